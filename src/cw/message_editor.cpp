@@ -1,0 +1,7 @@
+#include "cw/message_editor.h"
+
+namespace kori::cw {
+
+void editMessages() {}
+
+}  // namespace kori::cw

@@ -1,0 +1,9 @@
+#include "cw/morse.h"
+
+namespace kori::cw {
+
+MorseTable morseTable;
+
+void initMorseTable() {}
+
+}  // namespace kori::cw

@@ -1,0 +1,7 @@
+#include "log/log_replay.h"
+
+namespace kori::log {
+
+void loadLog() {}
+
+}  // namespace kori::log

@@ -1,0 +1,95 @@
+// A platform for tests: virtual time that sleeping advances at once, scripted
+// keys that arrive at given virtual times, a settable UTC wall clock that
+// advances with virtual time, and records of every tone and key-line change.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kori::platform {
+
+// Thrown when the program waits for a key and the script has none left, so a
+// test of an endless loop ends.
+struct ScriptExhausted {};
+
+class FakePlatform : public Platform {
+ public:
+  struct ScriptedKey {
+    std::int64_t atMicros;
+    Key key;
+  };
+  struct ToneEvent {
+    std::int64_t atMicros;
+    int hertz;  // 0 = off
+  };
+  struct PortWrite {
+    std::int64_t atMicros;
+    std::uint8_t value;
+  };
+
+  FakePlatform();
+
+  // Script. Keys queue in order; each arrives at max(its time, the previous key's).
+  void pressKey(std::uint8_t character, std::int64_t atMicros = 0);
+  void pressExtended(std::uint8_t scanCode, std::int64_t atMicros = 0);
+  // Each character of text as a key, all arriving at atMicros.
+  void typeText(std::string_view text, std::int64_t atMicros = 0);
+  std::size_t keysLeft() const { return keys_.size(); }
+
+  // Wall clock at virtual time 0 is `start`; it advances with virtual time.
+  void setWallClock(const CivilTime& start);
+  // Lets the idle key wait run on with an empty script until this virtual
+  // time, before the run ends with ScriptExhausted.
+  void setIdleUntil(std::int64_t micros) { idleUntil_ = micros; }
+  void advance(std::int64_t micros) { now_ += micros; }
+
+  // Keying ports.
+  void setPort(int choice, PortDescription description, std::uint8_t initialValue = 0);
+  int openedPort() const { return openedPort_; }
+  void losePort(std::string notice) { portNotice_ = std::move(notice); }
+
+  // Records.
+  const std::vector<ToneEvent>& tones() const { return tones_; }
+  const std::vector<PortWrite>& portWrites() const { return portWrites_; }
+  int presentCount() const { return presentCount_; }
+  const Screen& lastPresented() const { return lastPresented_; }
+  void clearRecords();
+
+  // Platform.
+  std::int64_t nowMicros() override { return now_; }
+  CivilTime utcNow() override;
+  bool waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) override;
+  bool keyWaiting() override;
+  Key readKey() override;
+  void present(const Screen& screen) override;
+  void toneOn(int hertz) override;
+  void toneOff() override;
+  PortDescription describePort(int choice) override;
+  std::uint8_t openPort(int choice) override;
+  void writePort(std::uint8_t value) override;
+  std::string takePortNotice() override;
+
+ private:
+  void push(Key key, std::int64_t atMicros);
+
+  std::int64_t now_ = 0;
+  std::int64_t idleUntil_ = 0;
+  std::int64_t wallStartSeconds_ = 0;  // seconds since 1970 at virtual time 0
+  std::deque<ScriptedKey> keys_;
+  std::vector<ToneEvent> tones_;
+  std::vector<PortWrite> portWrites_;
+  std::map<int, PortDescription> ports_;
+  std::map<int, std::uint8_t> initialValues_;
+  int openedPort_ = 0;
+  std::string portNotice_;
+  int presentCount_ = 0;
+  Screen lastPresented_;
+};
+
+}  // namespace kori::platform

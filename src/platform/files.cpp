@@ -1,0 +1,161 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace kori::platform {
+namespace {
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int readLines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (count == 0) break;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  if (::close(fd) != 0) return errno;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::size_t stop = end;
+    if (stop > start && content[stop - 1] == '\r') --stop;
+    lines.emplace_back(content, start, stop - start);
+    start = end + 1;
+  }
+  return 0;
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int OutputFile::open(const std::string& path, bool truncate) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+  fd_ = ::open(path.c_str(), flags, 0644);
+  error_ = fd_ < 0 ? errno : 0;
+  return error_;
+}
+
+int OutputFile::write(std::string_view text) {
+  if (error_ != 0) return error_;
+  if (fd_ < 0) return error_ = EBADF;
+  error_ = writeAll(fd_, text);
+  return error_;
+}
+
+int OutputFile::writeLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  return write(line);
+}
+
+int OutputFile::syncAndClose() {
+  if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
+  if (error_ == 0 && ::fdatasync(fd_) != 0) error_ = errno;
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  return error_;
+}
+
+std::string temporaryNameFor(const std::string& path) { return path + ".tmp"; }
+
+int replaceFile(const std::string& path, std::string_view content) {
+  std::string temporary = temporaryNameFor(path);
+  OutputFile file;
+  if (int error = file.open(temporary, true)) return error;
+  file.write(content);
+  if (int error = file.syncAndClose()) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return syncFolderOf(path);
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+int makeOwnerWritable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  if (::chmod(path.c_str(), info.st_mode | S_IWUSR) != 0) return errno;
+  return 0;
+}
+
+int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int renameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int linkOrCopy(const std::string& from, const std::string& to) {
+  ::unlink(to.c_str());
+  if (::link(from.c_str(), to.c_str()) == 0) return 0;
+  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) return errno;
+  std::ifstream input(from, std::ios::binary);
+  if (!input) return ENOENT;
+  std::string content((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+  OutputFile file;
+  if (int error = file.open(to, true)) return error;
+  file.write(content);
+  return file.syncAndClose();
+}
+
+int syncFolderOf(const std::string& path) {
+  int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+}  // namespace kori::platform

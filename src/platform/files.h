@@ -1,0 +1,59 @@
+// Text files in the working directory, with the operating system's error
+// numbers (errno) as results: 0 is success. Written so that a crash never
+// loses what was committed: appends are synced, whole-file rewrites go to a
+// temporary name that is renamed over the old file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kori::platform {
+
+// Reads every line of a file byte for byte. CR LF and LF both end a line; a
+// last line without an end counts too.
+int readLines(const std::string& path, std::vector<std::string>& lines);
+
+// An open file that lines are written to; closed by syncAndClose or on
+// destruction (unsynced).
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Creates or cuts the file (truncate) or opens it for appending.
+  int open(const std::string& path, bool truncate);
+  bool isOpen() const { return fd_ >= 0; }
+  // Writes all of text; the first error sticks and is returned again.
+  int write(std::string_view text);
+  // Writes text and CR LF.
+  int writeLine(std::string_view text);
+  // fdatasync, then close; returns the first error of the file's life.
+  int syncAndClose();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// Writes content under "path.tmp" in the same folder, syncs it, renames it
+// over path and syncs the folder: path always holds the old or the new file.
+int replaceFile(const std::string& path, std::string_view content);
+
+// The name used for path's rewrite before it is renamed into place.
+std::string temporaryNameFor(const std::string& path);
+
+bool fileExists(const std::string& path);
+// Gives the owner write permission ("clearing the attributes").
+int makeOwnerWritable(const std::string& path);
+int removeFile(const std::string& path);
+int renameFile(const std::string& from, const std::string& to);
+// Makes `to` name the contents of `from`: a hard link, or a synced copy
+// where the file system has no links. An existing `to` is replaced.
+int linkOrCopy(const std::string& from, const std::string& to);
+// fsync of the folder holding path, so renames and links survive a power cut.
+int syncFolderOf(const std::string& path);
+
+}  // namespace kori::platform

@@ -1,0 +1,106 @@
+// Everything outside the program: terminal, keyboard, clocks, sleeping, tone
+// and the key-line device. Abstract so that tests run real program code on a
+// fake with a virtual clock (platform/fake/fake_platform.h); the Linux
+// implementation lives in platform/linux/. Nothing above this layer includes a
+// Linux or ncurses header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kori::platform {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// One screen cell: a code page 437 character and its attribute
+// (background * 16 + foreground).
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;
+};
+
+// The whole 80 x 25 screen as the program drew it, with the cursor.
+struct Screen {
+  std::array<Cell, kScreenColumns * kScreenRows> cells{};
+  int cursorColumn = 1;  // 1-based screen column
+  int cursorRow = 1;     // 1-based screen row
+
+  // REQUIRES: 1 <= column <= 80, 1 <= row <= 25.
+  Cell& at(int column, int row) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
+  const Cell& at(int column, int row) const {
+    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  }
+};
+
+// A key the PC way: a character, or an extended key by its scan code.
+struct Key {
+  bool extended = false;
+  std::uint8_t code = 0;
+};
+
+// Calendar and clock in UTC.
+struct CivilTime {
+  int year = 2000;
+  int month = 1;  // 1..12
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// What a keying port choice maps to, found out without opening the device.
+struct PortDescription {
+  std::string target;      // "/dev/ttyUSB0", "none", "trace:keying.trace"
+  bool available = false;  // false: keying goes on with timing and sidetone, no line
+  std::string reason;      // why not available, for the dialog
+};
+
+// Thrown out of a wait when SIGTERM or SIGHUP asked the program to end; main
+// cleans up and re-raises the signal.
+struct SignalExit {
+  int signalNumber = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Monotonic clock in microseconds; every timing is measured on it.
+  virtual std::int64_t nowMicros() = 0;
+  virtual CivilTime utcNow() = 0;
+
+  // Sleeps until the monotonic deadline while the keyboard keeps being read
+  // into a queue. With wakeOnKey, returns early once a key is waiting.
+  // Returns whether a key is waiting.
+  virtual bool waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) = 0;
+  // Never waits.
+  virtual bool keyWaiting() = 0;
+  // Blocks until a key arrives.
+  virtual Key readKey() = 0;
+
+  // Shows the screen; only what changed since the last call needs sending.
+  virtual void present(const Screen& screen) = 0;
+
+  virtual void toneOn(int hertz) = 0;
+  virtual void toneOff() = 0;
+
+  // Keying port choices 1..6 = COM1..COM4, LPT1, LPT2.
+  virtual PortDescription describePort(int choice) = 0;
+  // Opens the device of the choice (lines idle at once) and returns the value
+  // its control register held; a serial port reads 0. An absent device keys
+  // nothing afterwards.
+  virtual std::uint8_t openPort(int choice) = 0;
+  // Register value: serial bit 0 = DTR (key), bit 1 = RTS (PTT); parallel the
+  // control register's low four bits.
+  virtual void writePort(std::uint8_t value) = 0;
+  // Non-empty once after the port was lost during the run (unplugged adapter).
+  virtual std::string takePortNotice() = 0;
+};
+
+// The platform the program runs on; installed by main or by a test.
+Platform& current();
+void install(Platform* platform);
+
+}  // namespace kori::platform

@@ -1,0 +1,10 @@
+#include "setup/startup_dialogs.h"
+
+namespace kori::setup {
+
+void checkMemory() {}
+void ownCallDialog() {}
+void sentNumberDialog() {}
+void soundDialog() {}
+
+}  // namespace kori::setup

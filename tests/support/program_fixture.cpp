@@ -1,0 +1,63 @@
+#include "support/program_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "console/console.h"
+#include "cw/messages.h"
+#include "cw/morse.h"
+#include "log/qso_store.h"
+#include "scoring/dupe_table.h"
+#include "scoring/entity_table.h"
+#include "scoring/tour_totals.h"
+#include "state/contest_state.h"
+
+namespace kori::testing {
+
+void resetAllState() {
+  state::contest = state::ContestState{};
+  state::entryCycle = state::EntryCycle{};
+  console::console = console::ConsoleState{};
+  scoring::entityTable = scoring::EntityTable{};
+  scoring::dupeTable = scoring::DupeTable{};
+  scoring::tourTotals = scoring::TourTotals{};
+  scoring::workedFlags = scoring::WorkedFlags{};
+  log::qsoStore = log::QsoStore{};
+  cw::morseTable = cw::MorseTable{};
+  cw::messageTexts = cw::MessageTexts{};
+  cw::sending = cw::SendingState{};
+}
+
+void ProgramTest::SetUp() {
+  resetAllState();
+  platform::install(&fake);
+  char pattern[] = "/tmp/zt-kori-test-XXXXXX";
+  workDir = ::mkdtemp(pattern);
+  previousDir_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(workDir);
+}
+
+void ProgramTest::TearDown() {
+  std::filesystem::current_path(previousDir_);
+  std::filesystem::remove_all(workDir);
+  platform::install(nullptr);
+}
+
+void ProgramTest::writeFile(const std::string& name, const std::string& content) {
+  std::ofstream(workDir + "/" + name, std::ios::binary) << content;
+}
+
+std::string ProgramTest::readFile(const std::string& name) const {
+  std::ifstream input(workDir + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+}
+
+std::string ProgramTest::dataPath(const std::string& name) {
+  return std::string(ZT_SOURCE_DIR) + "/data/" + name;
+}
+
+}  // namespace kori::testing
