@@ -24,7 +24,8 @@ platform::Cell& windowCell(int x, int y) {
 void scrollWindowUp() {
   for (int y = 1; y < windowHeight(); ++y)
     for (int x = 1; x <= windowWidth(); ++x) windowCell(x, y) = windowCell(x, y + 1);
-  for (int x = 1; x <= windowWidth(); ++x) windowCell(x, windowHeight()) = {' ', currentAttribute()};
+  for (int x = 1; x <= windowWidth(); ++x)
+    windowCell(x, windowHeight()) = {' ', currentAttribute()};
 }
 
 void lineFeed() {
@@ -80,9 +81,13 @@ void setWindow(int x1, int y1, int x2, int y2) {
   console.cursorY = 1;
 }
 
-void setTextColor(int foreground) { console.textColor = static_cast<std::uint8_t>(foreground & 15); }
+void setTextColor(int foreground) {
+  console.textColor = static_cast<std::uint8_t>(foreground & 15);
+}
 
-void setBackground(int background) { console.background = static_cast<std::uint8_t>(background & 7); }
+void setBackground(int background) {
+  console.background = static_cast<std::uint8_t>(background & 7);
+}
 
 void clearWindow() {
   for (int y = 1; y <= windowHeight(); ++y)

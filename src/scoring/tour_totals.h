@@ -19,7 +19,7 @@ struct TourCounts {
 
 struct TourTotals {
   std::array<TourCounts, kTours> tours;  // tour t is tours[t - 1]
-  TourCounts sum;  // incremented with the tours, never recomputed
+  TourCounts sum;                        // incremented with the tours, never recomputed
 };
 
 // flags[e - 1][t - 1] is 1 once entity e counted as multiplier in tour t.

@@ -13,9 +13,9 @@ namespace kori::state {
 struct ContestState {
   // Settings, read from ZT_KORI.ini at start-up and written back on quitting.
   ShortString<12> ownCall;
-  std::uint8_t portChoice = 1;  // 1..6 = COM1..COM4, LPT1, LPT2
-  std::uint16_t dotLength = 30;  // ms
-  std::uint16_t pttDelay = 50;   // ms between PTT on and the first element
+  std::uint8_t portChoice = 1;     // 1..6 = COM1..COM4, LPT1, LPT2
+  std::uint16_t dotLength = 30;    // ms
+  std::uint16_t pttDelay = 50;     // ms between PTT on and the first element
   std::uint16_t autoCqPause = 30;  // units of 100 ms
 
   // Switches of the main screen.

@@ -7,8 +7,8 @@ namespace kori::state {
 void endProgram(int code, std::string report) { throw ProgramExit{code, std::move(report)}; }
 
 void fatalIoError(int errorNumber) {
-  std::string report = "zt-kori: I/O error " + std::to_string(errorNumber) + " (" +
-                       std::strerror(errorNumber) + ")";
+  std::string report =
+      "zt-kori: I/O error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
   throw ProgramExit{errorNumber, std::move(report)};
 }
 
