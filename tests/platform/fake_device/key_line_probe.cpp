@@ -7,6 +7,7 @@
 //   close        (nothing)
 //   notice       "notice <text>"
 //   signal-idle  calls the fatal-signal path from a real signal handler
+//   vanish       ends at once, closing nothing, as a killed program does
 // --console MAJOR:MINOR before the commands counts that device as a console.
 #include <sys/sysmacros.h>
 
@@ -40,6 +41,9 @@ int runCommand(kori::platform::KeyLinePorts& ports, const std::string& command) 
   } else if (name == "signal-idle") {
     std::signal(SIGUSR1, idleOnSignal);
     std::raise(SIGUSR1);
+  } else if (name == "vanish") {
+    std::fflush(stdout);
+    std::_Exit(0);
   } else {
     std::fprintf(stderr, "key_line_probe: unknown command %s\n", command.c_str());
     return 2;
