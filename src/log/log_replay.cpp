@@ -1,5 +1,6 @@
 #include "log/log_replay.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -105,9 +106,11 @@ void loadLog() {
   // The old log is only read: it keeps its name until the new one is whole.
   platform::makeOwnerWritable(logPath);
   std::vector<std::string> oldLines;
-  bool found = platform::readLines(logPath, oldLines) == 0;
-  // An old log that cannot be read still becomes the backup, never lost.
-  bool exists = found || platform::fileExists(logPath);
+  int readError = platform::readLines(logPath, oldLines);
+  bool found = readError == 0;
+  // An old log that cannot be read is not replayed but still becomes the
+  // backup, never lost; a folder under the log's name is no log.
+  bool keepAsBackup = readError != ENOENT && readError != EISDIR;
 
   writeLogHeader(newPath);
   scoring::resetScoring();
@@ -133,7 +136,7 @@ void loadLog() {
 
   // One backup generation: the log as it was at this start-up.
   platform::makeOwnerWritable(backupPath);
-  if (exists) {
+  if (keepAsBackup) {
     failIfError(platform::linkOrCopy(logPath, backupPath));
     failIfError(platform::syncFolderOf(backupPath));
   } else {

@@ -24,8 +24,7 @@ int twoDigitValue(char tens, char units) { return (tens - '0') * 10 + (units - '
 // Two digits, a leading zero below 10; the line holds no more than 99.
 std::string twoDigits(unsigned value) {
   value = std::min(value, 99u);
-  return std::string(1, static_cast<char>('0' + value / 10)) +
-         static_cast<char>('0' + value % 10);
+  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
 }
 
 void readOwnCall(const ShortString<12>& line) { contest.ownCall = line; }

@@ -72,7 +72,8 @@ void checkMemory(std::uint32_t largestFreeBlock) {
   std::uint32_t freeBytes = largestFreeBlock - kDupeTableBytes;
   std::uint32_t capacity = freeBytes / kQsoRecordBytes;
   std::uint32_t shown = capacity / 100 * 100;  // before the limit, so it can exceed 5000
-  contest.qsoCapacity = static_cast<std::uint16_t>(std::min<std::uint32_t>(capacity, kMostQsoRecords));
+  contest.qsoCapacity =
+      static_cast<std::uint16_t>(std::min<std::uint32_t>(capacity, kMostQsoRecords));
 
   console::writeText("    " + std::to_string(freeBytes / 1000) + " kB of free memory");
   console::writeLine();

@@ -119,12 +119,14 @@ TEST_F(LogReplayTest, TourComesFromTheMinutesOfEachLine) {
     int tour;
   };
   const Case cases[] = {{"18:47", 5}, {"18:5x", 1}, {"18:00", 1}, {"18:09", 1}, {"18:10", 2},
-                        {"18:62", 7}, {"18:70", 1}, {"18:99", 1}, {"18: 5", 1}, {"1805 ", 1}};
+                        {"18:62", 7}, {"18:70", 1}, {"18:99", 1}, {"18: 5", 1}, {"18:5 ", 1}};
   for (const Case& c : cases) {
     writeOldLog({qsoLine("JAN.14.2024", c.time, "QQ3ABC", "017", "023")});
     startWithLog();
     EXPECT_EQ(scoring::tourTotals.tours[c.tour - 1].qsos, 1) << c.time;
-    EXPECT_EQ(qsoLinesOf("XX1AA.log")[0].substr(22, 5), c.time);
+    std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
+    ASSERT_EQ(lines.size(), 1u) << c.time;
+    EXPECT_EQ(lines[0].substr(22, 5), c.time);
   }
 }
 
@@ -175,9 +177,9 @@ TEST_F(LogReplayTest, LinesThatAreNoQsoLinesArePassedOver) {
   std::string finalScore = "FINAL SCORE:      65535   *   65535  =  4294836225 Total points";
   ASSERT_GT(finalScore.size(), 55u);
   writeOldLog({
-      qso.substr(0, 55),                                   // 55 characters: too short
-      std::string(60, 'A'),                                // no ':'
-      finalScore,                                          // the score line
+      qso.substr(0, 55),                                              // 55 characters: too short
+      std::string(60, 'A'),                                           // no ':'
+      finalScore,                                                     // the score line
       "JAN.14.2024  3.5  CW  18:06  YY2B  SCORE  599 018   599 023",  // "SCORE" anywhere
       qso,
   });
@@ -189,9 +191,9 @@ TEST_F(LogReplayTest, LinesAreCutTo80CharactersBeforeTheFilter) {
   std::string qso = qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
   std::string noTime = placed(74, {{1, "JAN.14.2024"}, {23, "18.05"}, {30, "YY2B"}});
   writeOldLog({
-      noTime + std::string(10, ' ') + ":",          // its ':' at column 85 is cut off
-      qso + "      SCORE",                          // its SCORE at column 81 is cut off
-      qso + std::string(200, 'X'),                  // a long tail does not disturb the QSO
+      noTime + std::string(10, ' ') + ":",  // its ':' at column 85 is cut off
+      qso + "      SCORE",                  // its SCORE at column 81 is cut off
+      qso + std::string(200, 'X'),          // a long tail does not disturb the QSO
   });
   startWithLog();
   EXPECT_EQ(replayedCalls(), (std::vector<std::string>{"QQ3ABC      ", "QQ3ABC      "}));
@@ -217,10 +219,8 @@ TEST_F(LogReplayTest, SlashInTheCallsignBecomesADashInTheFileNames) {
 
 TEST_F(LogReplayTest, BytesUnsafeInAFileNameBecomeDashes) {
   const std::pair<std::string, std::string> cases[] = {
-      {"QQ3ABC/P", "QQ3ABC-P"},
-      {std::string("QQ\0AB", 5), "QQ-AB"},
-      {"QQ\x1F\x7F\tA\r\n", "QQ---A--"},
-      {"//", "--"},
+      {"QQ3ABC/P", "QQ3ABC-P"},          {std::string("QQ\0AB", 5), "QQ-AB"},
+      {"QQ\x1F\x7F\tA\r\n", "QQ---A--"}, {"//", "--"},
       {"Q\xC4Z 1", "Q\xC4Z 1"},
   };
   for (const auto& [call, base] : cases) EXPECT_EQ(logBaseNameFor(call).view(), base);

@@ -16,7 +16,13 @@ namespace {
 
 using state::contest;
 
-class ConfigFileTest : public testing::LogTest {};
+class ConfigFileTest : public testing::LogTest {
+ protected:
+  void SetUp() override {
+    LogTest::SetUp();
+    contest = state::ContestState{};
+  }
+};
 
 TEST_F(ConfigFileTest, NoFileLeavesTheDefaults) {
   readConfigFile();
@@ -73,8 +79,8 @@ TEST_F(ConfigFileTest, CallsignAndPortLines) {
 
 TEST_F(ConfigFileTest, DotLengthLine) {
   const std::pair<const char*, int> cases[] = {
-      {"5", 30},  {"15", 30}, {"150", 30}, {"99", 96}, {"97", 96}, {"96", 96}, {"20", 20},
-      {"2", 30},  {"", 30},   {"25x", 25}, {"250", 25}, {"x5", 30}, {" 25", 30}, {"2A", 30},
+      {"5", 30}, {"15", 30}, {"150", 30}, {"99", 96},  {"97", 96}, {"96", 96},  {"20", 20},
+      {"2", 30}, {"", 30},   {"25x", 25}, {"250", 25}, {"x5", 30}, {" 25", 30}, {"2A", 30},
   };
   for (const auto& [line, dotLength] : cases) {
     contest = state::ContestState{};
@@ -91,9 +97,8 @@ TEST_F(ConfigFileTest, PttDelayAndPauseLine) {
     int pause;
   };
   const Case cases[] = {
-      {"05", 5, 30},     {"5030", 50, 30}, {"0090", 0, 90},  {"5", 50, 30},
-      {"", 50, 30},      {"12ab", 12, 30}, {"ab12", 50, 12}, {"123", 12, 30},
-      {"99999", 99, 99}, {"0530", 5, 30},
+      {"05", 5, 30},    {"5030", 50, 30}, {"0090", 0, 90}, {"5", 50, 30},     {"", 50, 30},
+      {"12ab", 12, 30}, {"ab12", 50, 12}, {"123", 12, 30}, {"99999", 99, 99}, {"0530", 5, 30},
   };
   for (const Case& c : cases) {
     contest = state::ContestState{};
@@ -121,8 +126,8 @@ TEST_F(ConfigFileTest, WrittenSettingsReadBack) {
     int dotBack;
   };
   // Dot lengths the speed keys reach outside 20..99 come back as 30; 97..99 as 96.
-  const Case cases[] = {{30, 5, 30, 30}, {18, 0, 90, 30}, {98, 99, 10, 96},
-                        {102, 50, 30, 30}, {96, 9, 9, 96}};
+  const Case cases[] = {
+      {30, 5, 30, 30}, {18, 0, 90, 30}, {98, 99, 10, 96}, {102, 50, 30, 30}, {96, 9, 9, 96}};
   for (const Case& c : cases) {
     contest = state::ContestState{};
     contest.ownCall = "QQ3ABC";
@@ -205,9 +210,12 @@ TEST_F(QuitDialogTest, OtherKeysReturnWithTheFrameLineRedrawn) {
     bool extended;
     std::uint8_t code;
   };
-  const Case cases[] = {{"n", false, 'n'},  {"N", false, 'N'},
-                        {"Esc", false, 27}, {"space", false, ' '},
-                        {"x", false, 'x'},  {"F1", true, console::keys::kF1},
+  const Case cases[] = {{"n", false, 'n'},
+                        {"N", false, 'N'},
+                        {"Esc", false, 27},
+                        {"space", false, ' '},
+                        {"x", false, 'x'},
+                        {"F1", true, console::keys::kF1},
                         {"Alt+X", true, console::keys::kAltX}};
   for (const Case& c : cases) {
     if (c.extended) {

@@ -105,15 +105,16 @@ class OwnCallDialogTest : public testing::LogTest {
                                          {59, "023"}}));
     writeFile(base + ".log", testing::joinCrLf(lines));
   }
-  // Keys for the sent number and sidetone prompts: take what is offered.
+  // Keys for the sent number, sidetone and keying port: take what is offered.
   void acceptTheRest() {
-    fake.pressKey(13);
-    fake.pressKey(13);
+    for (int prompt = 0; prompt < 3; ++prompt) fake.pressKey(13);
   }
 };
 
 TEST_F(OwnCallDialogTest, ConfirmedCallKeepsItsLogAndTheNumberFollowsIt) {
   writeLogOf("XX1AA", "017");
+  fake.pressKey(13);
+  checkMemory();  // its cleared panel takes the label
   fake.pressKey(13);
   acceptTheRest();
   ownCallDialog();
