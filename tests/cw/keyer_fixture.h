@@ -77,6 +77,51 @@ inline std::string decodeMorse(const std::vector<Mark>& marks, std::int64_t unit
   return text;
 }
 
+// Key-down intervals of a record of line writes, in the order keyed.
+inline std::vector<Mark> marksOf(const std::vector<platform::FakePlatform::PortWrite>& writes,
+                                 std::uint8_t keyDownValue) {
+  std::vector<Mark> result;
+  bool down = false;
+  for (const auto& write : writes) {
+    bool isDown = write.value == keyDownValue;
+    if (isDown && !down) result.push_back({write.atMicros, write.atMicros});
+    if (!isDown && down) result.back().end = write.atMicros;
+    down = isDown;
+  }
+  return result;
+}
+
+// The fake with the costs of a real machine: each line write and each screen
+// update takes time and every sleep wakes late, so keying that waited for
+// relative times would drift.
+class SlowPlatform : public platform::FakePlatform {
+ public:
+  std::int64_t writeMicros = 150;
+  std::int64_t presentMicros = 400;
+  std::int64_t wakeLateMicros = 90;
+  std::int64_t readKeyMicros = 0;  // a keystroke whose handling takes time
+
+  void writePort(std::uint8_t value) override {
+    FakePlatform::writePort(value);
+    advance(writeMicros);
+  }
+  void present(const platform::Screen& screen) override {
+    FakePlatform::present(screen);
+    advance(presentMicros);
+  }
+  bool waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) override {
+    bool sleeps = deadlineMicros > nowMicros();
+    bool keyWaiting = FakePlatform::waitUntil(deadlineMicros, wakeOnKey);
+    if (sleeps) advance(wakeLateMicros);
+    return keyWaiting;
+  }
+  platform::Key readKey() override {
+    platform::Key key = FakePlatform::readKey();
+    advance(readKeyMicros);
+    return key;
+  }
+};
+
 class KeyerTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
@@ -86,18 +131,7 @@ class KeyerTest : public testing::ProgramTest {
     state::contest.ownCall = "QQ0XYZ";
   }
 
-  // Key-down intervals in the order keyed.
-  std::vector<Mark> marks() const {
-    std::vector<Mark> result;
-    bool down = false;
-    for (const auto& write : fake.portWrites()) {
-      bool isDown = write.value == keyLine.keyDownValue;
-      if (isDown && !down) result.push_back({write.atMicros, write.atMicros});
-      if (!isDown && down) result.back().end = write.atMicros;
-      down = isDown;
-    }
-    return result;
-  }
+  std::vector<Mark> marks() const { return marksOf(fake.portWrites(), keyLine.keyDownValue); }
 
   std::string keyedText(int unitMs) const { return decodeMorse(marks(), unitMs * kMs); }
 
