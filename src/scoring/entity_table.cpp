@@ -1,5 +1,6 @@
 #include "scoring/entity_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -155,20 +156,24 @@ void showMissingFileNotice() {
 
 }  // namespace
 
-void loadEntityTable() {
+int readEntityTable(const std::string& path) {
   entityTable = EntityTable{};
+  state::contest.entityCount = 0;
   std::vector<std::string> lines;
-  int error = platform::readLines("DXCC.lst", lines);
-  if (error != 0) {
-    if (!isOpenFailure(error)) state::fatalIoError(error);
-    state::contest.entityCount = 0;
-    showMissingFileNotice();
-    return;
-  }
+  if (int error = platform::readLines(path, lines)) return error;
+  // Every line counts, blank ones too: an entity is its line number.
   std::size_t count = std::min(lines.size(), kEntityLines);
   for (std::size_t i = 0; i < count; ++i)
     entityTable.lines[i] = std::string_view(lines[i]).substr(0, kLineWidth);
   state::contest.entityCount = static_cast<std::uint16_t>(count);
+  return 0;
+}
+
+void loadEntityTable() {
+  int error = readEntityTable("DXCC.lst");
+  if (error == 0) return;
+  if (!isOpenFailure(error)) state::fatalIoError(error);
+  showMissingFileNotice();
 }
 
 std::uint16_t resolveEntity(std::string_view callsign) {
