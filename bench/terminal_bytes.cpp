@@ -107,24 +107,34 @@ void programFigure() {
   session.waitExit();
 }
 
-void roundTripFigure() {
+// Median and 90th percentile of the time from sending `key` until the child
+// shows it, over `count` keys.
+void printRoundTrip(TerminalSession& session, int& shown, const char* key, int count,
+                    const char* label) {
+  std::vector<double> micros;
+  for (int i = 0; i < count; ++i) {
+    auto sent = Clock::now();
+    session.send(key);
+    session.waitForTextAt(1, 1, "keys " + std::to_string(++shown) + " ");
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  std::printf("%s median %.0f us, 90th percentile %.0f us\n", label, micros[micros.size() / 2],
+              micros[micros.size() * 9 / 10]);
+}
+
+void roundTripFigures() {
   TerminalSession::Options options;
   options.childMain = countKeys;
   TerminalSession session(options);
   session.start();
   session.waitForText("keys 0 ");
-  std::vector<double> micros;
-  for (int n = 1; n <= 500; ++n) {
-    auto sent = Clock::now();
-    session.send("k");
-    session.waitForTextAt(1, 1, "keys " + std::to_string(n) + " ");
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-  }
+  int shown = 0;
+  printRoundTrip(session, shown, "k", 500, "key round trip (pty + libvterm):");
+  // A lone Esc waits out the escape delay (25 ms) before it counts as Esc.
+  printRoundTrip(session, shown, "\033", 20, "lone Esc round trip:            ");
   session.send("q");
   session.waitExit();
-  std::sort(micros.begin(), micros.end());
-  std::printf("key round trip (pty + libvterm): median %.0f us, 90th percentile %.0f us\n",
-              micros[micros.size() / 2], micros[micros.size() * 9 / 10]);
 }
 
 }  // namespace
@@ -132,6 +142,6 @@ void roundTripFigure() {
 int main() {
   presentFigures();
   programFigure();
-  roundTripFigure();
+  roundTripFigures();
   return 0;
 }

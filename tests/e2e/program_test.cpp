@@ -90,6 +90,19 @@ INSTANTIATE_TEST_SUITE_P(Orderly, EndingSignal, ::testing::Values(SIGTERM, SIGHU
 INSTANTIATE_TEST_SUITE_P(Fatal, EndingSignal, ::testing::Values(SIGSEGV, SIGBUS, SIGABRT),
                          [](const auto& info) { return sigabbrev_np(info.param); });
 
+TEST(ProgramTerminal, UnknownTermEndsWithAMessageAndTheTerminalUntouched) {
+  TerminalSession::Options options;
+  options.term = "no-such-terminal";
+  TerminalSession session(options);
+  session.start();
+  ExitStatus status = session.waitExit();
+  EXPECT_TRUE(status.exitedWith(1)) << status.describe();
+  EXPECT_NE(session.output().find("cannot open the terminal"), std::string::npos)
+      << session.output();
+  EXPECT_FALSE(session.alternateScreen());
+  EXPECT_FALSE(session.terminalRaw());
+}
+
 TEST(ProgramTerminal, TooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
   TerminalSession::Options options;
   options.columns = 60;
