@@ -68,27 +68,48 @@ KeySpec keySpec(TerminalSession::NamedKey key) {
     return {static_cast<VTermKey>(VTERM_KEY_FUNCTION(index + 1)), VTERM_MOD_NONE};
   }
   switch (key) {
-    case K::kUp: return {VTERM_KEY_UP, VTERM_MOD_NONE};
-    case K::kDown: return {VTERM_KEY_DOWN, VTERM_MOD_NONE};
-    case K::kLeft: return {VTERM_KEY_LEFT, VTERM_MOD_NONE};
-    case K::kRight: return {VTERM_KEY_RIGHT, VTERM_MOD_NONE};
-    case K::kHome: return {VTERM_KEY_HOME, VTERM_MOD_NONE};
-    case K::kEnd: return {VTERM_KEY_END, VTERM_MOD_NONE};
-    case K::kPgUp: return {VTERM_KEY_PAGEUP, VTERM_MOD_NONE};
-    case K::kPgDn: return {VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE};
-    case K::kIns: return {VTERM_KEY_INS, VTERM_MOD_NONE};
-    case K::kDel: return {VTERM_KEY_DEL, VTERM_MOD_NONE};
-    case K::kCtrlHome: return {VTERM_KEY_HOME, VTERM_MOD_CTRL};
-    case K::kCtrlEnd: return {VTERM_KEY_END, VTERM_MOD_CTRL};
-    case K::kCtrlPgUp: return {VTERM_KEY_PAGEUP, VTERM_MOD_CTRL};
-    case K::kCtrlPgDn: return {VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL};
-    case K::kShiftTab: return {VTERM_KEY_TAB, VTERM_MOD_SHIFT};
-    case K::kEnter: return {VTERM_KEY_ENTER, VTERM_MOD_NONE};
-    case K::kKeypadEnter: return {VTERM_KEY_KP_ENTER, VTERM_MOD_NONE};
-    case K::kTab: return {VTERM_KEY_TAB, VTERM_MOD_NONE};
-    case K::kBackspace: return {VTERM_KEY_BACKSPACE, VTERM_MOD_NONE};
-    case K::kEsc: return {VTERM_KEY_ESCAPE, VTERM_MOD_NONE};
-    default: break;
+    case K::kUp:
+      return {VTERM_KEY_UP, VTERM_MOD_NONE};
+    case K::kDown:
+      return {VTERM_KEY_DOWN, VTERM_MOD_NONE};
+    case K::kLeft:
+      return {VTERM_KEY_LEFT, VTERM_MOD_NONE};
+    case K::kRight:
+      return {VTERM_KEY_RIGHT, VTERM_MOD_NONE};
+    case K::kHome:
+      return {VTERM_KEY_HOME, VTERM_MOD_NONE};
+    case K::kEnd:
+      return {VTERM_KEY_END, VTERM_MOD_NONE};
+    case K::kPgUp:
+      return {VTERM_KEY_PAGEUP, VTERM_MOD_NONE};
+    case K::kPgDn:
+      return {VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE};
+    case K::kIns:
+      return {VTERM_KEY_INS, VTERM_MOD_NONE};
+    case K::kDel:
+      return {VTERM_KEY_DEL, VTERM_MOD_NONE};
+    case K::kCtrlHome:
+      return {VTERM_KEY_HOME, VTERM_MOD_CTRL};
+    case K::kCtrlEnd:
+      return {VTERM_KEY_END, VTERM_MOD_CTRL};
+    case K::kCtrlPgUp:
+      return {VTERM_KEY_PAGEUP, VTERM_MOD_CTRL};
+    case K::kCtrlPgDn:
+      return {VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL};
+    case K::kShiftTab:
+      return {VTERM_KEY_TAB, VTERM_MOD_SHIFT};
+    case K::kEnter:
+      return {VTERM_KEY_ENTER, VTERM_MOD_NONE};
+    case K::kKeypadEnter:
+      return {VTERM_KEY_KP_ENTER, VTERM_MOD_NONE};
+    case K::kTab:
+      return {VTERM_KEY_TAB, VTERM_MOD_NONE};
+    case K::kBackspace:
+      return {VTERM_KEY_BACKSPACE, VTERM_MOD_NONE};
+    case K::kEsc:
+      return {VTERM_KEY_ESCAPE, VTERM_MOD_NONE};
+    default:
+      break;
   }
   return {VTERM_KEY_NONE, VTERM_MOD_NONE};
 }
@@ -222,7 +243,8 @@ void TerminalSession::runChild() {
   if (::chdir(workDir_.c_str()) != 0) ::_exit(126);
   std::vector<std::string> environment = {"TERM=" + options_.term, "LANG=" + options_.lang};
   for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* value = std::getenv(passed)) environment.push_back(std::string(passed) + "=" + value);
+    if (const char* value = std::getenv(passed))
+      environment.push_back(std::string(passed) + "=" + value);
   for (const std::string& extra : options_.environment) environment.push_back(extra);
   ::clearenv();
   for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
@@ -290,8 +312,8 @@ bool TerminalSession::waitForText(std::string_view text, int timeoutMs) {
 }
 
 bool TerminalSession::waitForTextAt(int row, int column, std::string_view text, int timeoutMs) {
-  return waitFor(
-      [&] { return textAt(row, column, static_cast<int>(text.size())) == text; }, timeoutMs);
+  return waitFor([&] { return textAt(row, column, static_cast<int>(text.size())) == text; },
+                 timeoutMs);
 }
 
 void TerminalSession::settle(int quietMs, int timeoutMs) {
