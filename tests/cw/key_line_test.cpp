@@ -144,6 +144,7 @@ TEST_F(PortNoticeTest, ALostPortIsShownOnceOnTheBottomRowAfterTheTransmission) {
   fake.losePort("COM1 lost: I/O error");
   console::openPanel(17, 23, 29, 23, 1, 15);
   console::gotoXY(3, 1);
+  state::entryCycle.cursorPos = 3;  // the send redraws the call field with its cursor
   sendMessage("E");
   EXPECT_EQ(console::rowText(25, 19, 38), "COM1 lost: I/O error");
   EXPECT_EQ(console::attributeAt(19, 25), 0x1E);
