@@ -55,7 +55,9 @@ TEST_F(PortDialogTest, KeysMoveTheHighlightWithoutWrappingAndEnterChooses) {
 
 TEST_F(PortDialogTest, EscAndOtherCharactersAreIgnored) {
   state::contest.portChoice = 2;
-  fake.typeText("\x1b" "x1 \t");
+  fake.typeText(
+      "\x1b"
+      "x1 \t");
   fake.pressKey(keys::kEnter);
   chooseKeyPort();
   EXPECT_EQ(state::contest.portChoice, 2);

@@ -35,9 +35,20 @@ TEST_F(MessageTextsTest, EachLineGivesTheTextAfterItsFirstColon) {
             " \\ : AGN\r\n"
             "F15: never read\r\n");
   loadMessageTexts();
-  const std::vector<std::string> expected = {
-      "CQ TEST $", "NR #", "", "spaced and kept   ", "123456789012345678", "", "a:b",
-      "lower Case", "", "CQ", "@ #", "TU $", "DE $", "AGN"};
+  const std::vector<std::string> expected = {"CQ TEST $",
+                                             "NR #",
+                                             "",
+                                             "spaced and kept   ",
+                                             "123456789012345678",
+                                             "",
+                                             "a:b",
+                                             "lower Case",
+                                             "",
+                                             "CQ",
+                                             "@ #",
+                                             "TU $",
+                                             "DE $",
+                                             "AGN"};
   for (int number = 1; number <= kMessageCount; ++number)
     EXPECT_EQ(messageText(number), expected[number - 1]) << number;
 }
@@ -124,13 +135,7 @@ TEST_F(MessageTextsTest, AltXAtTheMissingFileNoticeEndsTheProgram) {
   EXPECT_EQ(console::attributeAt(1, 1), 0x07);
 }
 
-class SendMessageTest : public KeyerTest {
- protected:
-  std::int64_t idleAt() const {
-    EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
-    return lastWriteTime();
-  }
-};
+class SendMessageTest : public KeyerTest {};
 
 TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
   sendMessage("CQ TEST $");
@@ -138,8 +143,8 @@ TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
   EXPECT_EQ(fake.portWrites().front().atMicros, 0);
   EXPECT_EQ(marks().front().start, 50 * kMs);  // the default PTT delay
   EXPECT_EQ(keyedText(30), "CQ TEST QQ0XYZ");
-  EXPECT_EQ(idleAt(), (50 + 30 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3 +
-                                  wordUnits("QQ0XYZ"))) * kMs);
+  EXPECT_EQ(idleAt(),
+            (50 + 30 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3 + wordUnits("QQ0XYZ"))) * kMs);
 }
 
 TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
@@ -151,9 +156,9 @@ TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
   std::vector<Mark> call(keyed.begin() + 14, keyed.end());
   EXPECT_EQ(decodeMorse(plain, 20 * kMs), "CQ TEST");
   EXPECT_EQ(decodeMorse(call, 30 * kMs), "QQ0XYZ");
-  EXPECT_EQ(idleAt(),
-            (50 + 20 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3) + 30 * wordUnits("QQ0XYZ")) *
-                kMs);
+  EXPECT_EQ(
+      idleAt(),
+      (50 + 20 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3) + 30 * wordUnits("QQ0XYZ")) * kMs);
 }
 
 TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
@@ -430,7 +435,7 @@ TEST_F(SendingKeyTest, UpAndDownChangeAllThreeUnitsWithinTheirLimits) {
     std::uint16_t after;
   };
   const Case cases[] = {
-      {30, keys::kUp, 26}, {26, keys::kUp, 22}, {22, keys::kUp, 22}, {24, keys::kUp, 20},
+      {30, keys::kUp, 26},   {26, keys::kUp, 22},   {22, keys::kUp, 22},   {24, keys::kUp, 20},
       {90, keys::kDown, 94}, {94, keys::kDown, 98}, {98, keys::kDown, 98}, {96, keys::kDown, 96},
   };
   for (const Case& c : cases) {
