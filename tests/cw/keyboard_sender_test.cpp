@@ -6,6 +6,7 @@
 #include "console/keys.h"
 #include "cw/messages.h"
 #include "keyer_fixture.h"
+#include "state/program_exit.h"
 
 namespace kori::cw {
 namespace {
@@ -134,7 +135,8 @@ TEST_F(KeyboardSenderTest, WithTheCwKeysOffTypingStillKeysButMessagesDoNot) {
 TEST_F(KeyboardSenderTest, CtrlSAltXAndAltK) {
   fake.pressKey(keys::kCtrlS);
   fake.pressKey('e');
-  fake.pressExtended(keys::kAltX);  // not confirmed: the mode goes on
+  fake.pressExtended(keys::kAltX);
+  fake.pressKey('n');  // not confirmed: the mode goes on
   fake.pressKey('e');
   fake.pressExtended(keys::kAltK);
   keyboardSender();
@@ -142,6 +144,15 @@ TEST_F(KeyboardSenderTest, CtrlSAltXAndAltK) {
   EXPECT_EQ(marks().size(), 2u);
   for (const auto& tone : fake.tones()) EXPECT_EQ(tone.hertz, 0);
   EXPECT_EQ(fake.keysLeft(), 0u);
+  EXPECT_EQ(lastWriteValue(), 0);
+}
+
+TEST_F(KeyboardSenderTest, QuittingFromTheModePutsTheLineIdleFirst) {
+  fake.pressKey('e');
+  fake.pressExtended(keys::kAltX);
+  fake.pressKey('y');
+  EXPECT_THROW(keyboardSender(), state::ProgramExit);
+  EXPECT_EQ(marks().size(), 1u);
   EXPECT_EQ(lastWriteValue(), 0);
 }
 
@@ -155,16 +166,6 @@ TEST_F(KeyboardSenderTest, WhileTheModeRunsTheHeaderSaysSoAndAnEndLeavesTheLineI
   EXPECT_EQ(fake.lastPresented().cursorRow, 1);
   EXPECT_EQ(lastWriteValue(), 0);
 }
-
-// Keeps the colour of the F10 label whenever the screen is shown.
-class LabelWatchingPlatform : public platform::FakePlatform {
- public:
-  std::vector<std::uint8_t> labelAttributes;
-  void present(const platform::Screen& screen) override {
-    FakePlatform::present(screen);
-    labelAttributes.push_back(screen.at(59, 3).attribute);
-  }
-};
 
 class AutoCqTest : public KeyerTest {
  protected:
@@ -188,6 +189,7 @@ TEST_F(AutoCqTest, CallsRepeatAfterThreeSecondsUntilATypedLetterStopsThem) {
   autoCq();
   EXPECT_EQ(pttTimes(), (std::vector<std::int64_t>{0, 3170 * kMs}));
   EXPECT_EQ(fake.nowMicros(), 4000 * kMs);  // stopped at the pause step that saw the key
+  EXPECT_EQ(state::contest.callField, "K");
   EXPECT_FALSE(sending.abortOnAnyKey);
   EXPECT_EQ(console::rowText(3, 59, 62), "AUTO");
   EXPECT_EQ(console::attributeAt(59, 3), 0x17);
@@ -256,7 +258,7 @@ TEST_F(AutoCqTest, UpAndDownInThePauseStepByTwoAndDownGoesTo196) {
 
 TEST_F(AutoCqTest, NothingHappensWithTheCwKeysOff) {
   state::contest.cwKeysEnabled = false;
-  LabelWatchingPlatform watch;
+  ScreenRecordingPlatform watch;
   platform::install(&watch);
   autoCq();
   EXPECT_TRUE(watch.portWrites().empty());
@@ -266,12 +268,12 @@ TEST_F(AutoCqTest, NothingHappensWithTheCwKeysOff) {
 }
 
 TEST_F(AutoCqTest, TheAutoLabelIsLitForTheRun) {
-  LabelWatchingPlatform watch;
+  ScreenRecordingPlatform watch;
   platform::install(&watch);
   watch.pressKey(keys::kEsc, 1000 * kMs);
   autoCq();
-  ASSERT_FALSE(watch.labelAttributes.empty());
-  for (std::uint8_t attribute : watch.labelAttributes) EXPECT_EQ(attribute, 0x1F);
+  ASSERT_FALSE(watch.shown.empty());
+  for (const auto& shown : watch.shown) EXPECT_EQ(shown.screen.at(59, 3).attribute, 0x1F);
   EXPECT_EQ(console::attributeAt(59, 3), 0x17);
   platform::install(&fake);
 }

@@ -122,6 +122,20 @@ class SlowPlatform : public platform::FakePlatform {
   }
 };
 
+// The fake that keeps every screen it was shown, with its virtual time.
+class ScreenRecordingPlatform : public platform::FakePlatform {
+ public:
+  struct Shown {
+    std::int64_t atMicros;
+    platform::Screen screen;
+  };
+  std::vector<Shown> shown;
+  void present(const platform::Screen& screen) override {
+    FakePlatform::present(screen);
+    shown.push_back({nowMicros(), screen});
+  }
+};
+
 class KeyerTest : public testing::ProgramTest {
  protected:
   void SetUp() override {

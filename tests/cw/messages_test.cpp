@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "keyer_fixture.h"
+#include "state/dispatch.h"
 #include "state/program_exit.h"
 
 namespace kori::cw {
@@ -236,6 +237,50 @@ TEST_F(SendMessageTest, AFunctionKeyDuringASendQueuesItsMessage) {
   EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
 }
 
+TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
+  messageTexts.texts[0] = "E";
+  messageTexts.texts[2] = "T";
+  fake.pressExtended(keys::kF1);
+  fake.pressExtended(keys::kF1 + 2, 60 * kMs);  // F3 while the E is keyed
+  state::dispatchKey();
+  EXPECT_EQ(state::contest.pendingMessage, 3);
+  // The next key read sends message 3 first, then waits for a key.
+  EXPECT_THROW(state::dispatchKey(), platform::ScriptExhausted);
+  std::vector<std::int64_t> pttOn;
+  std::uint8_t previous = 0;
+  for (const auto& write : fake.portWrites()) {
+    if (write.value == 2 && previous == 0) pttOn.push_back(write.atMicros);
+    previous = write.value;
+  }
+  EXPECT_EQ(pttOn, (std::vector<std::int64_t>{0, 170 * kMs}));
+  EXPECT_EQ(marks().back().start, (170 + 50) * kMs);
+  EXPECT_EQ(keyedText(30), "ET");
+  EXPECT_EQ(state::contest.pendingMessage, 0);
+}
+
+TEST_F(SendMessageTest, TheTestLampIsLitWhileATextWithTestIsKeyed) {
+  struct Case {
+    const char* text;
+    bool lit;
+  };
+  for (const Case& c : {Case{"CQ TEST $", true}, Case{"CQ $", false}}) {
+    ScreenRecordingPlatform watch;
+    platform::install(&watch);
+    sendMessage(c.text);
+    std::vector<Mark> keyed = marksOf(watch.portWrites(), keyLine.keyDownValue);
+    int shownWhileKeying = 0;
+    for (const auto& shown : watch.shown) {
+      if (shown.atMicros < keyed.front().start || shown.atMicros >= keyed.back().end) continue;
+      ++shownWhileKeying;
+      EXPECT_EQ(shown.screen.at(54, 3).attribute & 0x0F, c.lit ? 15 : 7) << c.text;
+    }
+    EXPECT_GT(shownWhileKeying, 0);
+    EXPECT_EQ(console::rowText(3, 54, 57), "TEST");
+    EXPECT_EQ(console::attributeAt(54, 3) & 0x0F, 7) << "off after the send";
+    platform::install(&fake);
+  }
+}
+
 TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
   // Each Up is handled after the key-up of the T in front of it.
   fake.pressExtended(keys::kUp, 60 * kMs);
@@ -448,6 +493,25 @@ TEST_F(SendingKeyTest, UpAndDownChangeAllThreeUnitsWithinTheirLimits) {
     EXPECT_EQ(sending.currentUnit, c.after) << c.dotLength;
     EXPECT_EQ(sending.baseUnit, base + c.after - c.dotLength) << c.dotLength;
   }
+}
+
+TEST_F(SendingKeyTest, PgUpAndPgDnStepTheSentNumberWithinItsLimits) {
+  struct Case {
+    std::uint16_t number;
+    std::uint8_t scanCode;
+    std::uint16_t after;
+  };
+  const Case cases[] = {{5, keys::kPgUp, 6},
+                        {9999, keys::kPgUp, 9999},
+                        {5, keys::kPgDn, 4},
+                        {1, keys::kPgDn, 1},
+                        {99, keys::kPgUp, 100}};
+  for (const Case& c : cases) {
+    state::contest.sentNumber = c.number;
+    handle(extended(c.scanCode));
+    EXPECT_EQ(state::contest.sentNumber, c.after) << c.number;
+  }
+  EXPECT_EQ(state::contest.sentNumberText, "100");
 }
 
 TEST_F(SendingKeyTest, CtrlSTogglesTheSidetone) {
