@@ -1,13 +1,15 @@
 // zt-kori: contest logger and CW keyer.
-#include <csignal>
 #include <cstdio>
+#include <exception>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/signals.h"
 #include "state/main_loop.h"
 
 int main() {
   kori::platform::LinuxPlatform platform;
   if (int error = platform.start()) {
+    platform.shutdown();
     std::fprintf(stderr, "zt-kori: cannot open the terminal (error %d)\n", error);
     return 1;
   }
@@ -17,9 +19,11 @@ int main() {
     exit = kori::state::runProgram();
   } catch (const kori::platform::SignalExit& signal) {
     platform.shutdown();
-    std::signal(signal.signalNumber, SIG_DFL);
-    std::raise(signal.signalNumber);
-    return 128 + signal.signalNumber;
+    kori::platform::signals::dieBy(signal.signalNumber);
+  } catch (const std::exception& error) {
+    platform.shutdown();
+    std::fprintf(stderr, "zt-kori: %s\n", error.what());
+    return 1;
   }
   platform.shutdown();
   if (!exit.report.empty()) std::fprintf(stderr, "%s\n", exit.report.c_str());

@@ -8,6 +8,8 @@ ConsoleState console;
 
 namespace {
 
+constexpr std::uint8_t kCtrlAtScanCode = 3;
+
 platform::Platform& os() { return platform::current(); }
 
 int windowWidth() { return console.windowRight - console.windowLeft + 1; }
@@ -132,6 +134,12 @@ std::uint8_t readKey() {
   if (key.extended) {
     // A scan code of 0 would look like no key pending; it never comes from a real key.
     console.pendingScanCode = key.code;
+    return 0;
+  }
+  // Ctrl+@ is a 0 of its own: delivered as its scan code 3 the PC way, so the
+  // next key is never taken for a scan code.
+  if (key.code == 0) {
+    console.pendingScanCode = kCtrlAtScanCode;
     return 0;
   }
   return key.code;

@@ -16,17 +16,28 @@ struct MessageTexts {
 
 extern MessageTexts messageTexts;
 
-// Stop requests for the message being sent; the dispatcher clears both
-// before each key it reads.
+inline constexpr int kMessageCount = 14;
+inline constexpr std::size_t kMessageTextLength = 18;  // what the file and the editor keep
+
+// The state of the message being sent, shared with the dispatcher and the
+// automatic CQ. The dispatcher clears both flags before each key it reads.
 struct SendingState {
-  bool sendAborted = false;
-  bool abortOnAnyKey = false;
+  bool sendAborted = false;       // stops the send after the current character
+  bool abortOnAnyKey = false;     // set for a whole automatic CQ run
+  std::uint16_t baseUnit = 0;     // ms, plain text of this send
+  std::uint16_t currentUnit = 0;  // ms, the character being keyed; read before every wait
 };
 
 extern SendingState sending;
 
+// Texts.lst: line k holds message k after the first ':' of its first 40
+// characters, leading spaces removed, cut to 18; a missing file gives a notice.
 void loadMessageTexts();
+// The text of message n, 1..14.
+std::string_view messageText(int number);
 // Sends one text: PTT, lead time, expansion, keying with the keyboard live.
 void sendMessage(std::string_view text);
+// Reads and carries out one keystroke that arrived while a message is keyed.
+void handleSendingKey();
 
 }  // namespace kori::cw

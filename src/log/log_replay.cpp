@@ -1,7 +1,150 @@
 #include "log/log_replay.h"
 
-namespace kori::log {
+#include <cerrno>
+#include <string>
+#include <vector>
 
-void loadLog() {}
+#include "console/console.h"
+#include "console/screen.h"
+#include "log/log_file.h"
+#include "log/log_format.h"
+#include "platform/files.h"
+#include "scoring/tour_totals.h"
+#include "state/contest_state.h"
+#include "state/entry.h"
+#include "state/program_exit.h"
+
+namespace kori::log {
+namespace {
+
+using state::contest;
+
+using ReplayLine = ShortString<kReplayLineCapacity>;
+
+void failIfError(int error) {
+  if (error != 0) state::fatalIoError(error);
+}
+
+bool passesFilter(std::string_view line) {
+  return line.size() >= kShortestQsoLine && line.find(':') != std::string_view::npos &&
+         line.find(kScoreMarker) == std::string_view::npos;
+}
+
+// Drops the token at the front of the line and the spaces after it.
+void skipToken(ReplayLine& line) {
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ' ') ++end;
+  while (end < line.size() && line[end] == ' ') ++end;
+  line.erase(0, end);
+}
+
+// Fills the QSO in hand from one old log line, column by column as the
+// writer laid it out, and logs it.
+void replayLogLine(ReplayLine& line) {
+  std::size_t blanks = 0;
+  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  line.erase(0, blanks);
+
+  // Every month abbreviation starts with a letter from A to S; any other line
+  // keeps the date of the line before.
+  if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') contest.dateText = line.view();
+  skipToken(line);  // date
+  skipToken(line);  // band
+  contest.modeText = "CW";
+  skipToken(line);  // mode
+
+  if (line.size() >= 5) {
+    contest.qsoTimeText = line.view();
+    // Unreadable minutes, and minutes 70 and above that no tour table has,
+    // count in tour 1.
+    if (int tour = tourOfTime(contest.qsoTimeText); tour != 0) {
+      contest.currentTour = static_cast<std::uint8_t>(tour);
+      contest.previousTour = contest.currentTour;
+    } else {
+      contest.currentTour = 1;
+    }
+  }
+  skipToken(line);  // time
+
+  if (line.size() < 12) return;
+  contest.callField = line.view();
+  skipToken(line);  // callsign
+  skipToken(line);  // report
+  contest.sentNumberText = line.view();
+  skipToken(line);  // sent number
+  skipToken(line);  // report
+  contest.rcvdField = line.view();
+
+  logQso();
+  contest.lastCall = contest.callField;
+  contest.lastSentNumberText = contest.sentNumberText;
+}
+
+void showMessage(std::string_view text) {
+  console::openPanel(23, 4, 57, 4, 1, 7);
+  console::writeText(text);
+}
+
+}  // namespace
+
+ShortString<12> logBaseNameFor(std::string_view callsign) {
+  ShortString<12> base = callsign;
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    auto code = static_cast<unsigned char>(base[i]);
+    if (base[i] == '/' || code < 32 || code == 127) base[i] = '-';
+  }
+  return base;
+}
+
+void loadLog() {
+  console::openPanel(23, 4, 57, 4, 1, 7);
+  contest.logBaseName = logBaseNameFor(contest.ownCall);
+  const std::string logPath = logFileName();
+  const std::string backupPath = contest.logBaseName.str() + ".bak";
+  const std::string newPath = platform::temporaryNameFor(logPath);
+
+  // The old log is only read: it keeps its name until the new one is whole.
+  platform::makeOwnerWritable(logPath);
+  std::vector<std::string> oldLines;
+  int readError = platform::readLines(logPath, oldLines);
+  bool found = readError == 0;
+  // An old log that cannot be read is not replayed but still becomes the
+  // backup, never lost; a folder under the log's name is no log.
+  bool keepAsBackup = readError != ENOENT && readError != EISDIR;
+
+  writeLogHeader(newPath);
+  scoring::resetScoring();
+
+  if (!found) {
+    showMessage(contest.ownCall.str() + " log is not found. OK?");
+    console::readLine();
+  } else {
+    showMessage("Loading " + contest.ownCall.str() + " Contest log...");
+    // A first line without a date of its own is logged with today's.
+    contest.dateText = currentDateText();
+    for (const std::string& text : oldLines) {
+      ReplayLine line{std::string_view(text)};
+      if (passesFilter(line)) replayLogLine(line);
+    }
+    if (contest.qsoCount > 0) {
+      state::recomputeSentNumber();
+      // The main screen is not drawn yet: hide the number recompute showed.
+      console::openPanel(30, 23, 34, 23, 0, 0);
+    }
+  }
+  closeLog();
+
+  // One backup generation: the log as it was at this start-up.
+  platform::makeOwnerWritable(backupPath);
+  if (keepAsBackup) {
+    failIfError(platform::linkOrCopy(logPath, backupPath));
+    failIfError(platform::syncFolderOf(backupPath));
+  } else {
+    platform::removeFile(backupPath);
+  }
+  replaceLogWith(newPath);
+
+  console::openPanel(23, 4, 57, 4, 1, 1);
+}
 
 }  // namespace kori::log

@@ -48,6 +48,7 @@ struct CivilTime {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  int microsecond = 0;  // into the second, so a waiter can sleep to the next one
 };
 
 // What a keying port choice maps to, found out without opening the device.

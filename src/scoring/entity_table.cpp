@@ -1,13 +1,212 @@
 #include "scoring/entity_table.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "platform/files.h"
+#include "state/contest_state.h"
+#include "state/program_exit.h"
+
 namespace kori::scoring {
 
 EntityTable entityTable;
 
-void loadEntityTable() {}
-std::uint16_t resolveEntity(std::string_view) { return 0; }
-void resolveOwnEntity() {}
-ShortString<4> entityShortName(std::uint16_t) { return "    "; }
-char entityContinent(std::uint16_t) { return 0; }
+namespace {
+
+constexpr std::size_t kLineWidth = 80;
+constexpr std::size_t kPrefixWindow = 60;  // line characters 3..62
+constexpr std::size_t kPrefixWidth = 4;
+
+// One row of the call-area rules: a district digit, the district letters it
+// applies to (empty = any letter), and a callsign beginning that opts out.
+struct CallAreaRule {
+  char digit;
+  std::string_view letters;
+  std::string_view unlessBeginsWith;
+  std::uint16_t line;
+};
+
+// Walked top to bottom, first fit wins; every digit ends in an any-letter row.
+constexpr CallAreaRule kCallAreaRules[] = {
+    {'0', "OP", "", 24}, {'0', "QR", "", 25},    {'0', "W", "", 26}, {'0', "Y", "", 27},
+    {'0', "", "", 20},   {'1', "N", "UA1NA", 5}, {'1', "", "", 4},   {'2', "", "", 6},
+    {'3', "", "", 4},    {'4', "PQR", "", 7},    {'4', "ST", "", 8}, {'4', "U", "", 9},
+    {'4', "W", "", 10},  {'4', "YZ", "", 11},    {'4', "", "", 4},   {'5', "", "", 4},
+    {'6', "E", "", 12},  {'6', "I", "", 13},     {'6', "J", "", 14}, {'6', "PR", "", 15},
+    {'6', "Q", "", 16},  {'6', "W", "", 17},     {'6', "X", "", 18}, {'6', "YZ", "", 19},
+    {'6', "", "", 4},    {'7', "", "", 20},      {'8', "", "", 20},  {'9', "W", "", 21},
+    {'9', "X", "", 22},  {'9', "Z", "", 23},     {'9', "", "", 20},
+};
+
+// Character n (1-based) of text, 0 past its end, as an empty line reads.
+char charAt(std::string_view text, std::size_t n) { return n <= text.size() ? text[n - 1] : 0; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view lineText(std::uint16_t line) {
+  if (line == 0 || line > kEntityLines) return {};
+  return entityTable.lines[line - 1].view();
+}
+
+// U0..U4 and U6..UI go to the call areas for a logged callsign; the own
+// callsign takes U5 too.
+bool usesCallAreaRules(std::string_view call, bool ownCall) {
+  char c1 = charAt(call, 1);
+  char c2 = charAt(call, 2);
+  if (c1 == 'R') return c2 != '1';
+  if (c1 != 'U') return false;
+  if (c2 < '0' || c2 > 'I') return false;
+  return ownCall || c2 != '5';
+}
+
+std::uint16_t callAreaLine(std::string_view call) {
+  // The last digit decides; no digit gives no entity.
+  char digit = 0;
+  char letter = 0;
+  for (std::size_t i = 0; i < call.size(); ++i) {
+    if (!isDigit(call[i])) continue;
+    digit = call[i];
+    letter = i + 1 < call.size() ? call[i + 1] : 'A';
+  }
+  if (digit == 0) return 0;
+  for (const CallAreaRule& rule : kCallAreaRules) {
+    if (rule.digit != digit) continue;
+    if (!rule.letters.empty() && rule.letters.find(letter) == std::string_view::npos) continue;
+    if (!rule.unlessBeginsWith.empty() && call.starts_with(rule.unlessBeginsWith)) continue;
+    return rule.line;
+  }
+  return 0;
+}
+
+// Whether call begins with one of the comma-terminated prefixes of the line.
+bool lineMatches(std::string_view line, std::string_view call) {
+  if (line.size() < 3) return false;
+  std::string_view list = line.substr(2, kPrefixWindow);
+  for (;;) {
+    std::size_t comma = list.find(',');
+    if (comma == std::string_view::npos) return false;
+    std::string_view token = list.substr(0, std::min(comma, kPrefixWidth));
+    if (!token.empty() && call.starts_with(token)) return true;
+    list.remove_prefix(comma + 1);
+    // A comma or a space right after a prefix's comma ends the list.
+    std::size_t next = list.find(',');
+    if (next == std::string_view::npos || next == 0 || list.front() == ' ') return false;
+  }
+}
+
+std::uint16_t searchPrefixes(std::string_view call) {
+  std::uint16_t count = state::contest.entityCount;
+  for (std::uint16_t line = 1; line <= count && line <= kEntityLines; ++line)
+    if (lineMatches(lineText(line), call)) return line;
+  return 0;
+}
+
+std::uint16_t findEntity(std::string_view call, bool ownCall) {
+  return usesCallAreaRules(call, ownCall) ? callAreaLine(call) : searchPrefixes(call);
+}
+
+// A 'J' after "UR" is Crimea, kept on the line before the UR line; line 1
+// has no line before it and stays.
+std::uint16_t adjustForCrimea(std::uint16_t entity, char fourth) {
+  if (entity <= 1 || fourth != 'J') return entity;
+  std::string_view text = lineText(entity);
+  if (text.size() < 4 || text.substr(2, 2) != "UR") return entity;
+  return entity - 1;
+}
+
+bool isOpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void showMissingFileNotice() {
+  console::openPanel(5, 2, 37, 5, 1, 15);
+  console::writeText(" The entity list file DXCC.lst");
+  console::gotoXY(1, 2);
+  console::writeText(" is not found. It is needed only");
+  console::gotoXY(1, 3);
+  console::writeText(" for detecting QSO points and");
+  console::gotoXY(1, 4);
+  console::writeText(" multipliers.");
+  console::openPanel(5, 6, 37, 7, 0, 7);
+  console::writeText("  OK ?     Any key to continue,");
+  console::gotoXY(1, 2);
+  console::writeText("           \"Alt+X\" to EXIT...");
+  console::doubleBeep();
+  if (console::readKey() == 0 && console::readKey() == console::keys::kAltX) {
+    console::resetScreen();
+    state::endProgram(0);
+  }
+}
+
+}  // namespace
+
+int readEntityTable(const std::string& path) {
+  entityTable = EntityTable{};
+  state::contest.entityCount = 0;
+  std::vector<std::string> lines;
+  if (int error = platform::readLines(path, lines)) return error;
+  // Every line counts, blank ones too: an entity is its line number.
+  std::size_t count = std::min(lines.size(), kEntityLines);
+  for (std::size_t i = 0; i < count; ++i)
+    entityTable.lines[i] = std::string_view(lines[i]).substr(0, kLineWidth);
+  state::contest.entityCount = static_cast<std::uint16_t>(count);
+  return 0;
+}
+
+void loadEntityTable() {
+  int error = readEntityTable("DXCC.lst");
+  if (error == 0) return;
+  if (!isOpenFailure(error)) state::fatalIoError(error);
+  showMissingFileNotice();
+}
+
+std::uint16_t resolveEntity(std::string_view callsign) {
+  std::string_view call = callsign.substr(0, 12);
+  return adjustForCrimea(findEntity(call, false), charAt(call, 4));
+}
+
+void resolveOwnEntity() {
+  state::ContestState& s = state::contest;
+  std::string_view call = s.ownCall.view();
+  std::uint16_t entity = findEntity(call, true);
+  if (entity == 0 || entity >= s.entityCount) {
+    s.ownEntity = 0;
+    s.ownContinent = '1';
+    s.ownEntityName = "    ";
+    return;
+  }
+  entity = adjustForCrimea(entity, charAt(call, 4));
+  s.ownEntity = entity;
+  s.ownContinent = entityContinent(entity);
+  s.ownEntityName = entityShortName(entity);
+}
+
+ShortString<4> entityShortName(std::uint16_t line) {
+  std::string_view text = lineText(line);
+  std::size_t comma = text.find(',');
+  ShortString<4> name;
+  // Characters 3 up to the first comma; a comma before character 3 gives none.
+  if (comma != std::string_view::npos && comma > 2) name = text.substr(2, comma - 2);
+  name.padTo(4);
+  return name;
+}
+
+char entityContinent(std::uint16_t line) { return charAt(lineText(line), 1); }
 
 }  // namespace kori::scoring

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "state/short_string.h"
@@ -21,6 +22,9 @@ extern EntityTable entityTable;
 // Reads DXCC.lst into the table and sets entityCount; a missing file shows a
 // notice (any key goes on, Alt+X ends).
 void loadEntityTable();
+// Reads an entity list at path into the table and sets entityCount, without
+// any notice (for the export command); returns errno, 0 = read.
+int readEntityTable(const std::string& path);
 // The entity of a logged callsign (as logQso padded it to 12 characters).
 std::uint16_t resolveEntity(std::string_view callsign);
 // Sets ownEntity, ownContinent and ownEntityName from ownCall.

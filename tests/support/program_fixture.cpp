@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "console/console.h"
+#include "cw/key_line.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "log/qso_store.h"
@@ -30,6 +31,7 @@ void resetAllState() {
   cw::morseTable = cw::MorseTable{};
   cw::messageTexts = cw::MessageTexts{};
   cw::sending = cw::SendingState{};
+  cw::keyLine = cw::KeyLine{};
 }
 
 void ProgramTest::SetUp() {

@@ -76,7 +76,11 @@ void FakePlatform::clearRecords() {
   presentCount_ = 0;
 }
 
-CivilTime FakePlatform::utcNow() { return civilFromSeconds(wallStartSeconds_ + now_ / 1000000); }
+CivilTime FakePlatform::utcNow() {
+  CivilTime time = civilFromSeconds(wallStartSeconds_ + now_ / 1000000);
+  time.microsecond = static_cast<int>(now_ % 1000000);
+  return time;
+}
 
 bool FakePlatform::waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) {
   if (wakeOnKey && keys_.empty() && now_ >= idleUntil_) throw ScriptExhausted{};

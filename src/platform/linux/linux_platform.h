@@ -1,20 +1,34 @@
-// The Linux platform: ncursesw terminal, monotonic and UTC clocks, deadline
-// waits that keep reading the keyboard, the sidetone and the key-line device.
+// The Linux platform: the ncursesw terminal, monotonic and UTC clocks,
+// deadline waits that keep reading the keyboard, SIGTERM/SIGHUP as an orderly
+// end, the sidetone and the key-line device.
 #pragma once
 
+#include <signal.h>
+#include <time.h>
+
+#include <deque>
+
+#include "platform/linux/key_line_ports.h"
+#include "platform/linux/sidetone.h"
+#include "platform/linux/terminal.h"
 #include "platform/platform.h"
 
 namespace kori::platform {
 
 class LinuxPlatform : public Platform {
  public:
-  // Opens the terminal; returns 0 or an error number.
+  // Sets up signals, the key-line mapping (Ports.lst), the sidetone and the
+  // terminal; returns 0 or an error number (no usable terminal).
   int start();
-  // Restores the terminal, puts the key line idle and the tone off.
+  // Puts the key line idle, the tone off and restores the terminal (its modes
+  // as they were, cursor visible, colours reset, alternate screen left).
+  // Safe to call more than once.
   void shutdown();
 
   std::int64_t nowMicros() override;
   CivilTime utcNow() override;
+  // These three throw SignalExit once SIGTERM or SIGHUP arrived, or the
+  // terminal hung up.
   bool waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) override;
   bool keyWaiting() override;
   Key readKey() override;
@@ -25,6 +39,19 @@ class LinuxPlatform : public Platform {
   std::uint8_t openPort(int choice) override;
   void writePort(std::uint8_t value) override;
   std::string takePortNotice() override;
+
+ private:
+  // Reads the keys that are there into the queue; throws SignalExit on an end.
+  void pump();
+  // Sleeps until terminal input, a wait signal or the timeout (null: none).
+  void waitForInput(const timespec* timeout);
+
+  Terminal terminal_;
+  KeyLinePorts ports_;
+  Sidetone sidetone_;
+  std::deque<Key> keys_;
+  sigset_t waitMask_{};
+  bool running_ = false;
 };
 
 }  // namespace kori::platform

@@ -1,0 +1,18 @@
+#include "cw/typed_key.h"
+
+#include "console/console.h"
+
+namespace kori::cw {
+
+TypedKey readTypedKey() {
+  std::uint8_t code = console::readKey();
+  if (code == 0) return {true, console::readKey()};
+  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
+  return {false, code};
+}
+
+bool isEntryCharacter(std::uint8_t code) {
+  return (code >= '/' && code <= '9') || code == '?' || (code >= 'A' && code <= 'Z');
+}
+
+}  // namespace kori::cw

@@ -1,0 +1,66 @@
+#include "log/adif.h"
+
+#include <cstdio>
+
+namespace kori::log {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+}  // namespace
+
+std::string adifField(std::string_view name, std::string_view value) {
+  std::string field = "<";
+  field += name;
+  field += ':';
+  field += std::to_string(value.size());  // bytes
+  field += '>';
+  field += value;
+  return field;
+}
+
+std::string adifRecord(const std::string& ownCall, const ExportQso& qso) {
+  char date[16];
+  char time[8];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", qso.year, qso.month, qso.day);
+  std::snprintf(time, sizeof time, "%02d%02d", qso.hour, qso.minute);
+  const std::string_view fields[][2] = {
+      {"CALL", qso.call},
+      {"QSO_DATE", date},
+      {"TIME_ON", time},
+      {"BAND", "80m"},
+      {"FREQ", "3.5"},
+      {"MODE", "CW"},
+      {"RST_SENT", "599"},
+      {"RST_RCVD", "599"},
+      {"STX_STRING", qso.sent},
+      {"SRX_STRING", qso.rcvd},
+      {"STATION_CALLSIGN", ownCall},
+  };
+  std::string record;
+  for (const auto& [name, value] : fields) {
+    record += adifField(name, value);
+    record += ' ';
+  }
+  record += "<EOR>";
+  return record;
+}
+
+std::string adifText(const ExportLog& log) {
+  // A header must not begin with '<', or readers take the file as headerless.
+  std::string text = "ADIF export of the " + log.ownCall + " contest log by zt-kori " +
+                     std::string(programVersion());
+  text += kLineEnd;
+  text += adifField("ADIF_VER", "3.1.4") + kLineEnd;
+  text += adifField("PROGRAMID", "zt-kori") + kLineEnd;
+  text += adifField("PROGRAMVERSION", programVersion()) + kLineEnd;
+  text += "<EOH>";
+  text += kLineEnd;
+  for (const ExportQso& qso : log.qsos) {
+    text += adifRecord(log.ownCall, qso);
+    text += kLineEnd;
+  }
+  return text;
+}
+
+}  // namespace kori::log

@@ -1,0 +1,336 @@
+#include "log/log_export.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "log/adif.h"
+#include "log/cabrillo.h"
+#include "log/log_file.h"
+#include "log/log_format.h"
+#include "log/qso_store.h"
+#include "platform/files.h"
+#include "scoring/dupe_table.h"
+#include "scoring/entity_table.h"
+#include "scoring/tour_totals.h"
+#include "state/contest_state.h"
+
+namespace kori::log {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {
+    "JAN.", "FEB.", "MAR.", "APR.", "MAY.", "JUN.", "JUL.", "AUG.", "SEP.", "OCT.", "NOV.", "DEC."};
+constexpr std::string_view kDefaultContestName = "ZT-ZUL VELDRA KORICONTEST";
+constexpr std::string_view kStationTag = "Station: ";
+constexpr std::string_view kContestTag = "Contest: ";
+constexpr std::string_view kFinalScoreTag = "FINAL SCORE:";
+
+// Columns (1-based) that hold fixed text in every QSO line: a shifted column
+// shows here before it could be read as a wrong field.
+struct FixedText {
+  std::size_t column;
+  std::string_view text;
+};
+constexpr FixedText kFixedTexts[] = {
+    {12, "  "}, {21, "  "}, {28, "  "}, {42, "   599 "}, {53, "  599 "},
+};
+
+struct Field {
+  std::size_t column;
+  std::size_t width;
+};
+constexpr Field kDateField{1, 11};
+constexpr Field kTimeField{23, 5};
+constexpr Field kCallField{30, 12};
+constexpr Field kSentField{49, 4};
+constexpr Field kRcvdField{59, 4};
+
+std::string_view columns(std::string_view line, Field field) {
+  if (field.column > line.size()) return {};
+  return line.substr(field.column - 1, field.width);
+}
+
+std::string_view trimRight(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The characters the entry fields take: '/', '0'..'9', '?', 'A'..'Z'.
+bool isEntryCharacter(char c) {
+  return c == '/' || c == '?' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+// A left-aligned, space-filled field: its text, or nullopt when it is empty
+// or holds anything but entry characters (a space inside included).
+std::optional<std::string> entryText(std::string_view line, Field field) {
+  std::string_view text = trimRight(columns(line, field));
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (!isEntryCharacter(c)) return std::nullopt;
+  }
+  return std::string(text);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Value of the digits text[from, from + count); -1 unless all are digits.
+int digitsValue(std::string_view text, std::size_t from, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (i >= text.size() || !isDigit(text[i])) return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+int daysInMonth(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// MMM.DD.YYYY.
+bool readDate(std::string_view text, ExportQso& qso) {
+  if (text.size() != 11 || text[6] != '.') return false;
+  for (std::size_t m = 0; m < kMonths.size(); ++m) {
+    if (text.substr(0, 4) == kMonths[m]) qso.month = static_cast<int>(m) + 1;
+  }
+  qso.day = digitsValue(text, 4, 2);
+  qso.year = digitsValue(text, 7, 4);
+  return qso.month != 0 && qso.year >= 0 && qso.day >= 1 &&
+         qso.day <= daysInMonth(qso.month, qso.year);
+}
+
+// HH:MM.
+bool readTime(std::string_view text, ExportQso& qso) {
+  if (text.size() != 5 || text[2] != ':') return false;
+  qso.hour = digitsValue(text, 0, 2);
+  qso.minute = digitsValue(text, 3, 2);
+  return qso.hour >= 0 && qso.hour < 24 && qso.minute >= 0 && qso.minute < 60;
+}
+
+// The number after "=" of a "FINAL SCORE:" line.
+std::optional<std::uint32_t> finalScoreOf(std::string_view line) {
+  std::size_t equals = line.find('=', line.find(kFinalScoreTag));
+  if (equals == std::string_view::npos) return std::nullopt;
+  std::size_t i = line.find_first_not_of(' ', equals + 1);
+  if (i == std::string_view::npos || !isDigit(line[i])) return std::nullopt;
+  std::uint64_t value = 0;
+  for (; i < line.size() && isDigit(line[i]); ++i) {
+    value = value * 10 + static_cast<std::uint64_t>(line[i] - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+std::string withoutQuotes(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c != '"') result += c;
+  }
+  std::size_t first = result.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return result.substr(first, result.find_last_not_of(' ') - first + 1);
+}
+
+bool isValidOwnCall(std::string_view call) {
+  if (call.empty() || call.size() > 12) return false;
+  for (char c : call) {
+    if (!isEntryCharacter(c)) return false;
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+std::string countOf(std::size_t count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+// Everything scoring a log again changes, put back when it is done, so that
+// the quit path's tables and settings stay as they were.
+class ScoringSnapshot {
+ public:
+  ScoringSnapshot()
+      : saved_(
+            std::make_unique<Saved>(Saved{state::contest, scoring::entityTable, scoring::dupeTable,
+                                          scoring::tourTotals, scoring::workedFlags, qsoStore})) {}
+  ScoringSnapshot(const ScoringSnapshot&) = delete;
+  ScoringSnapshot& operator=(const ScoringSnapshot&) = delete;
+  ~ScoringSnapshot() {
+    state::contest = saved_->contest;
+    scoring::entityTable = saved_->entityTable;
+    scoring::dupeTable = saved_->dupeTable;
+    scoring::tourTotals = saved_->tourTotals;
+    scoring::workedFlags = saved_->workedFlags;
+    qsoStore = saved_->qsoStore;
+  }
+
+ private:
+  struct Saved {
+    state::ContestState contest;
+    scoring::EntityTable entityTable;
+    scoring::DupeTable dupeTable;
+    scoring::TourTotals tourTotals;
+    scoring::WorkedFlags workedFlags;
+    QsoStore qsoStore;
+  };
+  std::unique_ptr<Saved> saved_;  // the tables are too big for the stack
+};
+
+}  // namespace
+
+std::string_view programVersion() { return ZT_KORI_VERSION; }
+
+bool passesQsoLineFilter(std::string_view line) {
+  line = line.substr(0, kReplayLineCapacity);
+  return line.size() >= kShortestQsoLine && line.find(':') != std::string_view::npos &&
+         line.find(kScoreMarker) == std::string_view::npos;
+}
+
+std::optional<ExportQso> readQsoLine(std::string_view line) {
+  if (line.size() < kRcvdField.column) return std::nullopt;
+  for (const FixedText& fixed : kFixedTexts) {
+    if (line.substr(fixed.column - 1, fixed.text.size()) != fixed.text) return std::nullopt;
+  }
+  ExportQso qso;
+  std::string_view date = columns(line, kDateField);
+  std::string_view time = columns(line, kTimeField);
+  if (!readDate(date, qso) || !readTime(time, qso)) return std::nullopt;
+  qso.dateText = date;
+  qso.timeText = time;
+  std::optional<std::string> call = entryText(line, kCallField);
+  std::optional<std::string> sent = entryText(line, kSentField);
+  std::optional<std::string> rcvd = entryText(line, kRcvdField);
+  if (!call || !sent || !rcvd) return std::nullopt;
+  qso.call = *call;
+  qso.sent = *sent;
+  qso.rcvd = *rcvd;
+  return qso;
+}
+
+ExportLog readExportLog(const std::vector<std::string>& lines) {
+  ExportLog log;
+  bool contestSeen = false;
+  for (std::string_view line : lines) {
+    if (log.ownCall.empty() && line.starts_with(kStationTag)) {
+      log.ownCall = trimRight(line.substr(kStationTag.size()));
+    } else if (!contestSeen && line.starts_with(kContestTag)) {
+      log.contestName = withoutQuotes(line.substr(kContestTag.size()));
+      contestSeen = true;
+    } else if (line.find(kFinalScoreTag) != std::string_view::npos) {
+      log.trailerScore = finalScoreOf(line);
+    } else if (passesQsoLineFilter(line)) {
+      ++log.qsoLines;
+      log.trailerScore.reset();  // a trailer before this QSO no longer counts it
+      if (std::optional<ExportQso> qso = readQsoLine(line.substr(0, kReplayLineCapacity))) {
+        log.qsos.push_back(*qso);
+      } else {
+        ++log.skippedLines;
+      }
+    }
+  }
+  if (log.contestName.empty()) log.contestName = kDefaultContestName;
+  return log;
+}
+
+std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPath,
+                          bool* entityListRead) {
+  ScoringSnapshot snapshot;
+  bool listRead = scoring::readEntityTable(entityListPath) == 0;
+  if (entityListRead != nullptr) *entityListRead = listRead;
+  state::contest.ownCall = log.ownCall;
+  scoring::resolveOwnEntity();
+  scoring::resetScoring();
+  for (const ExportQso& qso : log.qsos) {
+    QsoFields fields;
+    fields.date = qso.dateText;
+    fields.time = qso.timeText;
+    fields.call = qso.call;
+    fields.sent = qso.sent;
+    fields.rcvd = qso.rcvd;
+    int tour = tourOfTime(qso.timeText.view());
+    fields.tour = static_cast<std::uint8_t>(tour == 0 ? 1 : tour);  // as the replay counts it
+    logQsoSteps(fields);
+  }
+  return scoring::finalScore();
+}
+
+std::string exportPathFor(const std::string& logPath, ExportKind kind) {
+  std::string_view extension = kind == ExportKind::cabrillo ? ".cbr" : ".adi";
+  std::string base = logPath;
+  if (base.size() >= 4) {
+    std::string tail = base.substr(base.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (tail == ".log") base.resize(base.size() - 4);
+  }
+  return base + std::string(extension);
+}
+
+ExportRun buildExports(const std::string& logPath, ExportChoice choice) {
+  ExportRun run;
+  std::vector<std::string> lines;
+  if (int error = platform::readLines(logPath, lines)) {
+    run.errors.push_back("cannot read " + logPath + ": " + errorText(error));
+    return run;
+  }
+  ExportLog log = readExportLog(lines);
+  if (log.skippedLines > 0) {
+    run.notices.push_back(countOf(log.skippedLines, "unreadable QSO line", "unreadable QSO lines") +
+                          " of " + logPath + " left out");
+  }
+  if (log.qsoLines == 0) {
+    run.emptyLog = true;
+    run.errors.push_back(logPath + " holds no QSO line");
+    return run;
+  }
+  if (log.qsos.empty()) {
+    run.errors.push_back(logPath + " holds no readable QSO line");
+    return run;
+  }
+  if (!isValidOwnCall(log.ownCall)) {
+    run.errors.push_back(logPath + " has no \"Station: \" line with the own callsign");
+    return run;
+  }
+  run.qsoCount = log.qsos.size();
+  if (log.trailerScore) {
+    run.claimedScore = *log.trailerScore;
+    run.scoreFromTrailer = true;
+  } else if (choice.cabrillo) {
+    std::string entityList = folderOf(logPath) + "DXCC.lst";
+    bool listRead = false;
+    run.claimedScore = rescoreQsos(log, entityList, &listRead);
+    if (!listRead) {
+      run.notices.push_back("no " + entityList + ": the claimed score is counted without it");
+    }
+  }
+  if (choice.cabrillo) {
+    run.files.push_back({ExportKind::cabrillo, exportPathFor(logPath, ExportKind::cabrillo),
+                         cabrilloText(log, run.claimedScore)});
+  }
+  if (choice.adif) {
+    run.files.push_back(
+        {ExportKind::adif, exportPathFor(logPath, ExportKind::adif), adifText(log)});
+  }
+  return run;
+}
+
+ExportRun writeExports(const std::string& logPath, ExportChoice choice) {
+  ExportRun run = buildExports(logPath, choice);
+  for (ExportFile& file : run.files) {
+    if (int error = platform::replaceFile(file.path, file.text)) {
+      run.errors.push_back("cannot write " + file.path + ": " + errorText(error));
+    } else {
+      file.written = true;
+    }
+  }
+  return run;
+}
+
+}  // namespace kori::log

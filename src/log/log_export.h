@@ -1,0 +1,99 @@
+// Submission files beside a contest log: a Cabrillo log for the contest robot
+// and an ADIF file for logbooks, both built from the QSO lines of the log as
+// it stands on disk, so that QSOs the store could not hold are in them too.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/short_string.h"
+
+namespace kori::log {
+
+// One QSO read back from the fixed columns of its log line.
+struct ExportQso {
+  ShortString<11> dateText;  // MMM.DD.YYYY as logged
+  ShortString<5> timeText;   // HH:MM as logged
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  std::string call;  // trimmed, 1..12 characters
+  std::string sent;  // as logged, trimmed
+  std::string rcvd;
+};
+
+// What the exports need of a whole log.
+struct ExportLog {
+  std::string ownCall;      // from "Station: "; empty when the log has none
+  std::string contestName;  // from "Contest: " with its quotes removed
+  std::vector<ExportQso> qsos;
+  std::size_t qsoLines = 0;      // lines that passed the QSO-line filter
+  std::size_t skippedLines = 0;  // of those, lines that were not readable
+  // The number after "=" of the last "FINAL SCORE:" line, when no QSO line
+  // follows it (a trailer written before later QSOs is stale).
+  std::optional<std::uint32_t> trailerScore;
+};
+
+// The replay's filter: longer than 55 characters, holds ':' and no "SCORE".
+bool passesQsoLineFilter(std::string_view line);
+// The QSO of a 74-character log line; nullopt for a line with a bad date or
+// time, an empty call, a shifted column or a character that does not belong.
+std::optional<ExportQso> readQsoLine(std::string_view line);
+// Header, QSO lines and trailer score of a log's lines.
+ExportLog readExportLog(const std::vector<std::string>& lines);
+
+// The final score of the QSOs, counted again from scratch with the scoring of
+// the program and the entity list at entityListPath. Leaves every table and
+// the contest state as they were. entityListRead tells whether the list was
+// there.
+std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPath,
+                          bool* entityListRead = nullptr);
+
+enum class ExportKind { cabrillo, adif };
+
+// The log's path with a trailing ".log" replaced by ".cbr" or ".adi" (or the
+// extension appended when there is no ".log").
+std::string exportPathFor(const std::string& logPath, ExportKind kind);
+
+// One file built in memory, ready to be written.
+struct ExportFile {
+  ExportKind kind = ExportKind::cabrillo;
+  std::string path;
+  std::string text;
+  bool written = false;
+};
+
+struct ExportRun {
+  std::vector<std::string> errors;   // each a whole sentence naming its file
+  std::vector<std::string> notices;  // worth telling, not failures
+  bool emptyLog = false;             // no QSO line at all (errors says so)
+  std::vector<ExportFile> files;
+  std::size_t qsoCount = 0;
+  std::uint32_t claimedScore = 0;
+  bool scoreFromTrailer = false;
+};
+
+struct ExportChoice {
+  bool cabrillo = true;
+  bool adif = true;
+};
+
+// Reads the log at logPath and builds the chosen files without writing them.
+// A missing log, one without the own callsign or one without a readable QSO
+// line gives an error and no file.
+ExportRun buildExports(const std::string& logPath, ExportChoice choice = {});
+
+// Builds the chosen files and writes each under a temporary name that is
+// renamed into place. Never ends the program: failures come back in errors,
+// and a file that failed does not keep the other from being written.
+ExportRun writeExports(const std::string& logPath, ExportChoice choice = {});
+
+// The program's version, for the files' "created by" fields.
+std::string_view programVersion();
+
+}  // namespace kori::log

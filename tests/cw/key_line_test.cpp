@@ -1,0 +1,169 @@
+#include "cw/key_line.h"
+
+#include <vector>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "cw/messages.h"
+#include "keyer_fixture.h"
+
+namespace kori::cw {
+namespace {
+
+namespace keys = console::keys;
+
+class PortDialogTest : public KeyerTest {
+ protected:
+  void SetUp() override {
+    KeyerTest::SetUp();
+    keyLine = KeyLine{};
+  }
+};
+
+TEST_F(PortDialogTest, KeysMoveTheHighlightWithoutWrappingAndEnterChooses) {
+  struct Case {
+    int start;
+    std::vector<std::uint8_t> scanCodes;
+    int chosen;
+  };
+  const Case cases[] = {
+      {1, {keys::kUp}, 1},
+      {6, {keys::kDown}, 6},
+      {1, {keys::kDown, keys::kDown}, 3},
+      {3, {keys::kUp}, 2},
+      {5, {keys::kDown, keys::kDown, keys::kDown}, 6},
+      {3, {keys::kHome}, 1},
+      {3, {keys::kPgUp}, 1},
+      {3, {keys::kCtrlHome}, 1},
+      {3, {keys::kCtrlPgUp}, 1},
+      {2, {keys::kEnd}, 6},
+      {2, {keys::kPgDn}, 6},
+      {2, {keys::kCtrlEnd}, 6},
+      {2, {keys::kCtrlPgDn}, 6},
+      {4, {keys::kLeft, keys::kRight, keys::kF1, keys::kAltX}, 4},
+  };
+  for (const Case& c : cases) {
+    state::contest.portChoice = static_cast<std::uint8_t>(c.start);
+    for (std::uint8_t scanCode : c.scanCodes) fake.pressExtended(scanCode);
+    fake.pressKey(keys::kEnter);
+    chooseKeyPort();
+    EXPECT_EQ(state::contest.portChoice, c.chosen) << "from " << c.start;
+    EXPECT_EQ(fake.openedPort(), c.chosen) << "from " << c.start;
+  }
+}
+
+TEST_F(PortDialogTest, EscAndOtherCharactersAreIgnored) {
+  state::contest.portChoice = 2;
+  fake.typeText(
+      "\x1b"
+      "x1 \t");
+  fake.pressKey(keys::kEnter);
+  chooseKeyPort();
+  EXPECT_EQ(state::contest.portChoice, 2);
+  EXPECT_EQ(fake.keysLeft(), 0u);
+}
+
+TEST_F(PortDialogTest, DrawsTheSixChoicesWithTheHighlightInRed) {
+  state::contest.portChoice = 5;
+  fake.pressKey(keys::kEnter);
+  chooseKeyPort();
+  EXPECT_EQ(console::rowText(5, 36, 45), "CW  PORT: ");
+  const char* labels[] = {" COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2"};
+  for (int item = 1; item <= 6; ++item) {
+    EXPECT_EQ(console::rowText(5 + item, 37, 42), std::string(labels[item - 1]) + " ");
+    EXPECT_EQ(console::attributeAt(38, 5 + item), item == 5 ? 0x47 : 0x71) << item;
+    EXPECT_EQ(console::attributeAt(60, 5 + item), 0x11) << item;  // the blank blue area
+  }
+  // The cursor waits parked beside the list.
+  EXPECT_EQ(fake.lastPresented().cursorColumn, 45);
+  EXPECT_EQ(fake.lastPresented().cursorRow, 11);
+}
+
+TEST_F(PortDialogTest, TheRowsBelowTellWhereTheHighlightedChoiceLeads) {
+  fake.setPort(1, {"/dev/ttyUSB0", true, ""});
+  fake.setPort(2, {"/dev/ttyS1", false, "no permission: join the group dialout"});
+  state::contest.portChoice = 1;
+  fake.pressExtended(keys::kDown);
+  fake.pressKey(keys::kEnter);
+  chooseKeyPort();
+  EXPECT_NE(console::rowText(12).find("/dev/ttyS1 not available"), std::string::npos)
+      << console::rowText(12);
+  EXPECT_NE(console::rowText(13).find("no permission: join the group dialout"), std::string::npos);
+
+  state::contest.portChoice = 1;
+  fake.pressKey(keys::kEnter);
+  chooseKeyPort();
+  EXPECT_NE(console::rowText(12).find("/dev/ttyUSB0"), std::string::npos);
+  EXPECT_EQ(console::rowText(12).find("not available"), std::string::npos);
+  EXPECT_EQ(console::rowText(13), std::string(80, ' '));
+}
+
+TEST_F(PortDialogTest, TheChosenPortGetsItsThreeValuesAndIsLeftIdle) {
+  struct Case {
+    int choice;
+    std::uint8_t initial;
+    std::uint8_t idle, ptt, keyDown;
+  };
+  const Case cases[] = {
+      {2, 0xFF, 0x00, 0x02, 0x03},  // serial: whatever the register read
+      {4, 0x0B, 0x00, 0x02, 0x03},
+      {5, 0x2C, 0x28, 0x2D, 0x25},  // parallel: the upper bits stay
+      {6, 0x0F, 0x08, 0x0D, 0x05},
+  };
+  for (const Case& c : cases) {
+    fake.clearRecords();
+    fake.setPort(c.choice, {"none", true, ""}, c.initial);
+    state::contest.portChoice = static_cast<std::uint8_t>(c.choice);
+    fake.pressKey(keys::kEnter);
+    chooseKeyPort();
+    EXPECT_EQ(keyLine.port, c.choice);
+    EXPECT_EQ(keyLine.initialValue, c.initial);
+    EXPECT_EQ(keyLine.idleValue, c.idle) << c.choice;
+    EXPECT_EQ(keyLine.pttValue, c.ptt) << c.choice;
+    EXPECT_EQ(keyLine.keyDownValue, c.keyDown) << c.choice;
+    ASSERT_EQ(fake.portWrites().size(), 1u);
+    EXPECT_EQ(fake.portWrites()[0].value, c.idle);
+  }
+}
+
+TEST_F(PortDialogTest, EachStateWritesItsValue) {
+  fake.setPort(5, {"none", true, ""}, 0x2C);
+  state::contest.portChoice = 5;
+  fake.pressKey(keys::kEnter);
+  chooseKeyPort();
+  setKeyLine(KeyLineState::Ptt);
+  setKeyLine(KeyLineState::KeyDown);
+  setKeyLine(KeyLineState::Idle);
+  std::vector<std::uint8_t> values;
+  for (const auto& write : fake.portWrites()) values.push_back(write.value);
+  EXPECT_EQ(values, (std::vector<std::uint8_t>{0x28, 0x2D, 0x25, 0x28}));
+}
+
+class PortNoticeTest : public KeyerTest {};
+
+TEST_F(PortNoticeTest, ALostPortIsShownOnceOnTheBottomRowAfterTheTransmission) {
+  fake.losePort("COM1 lost: I/O error");
+  sendMessage("E");
+  EXPECT_EQ(console::rowText(25, 19, 38), "COM1 lost: I/O error");
+  EXPECT_EQ(console::attributeAt(19, 25), 0x1E);
+
+  console::openPanel(19, 25, 51, 25, 1, 7);
+  sendMessage("E");
+  EXPECT_EQ(console::rowText(25, 19, 38), std::string(20, ' '));
+}
+
+TEST_F(PortNoticeTest, TheNoticeLeavesTheWindowInUseAsItWas) {
+  console::openPanel(17, 23, 29, 23, 1, 15);
+  console::gotoXY(3, 1);
+  fake.losePort("COM1 lost: I/O error");
+  showPortNotice();
+  EXPECT_EQ(console::console.windowLeft, 17);
+  EXPECT_EQ(console::console.windowTop, 23);
+  EXPECT_EQ(console::whereX(), 3);
+  EXPECT_EQ(console::console.textColor, 15);
+  EXPECT_EQ(console::rowText(25, 19, 38), "COM1 lost: I/O error");
+}
+
+}  // namespace
+}  // namespace kori::cw

@@ -1,0 +1,546 @@
+#include "cw/messages.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "keyer_fixture.h"
+#include "state/dispatch.h"
+#include "state/program_exit.h"
+
+namespace kori::cw {
+namespace {
+
+namespace keys = console::keys;
+
+class MessageTextsTest : public KeyerTest {};
+
+TEST_F(MessageTextsTest, EachLineGivesTheTextAfterItsFirstColon) {
+  writeFile("Texts.lst",
+            "F1:  CQ TEST $\r\n"
+            "F2:NR #\r\n"
+            "a line without a colon\r\n"
+            "F4:   spaced and kept   \r\n"
+            "F5: 123456789012345678901234567890\r\n"
+            "0123456789012345678901234567890123456789:too late\r\n"
+            "F7: a:b\r\n"
+            "F8: lower Case\r\n"
+            "F9:\r\n"
+            "F10: CQ\r\n"
+            "Ins: @ #\r\n"
+            " + : TU $\r\n"
+            " - : DE $\r\n"
+            " \\ : AGN\r\n"
+            "F15: never read\r\n");
+  loadMessageTexts();
+  const std::vector<std::string> expected = {"CQ TEST $",
+                                             "NR #",
+                                             "",
+                                             "spaced and kept   ",
+                                             "123456789012345678",
+                                             "",
+                                             "a:b",
+                                             "lower Case",
+                                             "",
+                                             "CQ",
+                                             "@ #",
+                                             "TU $",
+                                             "DE $",
+                                             "AGN"};
+  for (int number = 1; number <= kMessageCount; ++number)
+    EXPECT_EQ(messageText(number), expected[number - 1]) << number;
+}
+
+TEST_F(MessageTextsTest, AShortFileLeavesTheRestEmptyAndOldTextsGo) {
+  messageTexts.texts[5] = "OLD";
+  writeFile("Texts.lst", "F1: A\nF2: B");
+  loadMessageTexts();
+  EXPECT_EQ(messageText(1), "A");
+  EXPECT_EQ(messageText(2), "B");
+  for (int number = 3; number <= kMessageCount; ++number) EXPECT_EQ(messageText(number), "");
+}
+
+TEST_F(MessageTextsTest, TheShippedFileHoldsAUsefulSetInTheEditorsLayout) {
+  std::ifstream shipped(dataPath("Texts.lst"), std::ios::binary);
+  std::string content{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < content.size();) {
+    std::size_t end = content.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+    lines.push_back(content.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 18u);
+  const char* labels[] = {"F1:  ", "F2:  ", "F3:  ", "F4:  ", "F5:  ", "F6:  ", "F7:  ",
+                          "F8:  ", "F9:  ", "F10: ", "Ins: ", " + : ", " - : ", " \\ : "};
+  for (int line = 0; line < 14; ++line) EXPECT_EQ(lines[line].rfind(labels[line], 0), 0u) << line;
+  EXPECT_EQ(lines[14], std::string(50, '_'));
+  EXPECT_EQ(lines[15], "");
+  EXPECT_EQ(lines[16], "$ = Own CallSign,  @ = Station,  # = Sent Exchange");
+  EXPECT_EQ(lines[17], std::string(50, '_'));
+
+  writeFile("Texts.lst", content);
+  loadMessageTexts();
+  for (int number = 1; number <= kMessageCount; ++number) {
+    EXPECT_FALSE(messageText(number).empty()) << number;
+    EXPECT_LE(messageText(number).size(), kMessageTextLength) << number;
+  }
+  EXPECT_NE(messageText(1).find("TEST"), std::string_view::npos);
+  EXPECT_NE(messageText(2).find('#'), std::string_view::npos);
+  EXPECT_NE(messageText(10).find("TEST"), std::string_view::npos);
+  EXPECT_EQ(messageText(11), "@ #");
+  EXPECT_EQ(messageText(12), "TU $");
+  EXPECT_EQ(messageText(13), "DE $");
+}
+
+TEST_F(MessageTextsTest, AMissingFileIsNoticedAndEveryMessageBecomesASpace) {
+  fake.pressKey('x');
+  loadMessageTexts();
+  auto panelRow = [](std::string text) { return text + std::string(33 - text.size(), ' '); };
+  EXPECT_EQ(console::rowText(2, 5, 37), panelRow("  FILE \"Texts.lst\" IS NOT FOUND"));
+  EXPECT_EQ(console::rowText(3, 5, 37), panelRow("  (needed only for  CW sending)"));
+  EXPECT_EQ(console::rowText(4, 5, 37), panelRow("  OK ?    Any key to continue,"));
+  EXPECT_EQ(console::rowText(5, 5, 37), panelRow("          \"Alt+X\" to EXIT..."));
+  EXPECT_EQ(console::attributeAt(5, 2), 0x1F);
+  EXPECT_EQ(console::attributeAt(5, 4), 0x07);
+  for (int number = 1; number <= kMessageCount; ++number) EXPECT_EQ(messageText(number), " ");
+  int beeps = 0;
+  for (const auto& tone : fake.tones()) beeps += tone.hertz == 600;
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(fake.keysLeft(), 0u);
+
+  // Such a message is the lead time, a word gap's three units and PTT off.
+  fake.clearRecords();
+  std::int64_t start = fake.nowMicros();
+  sendMessage(messageText(1));
+  ASSERT_EQ(fake.portWrites().size(), 2u);
+  EXPECT_EQ(fake.portWrites()[0].value, 2);
+  EXPECT_EQ(fake.portWrites()[1].value, 0);
+  EXPECT_EQ(fake.portWrites()[1].atMicros - start, (50 + 3 * 30) * kMs);
+}
+
+TEST_F(MessageTextsTest, AltXAtTheMissingFileNoticeEndsTheProgram) {
+  fake.pressExtended(keys::kF1);  // an extended key other than Alt+X goes on
+  loadMessageTexts();
+  fake.pressExtended(keys::kAltX);
+  try {
+    loadMessageTexts();
+    FAIL() << "the program goes on";
+  } catch (const state::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  EXPECT_EQ(console::rowText(2), std::string(80, ' '));
+  EXPECT_EQ(console::attributeAt(1, 1), 0x07);
+}
+
+class SendMessageTest : public KeyerTest {};
+
+TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
+  sendMessage("CQ TEST $");
+  EXPECT_EQ(fake.portWrites().front().value, 2);
+  EXPECT_EQ(fake.portWrites().front().atMicros, 0);
+  EXPECT_EQ(marks().front().start, 50 * kMs);  // the default PTT delay
+  EXPECT_EQ(keyedText(30), "CQ TEST QQ0XYZ");
+  EXPECT_EQ(idleAt(),
+            (50 + 30 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3 + wordUnits("QQ0XYZ"))) * kMs);
+}
+
+TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
+  state::contest.halfBaud = true;
+  sendMessage("CQ TEST $");
+  std::vector<Mark> keyed = marks();
+  ASSERT_EQ(keyed.size(), 14u + 25u);
+  std::vector<Mark> plain(keyed.begin(), keyed.begin() + 14);
+  std::vector<Mark> call(keyed.begin() + 14, keyed.end());
+  EXPECT_EQ(decodeMorse(plain, 20 * kMs), "CQ TEST");
+  EXPECT_EQ(decodeMorse(call, 30 * kMs), "QQ0XYZ");
+  EXPECT_EQ(
+      idleAt(),
+      (50 + 20 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3) + 30 * wordUnits("QQ0XYZ")) * kMs);
+}
+
+TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
+  struct Case {
+    const char* callField;
+    const char* sentNumberText;
+    const char* lastSentNumberText;
+    const char* keyed;
+    int trailingGapUnits;
+  };
+  const Case cases[] = {
+      // After logging number 007 both fields are empty and the padded text follows.
+      {"", "008", "007 ", "5NNTT7", 3},
+      {"QQ3ABC", "001", "999", "5NNTT1", 0},
+      {"QQ3ABC", "120", "999", "5NN12T", 0},
+      {"QQ3ABC", "1000", "999", "5NN1TTT", 0},
+  };
+  for (const Case& c : cases) {
+    fake.clearRecords();
+    state::contest.callField = c.callField;
+    state::contest.sentNumberText = c.sentNumberText;
+    state::contest.lastSentNumberText = c.lastSentNumberText;
+    state::contest.halfBaud = true;  // the exchange still goes at full speed
+    std::int64_t start = fake.nowMicros();
+    sendMessage("#");
+    EXPECT_EQ(keyedText(30), c.keyed);
+    std::string word = c.keyed;
+    EXPECT_EQ(idleAt() - start, (50 + 30 * (wordUnits(word) + c.trailingGapUnits)) * kMs)
+        << c.keyed;
+  }
+}
+
+TEST_F(SendMessageTest, AnEmptyCallFieldSendsTheLastCallAfterAPauseAtTheBaseUnit) {
+  state::contest.halfBaud = true;
+  state::contest.lastCall = "QQ3ABC";
+  sendMessage("@");
+  EXPECT_EQ(marks().front().start, (50 + 2 * 30) * kMs);
+  EXPECT_EQ(keyedText(20), "QQ3ABC");
+
+  fake.clearRecords();
+  state::contest.lastCall.clear();
+  std::int64_t start = fake.nowMicros();
+  sendMessage("@");
+  EXPECT_TRUE(marks().empty());
+  EXPECT_EQ(idleAt() - start, (50 + 2 * 30) * kMs);
+}
+
+TEST_F(SendMessageTest, EscStopsTheSendAtTheEndOfTheCurrentCharacter) {
+  // TEST TEST: T keys from 50 to 230 ms, E from 230 to 350 ms.
+  fake.pressKey(keys::kEsc, 240 * kMs);
+  sendMessage("TEST TEST");
+  EXPECT_TRUE(sending.sendAborted);
+  EXPECT_EQ(keyedText(30), "TE");
+  EXPECT_EQ(idleAt(), 350 * kMs);
+}
+
+TEST_F(SendMessageTest, ALetterTypedWhileTheCallFieldIsKeyedIsKeyedToo) {
+  state::contest.callField = "QQ3AB";
+  state::entryCycle.activeField = 1;
+  state::entryCycle.cursorPos = 6;
+  fake.pressKey('c', 60 * kMs);  // during the first Q
+  sendMessage("@ TU");
+  EXPECT_EQ(state::contest.callField, "QQ3ABC");
+  EXPECT_EQ(keyedText(30), "QQ3ABC TU");
+}
+
+TEST_F(SendMessageTest, AFunctionKeyDuringASendQueuesItsMessage) {
+  state::contest.pendingMessage = 7;
+  sendMessage("TEST");
+  EXPECT_EQ(state::contest.pendingMessage, 0);  // cleared when a send starts
+
+  fake.pressExtended(keys::kF1 + 2, fake.nowMicros() + 60 * kMs);
+  sendMessage("TEST");
+  EXPECT_EQ(state::contest.pendingMessage, 3);
+  EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
+}
+
+TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
+  messageTexts.texts[0] = "E";
+  messageTexts.texts[2] = "T";
+  fake.pressExtended(keys::kF1);
+  fake.pressExtended(keys::kF1 + 2, 60 * kMs);  // F3 while the E is keyed
+  state::dispatchKey();
+  EXPECT_EQ(state::contest.pendingMessage, 3);
+  // The next key read sends message 3 first, then waits for a key.
+  EXPECT_THROW(state::dispatchKey(), platform::ScriptExhausted);
+  std::vector<std::int64_t> pttOn;
+  std::uint8_t previous = 0;
+  for (const auto& write : fake.portWrites()) {
+    if (write.value == 2 && previous == 0) pttOn.push_back(write.atMicros);
+    previous = write.value;
+  }
+  EXPECT_EQ(pttOn, (std::vector<std::int64_t>{0, 170 * kMs}));
+  EXPECT_EQ(marks().back().start, (170 + 50) * kMs);
+  EXPECT_EQ(keyedText(30), "ET");
+  EXPECT_EQ(state::contest.pendingMessage, 0);
+}
+
+TEST_F(SendMessageTest, TheTestLampIsLitWhileATextWithTestIsKeyed) {
+  struct Case {
+    const char* text;
+    bool lit;
+  };
+  for (const Case& c : {Case{"CQ TEST $", true}, Case{"CQ $", false}}) {
+    ScreenRecordingPlatform watch;
+    platform::install(&watch);
+    sendMessage(c.text);
+    std::vector<Mark> keyed = marksOf(watch.portWrites(), keyLine.keyDownValue);
+    int shownWhileKeying = 0;
+    for (const auto& shown : watch.shown) {
+      if (shown.atMicros < keyed.front().start || shown.atMicros >= keyed.back().end) continue;
+      ++shownWhileKeying;
+      EXPECT_EQ(shown.screen.at(54, 3).attribute & 0x0F, c.lit ? 15 : 7) << c.text;
+    }
+    EXPECT_GT(shownWhileKeying, 0);
+    EXPECT_EQ(console::rowText(3, 54, 57), "TEST");
+    EXPECT_EQ(console::attributeAt(54, 3) & 0x0F, 7) << "off after the send";
+    platform::install(&fake);
+  }
+}
+
+TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
+  // Each Up is handled after the key-up of the T in front of it.
+  fake.pressExtended(keys::kUp, 60 * kMs);
+  fake.pressExtended(keys::kUp, 600 * kMs);
+  fake.pressExtended(keys::kUp, 1200 * kMs);
+  sendMessage("T T T T");
+  EXPECT_EQ(state::contest.dotLength, 22);
+  std::vector<Mark> keyed = marks();
+  ASSERT_EQ(keyed.size(), 4u);
+  EXPECT_EQ(keyed[0].length(), 90 * kMs);
+  EXPECT_EQ(keyed[3].length(), 66 * kMs);
+}
+
+TEST_F(SendMessageTest, NothingHappensWithTheCwKeysOff) {
+  state::contest.cwKeysEnabled = false;
+  state::contest.pendingMessage = 4;
+  sendMessage("TEST");
+  EXPECT_TRUE(fake.portWrites().empty());
+  EXPECT_EQ(fake.nowMicros(), 0);
+  EXPECT_EQ(state::contest.pendingMessage, 4);
+}
+
+TEST_F(SendMessageTest, OnlyCharactersFromSlashToZAreKeyed) {
+  sendMessage("E!e,E.");
+  EXPECT_EQ(keyedText(30), "EE");
+  EXPECT_EQ(idleAt(), (50 + 2 * 30 * wordUnits("E")) * kMs);
+}
+
+TEST_F(SendMessageTest, ALongMessageEndsAtItsIdealTimeOnASlowMachine) {
+  SlowPlatform slow;
+  platform::install(&slow);
+  std::string text;
+  while (text.size() + 18 <= 250) text += "CQ TEST DE QQ3ABC ";
+  sendMessage(text);
+
+  int units = 0;
+  for (char character : text) units += character == ' ' ? 3 : wordUnits(std::string(1, character));
+  const auto& writes = slow.portWrites();
+  // The lead time runs from the moment PTT is on, after its write.
+  std::int64_t ideal = writes.front().atMicros + slow.writeMicros + (50 + 30 * units) * kMs;
+  // Only the last sleep's late wake is seen, never the sum of them all.
+  EXPECT_EQ(writes.back().atMicros, ideal + slow.wakeLateMicros);
+  std::vector<Mark> keyed = marksOf(writes, keyLine.keyDownValue);
+  EXPECT_EQ(decodeMorse(keyed, 30 * kMs) + " ", text);
+  platform::install(&fake);
+}
+
+TEST_F(SendMessageTest, ASlowKeystrokeDelaysTheNextElementOnlyAsLongAsItOverruns) {
+  SlowPlatform slow;
+  slow.writeMicros = slow.presentMicros = slow.wakeLateMicros = 0;
+  slow.readKeyMicros = 40 * kMs;
+  platform::install(&slow);
+  // T keys down from 50 to 140 ms; a key handled at its key-up takes 40 ms,
+  // 10 ms longer than the gap it starts in.
+  slow.pressExtended(keys::kShiftTab, 100 * kMs);  // a key without a meaning here
+  sendMessage("TE");
+  std::vector<Mark> keyed = marksOf(slow.portWrites(), keyLine.keyDownValue);
+  ASSERT_EQ(keyed.size(), 2u);
+  EXPECT_EQ(keyed[0].length(), 90 * kMs);
+  EXPECT_EQ(keyed[1].start, (230 + 10) * kMs);
+  EXPECT_EQ(keyed[1].length(), 30 * kMs);
+  EXPECT_EQ(slow.portWrites().back().atMicros, (350 + 10) * kMs);
+
+  // Handled right before a key-down, the element that follows keeps its length.
+  slow.clearRecords();
+  std::int64_t start = slow.nowMicros();
+  slow.pressExtended(keys::kShiftTab, start + 90 * kMs);  // in the gap after I's first dot
+  sendMessage("I");
+  keyed = marksOf(slow.portWrites(), keyLine.keyDownValue);
+  ASSERT_EQ(keyed.size(), 2u);
+  EXPECT_EQ(keyed[1].start - start, (110 + 40) * kMs);
+  EXPECT_EQ(keyed[1].length(), 30 * kMs);
+  platform::install(&fake);
+}
+
+class SendingKeyTest : public KeyerTest {
+ protected:
+  void SetUp() override {
+    KeyerTest::SetUp();
+    state::contest.callField = "QQ3AB";
+    state::contest.rcvdField = "12";
+    sending.baseUnit = sending.currentUnit = 30;
+  }
+  void handle(platform::Key key) {
+    if (key.extended) {
+      fake.pressExtended(key.code);
+    } else {
+      fake.pressKey(key.code);
+    }
+    handleSendingKey();
+  }
+};
+
+platform::Key character(std::uint8_t code) { return {false, code}; }
+platform::Key extended(std::uint8_t code) { return {true, code}; }
+
+TEST_F(SendingKeyTest, KeysEditTheActiveFieldAsTheyDoOnTheMainScreen) {
+  struct Case {
+    const char* what;
+    std::uint8_t field;
+    std::uint8_t cursor;
+    platform::Key key;
+    const char* callAfter;
+    const char* rcvdAfter;
+    std::uint8_t fieldAfter;
+    std::uint8_t cursorAfter;
+  };
+  const Case cases[] = {
+      {"letter upper-cased", 1, 6, character('c'), "QQ3ABC", "12", 1, 7},
+      {"inserted at the cursor", 1, 1, character('X'), "XQQ3AB", "12", 1, 2},
+      {"slash", 1, 6, character('/'), "QQ3AB/", "12", 1, 7},
+      {"question mark", 1, 6, character('?'), "QQ3AB?", "12", 1, 7},
+      {"digit into the number", 2, 3, character('3'), "QQ3AB", "123", 2, 4},
+      {"not an entry character", 1, 6, character('.'), "QQ3AB", "12", 1, 6},
+      {"Tab to the number", 1, 2, character(keys::kTab), "QQ3AB", "12", 2, 3},
+      {"Space to the call", 2, 1, character(keys::kSpace), "QQ3AB", "12", 1, 6},
+      {"Backspace", 1, 3, character(keys::kBackspace), "Q3AB", "12", 1, 2},
+      {"Backspace at 1 in the call", 1, 1, character(keys::kBackspace), "QQ3AB", "12", 1, 1},
+      {"Backspace at 1 in the number", 2, 1, character(keys::kBackspace), "QQ3AB", "12", 1, 6},
+      {"Del", 1, 1, extended(keys::kDel), "Q3AB", "12", 1, 1},
+      {"Del behind the text", 1, 6, extended(keys::kDel), "QQ3AB", "12", 1, 6},
+      {"Home", 1, 4, extended(keys::kHome), "QQ3AB", "12", 1, 1},
+      {"End", 1, 2, extended(keys::kEnd), "QQ3AB", "12", 1, 6},
+      {"Left", 1, 3, extended(keys::kLeft), "QQ3AB", "12", 1, 2},
+      {"Left at 1", 1, 1, extended(keys::kLeft), "QQ3AB", "12", 1, 1},
+      {"Right", 2, 1, extended(keys::kRight), "QQ3AB", "12", 2, 2},
+      {"Right behind the text", 2, 3, extended(keys::kRight), "QQ3AB", "12", 2, 3},
+      {"Alt+W", 2, 2, extended(keys::kAltW), "QQ3AB", "", 2, 1},
+      {"F1 leaves the fields", 1, 2, extended(keys::kF1), "QQ3AB", "12", 1, 2},
+  };
+  for (const Case& c : cases) {
+    state::contest.callField = "QQ3AB";
+    state::contest.rcvdField = "12";
+    state::entryCycle.activeField = c.field;
+    state::entryCycle.cursorPos = c.cursor;
+    handle(c.key);
+    EXPECT_EQ(state::contest.callField, c.callAfter) << c.what;
+    EXPECT_EQ(state::contest.rcvdField, c.rcvdAfter) << c.what;
+    EXPECT_EQ(state::entryCycle.activeField, c.fieldAfter) << c.what;
+    EXPECT_EQ(state::entryCycle.cursorPos, c.cursorAfter) << c.what;
+  }
+}
+
+TEST_F(SendingKeyTest, ACallTypedWhileSendingHoldsNineCharactersANumberFour) {
+  state::contest.callField = "QQ3ABCDEF";
+  state::entryCycle.cursorPos = 10;
+  handle(character('G'));
+  EXPECT_EQ(state::contest.callField, "QQ3ABCDEF");
+
+  state::contest.rcvdField = "1234";
+  state::entryCycle.activeField = 2;
+  state::entryCycle.cursorPos = 5;
+  handle(character('5'));
+  EXPECT_EQ(state::contest.rcvdField, "1234");
+}
+
+TEST_F(SendingKeyTest, AltWDropsTheEntryAndEscStopsTheSend) {
+  handle(extended(keys::kAltW));
+  EXPECT_EQ(state::contest.callField, "");
+  EXPECT_TRUE(state::contest.entryReset);
+  EXPECT_FALSE(sending.sendAborted);
+  handle(character(keys::kEsc));
+  EXPECT_TRUE(sending.sendAborted);
+}
+
+TEST_F(SendingKeyTest, EnterCommitsAfterTheSendOnlyWithBothFieldsFilled) {
+  state::contest.rcvdField.clear();
+  handle(character(keys::kEnter));
+  EXPECT_FALSE(state::entryCycle.commitRequested);
+  state::contest.rcvdField = "12";
+  handle(character(keys::kEnter));
+  EXPECT_TRUE(state::entryCycle.commitRequested);
+  EXPECT_FALSE(sending.sendAborted);
+}
+
+TEST_F(SendingKeyTest, FunctionKeysAndInsQueueTheNextMessage) {
+  struct Case {
+    std::uint8_t scanCode;
+    int message;
+  };
+  std::vector<Case> cases;
+  for (int k = 1; k <= 10; ++k) cases.push_back({static_cast<std::uint8_t>(keys::kF1 + k - 1), k});
+  cases.push_back({keys::kF11, 11});
+  cases.push_back({keys::kF12, 12});
+  cases.push_back({keys::kIns, 11});
+  for (const Case& c : cases) {
+    state::contest.pendingMessage = 0;
+    handle(extended(c.scanCode));
+    EXPECT_EQ(state::contest.pendingMessage, c.message) << int{c.scanCode};
+  }
+}
+
+TEST_F(SendingKeyTest, UpAndDownChangeAllThreeUnitsWithinTheirLimits) {
+  struct Case {
+    std::uint16_t dotLength;
+    std::uint8_t scanCode;
+    std::uint16_t after;
+  };
+  const Case cases[] = {
+      {30, keys::kUp, 26},   {26, keys::kUp, 22},   {22, keys::kUp, 22},   {24, keys::kUp, 20},
+      {90, keys::kDown, 94}, {94, keys::kDown, 98}, {98, keys::kDown, 98}, {96, keys::kDown, 96},
+  };
+  for (const Case& c : cases) {
+    state::contest.dotLength = c.dotLength;
+    sending.currentUnit = c.dotLength;
+    sending.baseUnit = static_cast<std::uint16_t>(c.dotLength * 2 / 3);
+    std::uint16_t base = sending.baseUnit;
+    handle(extended(c.scanCode));
+    EXPECT_EQ(state::contest.dotLength, c.after) << c.dotLength;
+    EXPECT_EQ(sending.currentUnit, c.after) << c.dotLength;
+    EXPECT_EQ(sending.baseUnit, base + c.after - c.dotLength) << c.dotLength;
+  }
+}
+
+TEST_F(SendingKeyTest, PgUpAndPgDnStepTheSentNumberWithinItsLimits) {
+  struct Case {
+    std::uint16_t number;
+    std::uint8_t scanCode;
+    std::uint16_t after;
+  };
+  const Case cases[] = {{5, keys::kPgUp, 6},
+                        {9999, keys::kPgUp, 9999},
+                        {5, keys::kPgDn, 4},
+                        {1, keys::kPgDn, 1},
+                        {99, keys::kPgUp, 100}};
+  for (const Case& c : cases) {
+    state::contest.sentNumber = c.number;
+    handle(extended(c.scanCode));
+    EXPECT_EQ(state::contest.sentNumber, c.after) << c.number;
+  }
+  EXPECT_EQ(state::contest.sentNumberText, "100");
+}
+
+TEST_F(SendingKeyTest, CtrlSTogglesTheSidetone) {
+  handle(character(keys::kCtrlS));
+  EXPECT_FALSE(state::contest.soundOn);
+  handle(character(keys::kCtrlS));
+  EXPECT_TRUE(state::contest.soundOn);
+}
+
+TEST_F(SendingKeyTest, DuringTheAutomaticCqEveryKeyStopsTheSendAndStillWorks) {
+  sending.abortOnAnyKey = true;
+  state::entryCycle.cursorPos = 6;
+  handle(character('K'));
+  EXPECT_TRUE(sending.sendAborted);
+  EXPECT_EQ(state::contest.callField, "QQ3ABK");
+
+  sending.sendAborted = false;
+  handle(extended(keys::kUp));
+  EXPECT_TRUE(sending.sendAborted);
+  EXPECT_EQ(state::contest.dotLength, 26);
+}
+
+TEST_F(SendingKeyTest, AltHSwitchesBetweenTheHelpAndTheResults) {
+  handle(extended(keys::kAltH));
+  EXPECT_TRUE(state::contest.helpShown);
+  handle(extended(keys::kAltH));
+  EXPECT_FALSE(state::contest.helpShown);
+  EXPECT_EQ(console::attributeAt(60, 10), 0x17);  // the panel the results are drawn on
+}
+
+}  // namespace
+}  // namespace kori::cw
