@@ -322,6 +322,15 @@ void TerminalSession::settle(int quietMs, int timeoutMs) {
   }
 }
 
+bool TerminalSession::pressEnterUntil(std::string_view text, int presses) {
+  for (int i = 0; i < presses; ++i) {
+    settle(100);
+    if (screenText().find(text) != std::string::npos) return true;
+    sendKey(NamedKey::kEnter);
+  }
+  return waitForText(text, 1000);
+}
+
 CellView TerminalSession::cell(int row, int column) const {
   CellView view;
   VTermScreenCell raw{};
@@ -383,6 +392,14 @@ void TerminalSession::resize(int columns, int rows) {
 
 void TerminalSession::signal(int signalNumber) {
   if (pid_ > 0 && !status_.ended) ::kill(pid_, signalNumber);
+}
+
+void TerminalSession::hangUp() {
+  while (pump(0)) {
+  }
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  outputEnded_ = true;
 }
 
 ExitStatus TerminalSession::waitExit(int timeoutMs) {
