@@ -83,6 +83,43 @@ TEST_F(DispatchTest, PlusCommitsOnlyWithBothFieldsFilled) {
   }
 }
 
+TEST_F(DispatchTest, PlusDoesNotCommitWhenTheThanksWasStopped) {
+  cw::messageTexts.texts[11] = "TU";
+  runText("QQ3ABC 599");
+  press({'+'});
+  press({'\x1b'}, 100000);  // Esc during the TU
+  dispatchAll();
+  EXPECT_FALSE(entryCycle.commitRequested);
+  EXPECT_FALSE(contest.entryReset);
+  EXPECT_FALSE(fake.portWrites().empty());
+}
+
+TEST_F(DispatchTest, AQueuedMessageGoesOutBeforeTheNextKey) {
+  cw::messageTexts.texts[2] = "E";
+  contest.pendingMessage = 3;
+  press({'Q'}, 5000000);
+  dispatchKey();
+  EXPECT_EQ(contest.pendingMessage, 0);
+  EXPECT_FALSE(fake.portWrites().empty());
+  EXPECT_LT(fake.portWrites().back().atMicros, 5000000);
+  EXPECT_EQ(contest.callField.str(), "Q");
+}
+
+TEST_F(DispatchTest, AMessageQueuedDuringASendFollowsWithoutAKeystroke) {
+  cw::messageTexts.texts[2] = "EEEEE";
+  cw::messageTexts.texts[4] = "T";
+  contest.pendingMessage = 3;
+  press({K::ext(keys::kF1 + 4)}, 20000);
+  press({'Q'}, 10000000);
+  dispatchKey();
+  EXPECT_EQ(contest.pendingMessage, 5);
+  EXPECT_EQ(fake.keysLeft(), 1u);  // the Q waits
+  EXPECT_TRUE(contest.callField.empty());
+  dispatchKey();
+  EXPECT_EQ(contest.pendingMessage, 0);
+  EXPECT_EQ(contest.callField.str(), "Q");
+}
+
 TEST_F(DispatchTest, AltWDropsTheQsoInHand) {
   type("QQ3ABC 599");
   press({K::ext(keys::kAltW)});
