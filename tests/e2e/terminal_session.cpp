@@ -56,12 +56,12 @@ int pcColour(int terminalIndex) {
   return kPcColour[terminalIndex & 7] + (terminalIndex & 8);
 }
 
-struct KeySpec {
+struct KeyPress {
   VTermKey key;
   VTermModifier modifier;
 };
 
-KeySpec keySpec(TerminalSession::NamedKey key) {
+KeyPress keyPress(TerminalSession::NamedKey key) {
   using K = TerminalSession::NamedKey;
   int index = static_cast<int>(key);
   if (index <= static_cast<int>(K::kF12)) {
@@ -258,8 +258,8 @@ void TerminalSession::send(std::string_view bytes) {
 }
 
 void TerminalSession::sendKey(NamedKey key) {
-  KeySpec spec = keySpec(key);
-  vterm_keyboard_key(vterm_, spec.key, spec.modifier);
+  KeyPress press = keyPress(key);
+  vterm_keyboard_key(vterm_, press.key, press.modifier);
 }
 
 void TerminalSession::sendAlt(char letter) {
