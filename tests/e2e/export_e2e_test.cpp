@@ -99,7 +99,10 @@ TEST_F(ExportEndToEnd, QuittingWritesBothFilesFromTheLog) {
   EXPECT_EQ(cabrillo[0], "START-OF-LOG: 3.0");
   EXPECT_EQ(cabrillo[1], "CALLSIGN: QQ9XYZ");
   EXPECT_EQ(cabrillo[6], "CLAIMED-SCORE: " + finalScore);
-  auto hhmm = [](const std::string& line) { return line.substr(22, 2) + line.substr(25, 2); };
+  auto hhmm = [](const std::string& line) {
+    std::string time = line.substr(22, 5);  // HH:MM
+    return time.erase(2, 1);
+  };
   EXPECT_EQ(cabrillo[8], "QSO:  3500 CW " + isoDateOf(first) + " " + hhmm(first) +
                              " QQ9XYZ        599 001    QQ3ABC        599 023");
   EXPECT_EQ(cabrillo[9], "QSO:  3500 CW " + isoDateOf(second) + " " + hhmm(second) +
