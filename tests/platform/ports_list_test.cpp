@@ -82,13 +82,18 @@ TEST(PortsListTest, NotesNameTheLineNumber) {
   EXPECT_EQ(mapping.notes[1], "Ports.lst line 4 ignored");
 }
 
-TEST(PortsListTest, BinaryGarbageNeverReachesADevice) {
+TEST(PortsListTest, AnyBytesGiveOnlyAbsolutePrintableDevicePaths) {
   std::string garbage;
-  for (int i = 0; i < 512; ++i) garbage += static_cast<char>((i * 37) % 256);
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 37 + i / 7) % 256);
+  garbage += "\nCOM1 /dev/\x7f\nLPT1 /dev/\x1b[2J\n";
   PortMapping mapping = parsePortsList(garbage);
   for (const PortTarget& target : mapping.targets) {
-    if (target.kind == TargetKind::Device) EXPECT_EQ(target.path.rfind("/dev/", 0), 0u);
+    if (target.kind != TargetKind::Device) continue;
+    ASSERT_EQ(target.path.front(), '/');
+    for (char c : target.path) EXPECT_GE(static_cast<unsigned char>(c), 32) << target.path;
   }
+  EXPECT_EQ(mapping.targets[0].kind, TargetKind::Unusable);
+  EXPECT_EQ(mapping.targets[4].kind, TargetKind::Unusable);
 }
 
 TEST(PortsListTest, TargetTextIsWhatTheDialogShows) {
