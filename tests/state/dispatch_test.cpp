@@ -188,7 +188,8 @@ TEST_F(DispatchTest, AfterANewCycleUnderTheHelpAltHOnlyRedrawsTheTourPanels) {
 }
 
 TEST_F(DispatchTest, AltTHidesTheHelp) {
-  run({K::ext(keys::kAltH), K::ext(keys::kAltT)});
+  // Enter leaves the message editor at once.
+  run({K::ext(keys::kAltH), K::ext(keys::kAltT), '\r'});
   EXPECT_FALSE(contest.helpShown);
   EXPECT_EQ(console::rowText(5, 52, 78), "   This tour multipliers:  ");
   EXPECT_EQ(console::attributeAt(60, 20), 0x17);
