@@ -88,6 +88,7 @@ void rewriteLog() {
   console::openPanel(4, 17, 49, 22, kLightGrey, kBlack);
   console::gotoXY(13, 3);
   console::writeText("Rewriting " + contest.ownCall.str() + " Log...");
+  console::flush();  // a long log takes a moment: the operator sees why
 
   const std::size_t recorded = contest.qsoCount;
   const std::string path = logFileName();
