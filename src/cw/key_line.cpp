@@ -32,8 +32,8 @@ void showPortTarget(int choice) {
   console::writeText(first.substr(0, static_cast<std::size_t>(80 - firstColumn + 1)));
   console::setTextColor(14);
   if (console::whereY() == 1)
-    console::writeText(availability.substr(
-        0, static_cast<std::size_t>(std::max(0, 80 - console::whereX()))));
+    console::writeText(
+        availability.substr(0, static_cast<std::size_t>(std::max(0, 80 - console::whereX()))));
   if (!description.available && !description.reason.empty()) {
     std::string reason = description.reason.substr(0, 79);
     console::setTextColor(7);

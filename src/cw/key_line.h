@@ -10,7 +10,7 @@ namespace kori::cw {
 // value is its modem control lines (bit 0 DTR = key, bit 1 RTS = PTT), a
 // parallel port's the low four bits of its control register.
 struct KeyLine {
-  std::uint8_t port = 0;  // the choice opened, 1..6 = COM1..COM4, LPT1, LPT2; 0 before
+  std::uint8_t port = 0;          // the choice opened, 1..6 = COM1..COM4, LPT1, LPT2; 0 before
   std::uint8_t initialValue = 0;  // what the register held when the port was opened
   std::uint8_t idleValue = 0;
   std::uint8_t pttValue = 0;

@@ -123,8 +123,8 @@ void writeAutoLabel(int color) {
 void autoCqPause() {
   std::int64_t start = console::nowMicros();
   for (int step = 1; step <= 100; ++step) {
-    console::sleepUntil(start + millis(static_cast<std::int64_t>(step) *
-                                       state::contest.autoCqPause));
+    console::sleepUntil(start +
+                        millis(static_cast<std::int64_t>(step) * state::contest.autoCqPause));
     state::updateClock();
     if (console::keyPressed()) pauseKey(readTypedKey());
     if (sending.sendAborted) return;
@@ -147,8 +147,8 @@ void keyboardSender() {
       // A key typed ahead goes out on the schedule; one waited for starts anew.
       if (!console::keyPressed()) schedule.interrupted = true;
       TypedKey key = readTypedKey();
-      step = key.extended ? senderExtended(schedule, key.code)
-                          : senderCharacter(schedule, key.code);
+      step =
+          key.extended ? senderExtended(schedule, key.code) : senderCharacter(schedule, key.code);
     }
   }
   setKeyLine(KeyLineState::Idle);

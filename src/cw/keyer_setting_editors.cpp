@@ -91,7 +91,8 @@ void editAutoCqPause() {
     console::gotoXY(1, 1);
     TypedKey key = readTypedKey();
     if (accepts(key)) break;
-    if (!key.extended && key.code >= '1' && key.code <= '9') text = std::string(1, static_cast<char>(key.code));
+    if (!key.extended && key.code >= '1' && key.code <= '9')
+      text = std::string(1, static_cast<char>(key.code));
   }
   state::contest.autoCqPause = static_cast<std::uint16_t>(decimalValue(text.view()) * 10);
   console::openPanel(28, 25, 51, 25, 1, 15);

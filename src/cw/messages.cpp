@@ -181,8 +181,8 @@ void sendMessage(std::string_view text) {
   if (working.view().find("TEST") != std::string_view::npos) console::setTestLamp(true);
   state::redrawActiveField();
   expandPlaceholders(working);
-  sending.baseUnit = contest.halfBaud ? static_cast<std::uint16_t>(contest.dotLength * 2 / 3)
-                                      : contest.dotLength;
+  sending.baseUnit =
+      contest.halfBaud ? static_cast<std::uint16_t>(contest.dotLength * 2 / 3) : contest.dotLength;
   sending.currentUnit = sending.baseUnit;
   sending.sendAborted = false;
   waitFor(schedule, unitsMicros(1, contest.pttDelay));

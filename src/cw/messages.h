@@ -22,8 +22,8 @@ inline constexpr std::size_t kMessageTextLength = 18;  // what the file and the 
 // The state of the message being sent, shared with the dispatcher and the
 // automatic CQ. The dispatcher clears both flags before each key it reads.
 struct SendingState {
-  bool sendAborted = false;    // stops the send after the current character
-  bool abortOnAnyKey = false;  // set for a whole automatic CQ run
+  bool sendAborted = false;       // stops the send after the current character
+  bool abortOnAnyKey = false;     // set for a whole automatic CQ run
   std::uint16_t baseUnit = 0;     // ms, plain text of this send
   std::uint16_t currentUnit = 0;  // ms, the character being keyed; read before every wait
 };

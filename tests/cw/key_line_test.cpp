@@ -55,7 +55,9 @@ TEST_F(PortDialogTest, KeysMoveTheHighlightWithoutWrappingAndEnterChooses) {
 
 TEST_F(PortDialogTest, EscAndOtherCharactersAreIgnored) {
   state::contest.portChoice = 2;
-  fake.typeText("\x1b" "x1 \t");
+  fake.typeText(
+      "\x1b"
+      "x1 \t");
   fake.pressKey(keys::kEnter);
   chooseKeyPort();
   EXPECT_EQ(state::contest.portChoice, 2);
@@ -142,19 +144,25 @@ class PortNoticeTest : public KeyerTest {};
 
 TEST_F(PortNoticeTest, ALostPortIsShownOnceOnTheBottomRowAfterTheTransmission) {
   fake.losePort("COM1 lost: I/O error");
-  console::openPanel(17, 23, 29, 23, 1, 15);
-  console::gotoXY(3, 1);
   sendMessage("E");
   EXPECT_EQ(console::rowText(25, 19, 38), "COM1 lost: I/O error");
   EXPECT_EQ(console::attributeAt(19, 25), 0x1E);
-  // The window in use is left as it was.
-  EXPECT_EQ(console::console.windowLeft, 17);
-  EXPECT_EQ(console::console.windowTop, 23);
-  EXPECT_EQ(console::whereX(), 3);
 
   console::openPanel(19, 25, 51, 25, 1, 7);
   sendMessage("E");
   EXPECT_EQ(console::rowText(25, 19, 38), std::string(20, ' '));
+}
+
+TEST_F(PortNoticeTest, TheNoticeLeavesTheWindowInUseAsItWas) {
+  console::openPanel(17, 23, 29, 23, 1, 15);
+  console::gotoXY(3, 1);
+  fake.losePort("COM1 lost: I/O error");
+  showPortNotice();
+  EXPECT_EQ(console::console.windowLeft, 17);
+  EXPECT_EQ(console::console.windowTop, 23);
+  EXPECT_EQ(console::whereX(), 3);
+  EXPECT_EQ(console::console.textColor, 15);
+  EXPECT_EQ(console::rowText(25, 19, 38), "COM1 lost: I/O error");
 }
 
 }  // namespace

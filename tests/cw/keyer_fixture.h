@@ -22,13 +22,13 @@ inline constexpr std::int64_t kMs = 1000;  // virtual microseconds per milliseco
 // program's own table so a wrong entry there shows.
 inline const std::map<char, std::string>& itu() {
   static const std::map<char, std::string> table = {
-      {'A', ".-"},    {'B', "-..."},  {'C', "-.-."},  {'D', "-.."},   {'E', "."},
-      {'F', "..-."},  {'G', "--."},   {'H', "...."},  {'I', ".."},    {'J', ".---"},
-      {'K', "-.-"},   {'L', ".-.."},  {'M', "--"},    {'N', "-."},    {'O', "---"},
-      {'P', ".--."},  {'Q', "--.-"},  {'R', ".-."},   {'S', "..."},   {'T', "-"},
-      {'U', "..-"},   {'V', "...-"},  {'W', ".--"},   {'X', "-..-"},  {'Y', "-.--"},
-      {'Z', "--.."},  {'0', "-----"}, {'1', ".----"}, {'2', "..---"}, {'3', "...--"},
-      {'4', "....-"}, {'5', "....."}, {'6', "-...."}, {'7', "--..."}, {'8', "---.."},
+      {'A', ".-"},    {'B', "-..."},  {'C', "-.-."},   {'D', "-.."},   {'E', "."},
+      {'F', "..-."},  {'G', "--."},   {'H', "...."},   {'I', ".."},    {'J', ".---"},
+      {'K', "-.-"},   {'L', ".-.."},  {'M', "--"},     {'N', "-."},    {'O', "---"},
+      {'P', ".--."},  {'Q', "--.-"},  {'R', ".-."},    {'S', "..."},   {'T', "-"},
+      {'U', "..-"},   {'V', "...-"},  {'W', ".--"},    {'X', "-..-"},  {'Y', "-.--"},
+      {'Z', "--.."},  {'0', "-----"}, {'1', ".----"},  {'2', "..---"}, {'3', "...--"},
+      {'4', "....-"}, {'5', "....."}, {'6', "-...."},  {'7', "--..."}, {'8', "---.."},
       {'9', "----."}, {'/', "-..-."}, {'?', "..--.."},
   };
   return table;
@@ -122,6 +122,20 @@ class SlowPlatform : public platform::FakePlatform {
   }
 };
 
+// The fake that keeps every screen it was shown, with its virtual time.
+class ScreenRecordingPlatform : public platform::FakePlatform {
+ public:
+  struct Shown {
+    std::int64_t atMicros;
+    platform::Screen screen;
+  };
+  std::vector<Shown> shown;
+  void present(const platform::Screen& screen) override {
+    FakePlatform::present(screen);
+    shown.push_back({nowMicros(), screen});
+  }
+};
+
 class KeyerTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
@@ -145,6 +159,11 @@ class KeyerTest : public testing::ProgramTest {
     return fake.portWrites().empty() ? -1 : fake.portWrites().back().atMicros;
   }
   std::uint8_t lastWriteValue() const { return fake.portWrites().back().value; }
+  // When the line went back to idle at the end.
+  std::int64_t idleAt() const {
+    EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
+    return lastWriteTime();
+  }
 };
 
 }  // namespace kori::cw

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "keyer_fixture.h"
+#include "state/dispatch.h"
 #include "state/program_exit.h"
 
 namespace kori::cw {
@@ -35,9 +36,20 @@ TEST_F(MessageTextsTest, EachLineGivesTheTextAfterItsFirstColon) {
             " \\ : AGN\r\n"
             "F15: never read\r\n");
   loadMessageTexts();
-  const std::vector<std::string> expected = {
-      "CQ TEST $", "NR #", "", "spaced and kept   ", "123456789012345678", "", "a:b",
-      "lower Case", "", "CQ", "@ #", "TU $", "DE $", "AGN"};
+  const std::vector<std::string> expected = {"CQ TEST $",
+                                             "NR #",
+                                             "",
+                                             "spaced and kept   ",
+                                             "123456789012345678",
+                                             "",
+                                             "a:b",
+                                             "lower Case",
+                                             "",
+                                             "CQ",
+                                             "@ #",
+                                             "TU $",
+                                             "DE $",
+                                             "AGN"};
   for (int number = 1; number <= kMessageCount; ++number)
     EXPECT_EQ(messageText(number), expected[number - 1]) << number;
 }
@@ -124,13 +136,7 @@ TEST_F(MessageTextsTest, AltXAtTheMissingFileNoticeEndsTheProgram) {
   EXPECT_EQ(console::attributeAt(1, 1), 0x07);
 }
 
-class SendMessageTest : public KeyerTest {
- protected:
-  std::int64_t idleAt() const {
-    EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
-    return lastWriteTime();
-  }
-};
+class SendMessageTest : public KeyerTest {};
 
 TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
   sendMessage("CQ TEST $");
@@ -138,8 +144,8 @@ TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
   EXPECT_EQ(fake.portWrites().front().atMicros, 0);
   EXPECT_EQ(marks().front().start, 50 * kMs);  // the default PTT delay
   EXPECT_EQ(keyedText(30), "CQ TEST QQ0XYZ");
-  EXPECT_EQ(idleAt(), (50 + 30 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3 +
-                                  wordUnits("QQ0XYZ"))) * kMs);
+  EXPECT_EQ(idleAt(),
+            (50 + 30 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3 + wordUnits("QQ0XYZ"))) * kMs);
 }
 
 TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
@@ -151,9 +157,9 @@ TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
   std::vector<Mark> call(keyed.begin() + 14, keyed.end());
   EXPECT_EQ(decodeMorse(plain, 20 * kMs), "CQ TEST");
   EXPECT_EQ(decodeMorse(call, 30 * kMs), "QQ0XYZ");
-  EXPECT_EQ(idleAt(),
-            (50 + 20 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3) + 30 * wordUnits("QQ0XYZ")) *
-                kMs);
+  EXPECT_EQ(
+      idleAt(),
+      (50 + 20 * (wordUnits("CQ") + 3 + wordUnits("TEST") + 3) + 30 * wordUnits("QQ0XYZ")) * kMs);
 }
 
 TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
@@ -229,6 +235,50 @@ TEST_F(SendMessageTest, AFunctionKeyDuringASendQueuesItsMessage) {
   sendMessage("TEST");
   EXPECT_EQ(state::contest.pendingMessage, 3);
   EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
+}
+
+TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
+  messageTexts.texts[0] = "E";
+  messageTexts.texts[2] = "T";
+  fake.pressExtended(keys::kF1);
+  fake.pressExtended(keys::kF1 + 2, 60 * kMs);  // F3 while the E is keyed
+  state::dispatchKey();
+  EXPECT_EQ(state::contest.pendingMessage, 3);
+  // The next key read sends message 3 first, then waits for a key.
+  EXPECT_THROW(state::dispatchKey(), platform::ScriptExhausted);
+  std::vector<std::int64_t> pttOn;
+  std::uint8_t previous = 0;
+  for (const auto& write : fake.portWrites()) {
+    if (write.value == 2 && previous == 0) pttOn.push_back(write.atMicros);
+    previous = write.value;
+  }
+  EXPECT_EQ(pttOn, (std::vector<std::int64_t>{0, 170 * kMs}));
+  EXPECT_EQ(marks().back().start, (170 + 50) * kMs);
+  EXPECT_EQ(keyedText(30), "ET");
+  EXPECT_EQ(state::contest.pendingMessage, 0);
+}
+
+TEST_F(SendMessageTest, TheTestLampIsLitWhileATextWithTestIsKeyed) {
+  struct Case {
+    const char* text;
+    bool lit;
+  };
+  for (const Case& c : {Case{"CQ TEST $", true}, Case{"CQ $", false}}) {
+    ScreenRecordingPlatform watch;
+    platform::install(&watch);
+    sendMessage(c.text);
+    std::vector<Mark> keyed = marksOf(watch.portWrites(), keyLine.keyDownValue);
+    int shownWhileKeying = 0;
+    for (const auto& shown : watch.shown) {
+      if (shown.atMicros < keyed.front().start || shown.atMicros >= keyed.back().end) continue;
+      ++shownWhileKeying;
+      EXPECT_EQ(shown.screen.at(54, 3).attribute & 0x0F, c.lit ? 15 : 7) << c.text;
+    }
+    EXPECT_GT(shownWhileKeying, 0);
+    EXPECT_EQ(console::rowText(3, 54, 57), "TEST");
+    EXPECT_EQ(console::attributeAt(54, 3) & 0x0F, 7) << "off after the send";
+    platform::install(&fake);
+  }
 }
 
 TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
@@ -430,7 +480,7 @@ TEST_F(SendingKeyTest, UpAndDownChangeAllThreeUnitsWithinTheirLimits) {
     std::uint16_t after;
   };
   const Case cases[] = {
-      {30, keys::kUp, 26}, {26, keys::kUp, 22}, {22, keys::kUp, 22}, {24, keys::kUp, 20},
+      {30, keys::kUp, 26},   {26, keys::kUp, 22},   {22, keys::kUp, 22},   {24, keys::kUp, 20},
       {90, keys::kDown, 94}, {94, keys::kDown, 98}, {98, keys::kDown, 98}, {96, keys::kDown, 96},
   };
   for (const Case& c : cases) {
@@ -443,6 +493,25 @@ TEST_F(SendingKeyTest, UpAndDownChangeAllThreeUnitsWithinTheirLimits) {
     EXPECT_EQ(sending.currentUnit, c.after) << c.dotLength;
     EXPECT_EQ(sending.baseUnit, base + c.after - c.dotLength) << c.dotLength;
   }
+}
+
+TEST_F(SendingKeyTest, PgUpAndPgDnStepTheSentNumberWithinItsLimits) {
+  struct Case {
+    std::uint16_t number;
+    std::uint8_t scanCode;
+    std::uint16_t after;
+  };
+  const Case cases[] = {{5, keys::kPgUp, 6},
+                        {9999, keys::kPgUp, 9999},
+                        {5, keys::kPgDn, 4},
+                        {1, keys::kPgDn, 1},
+                        {99, keys::kPgUp, 100}};
+  for (const Case& c : cases) {
+    state::contest.sentNumber = c.number;
+    handle(extended(c.scanCode));
+    EXPECT_EQ(state::contest.sentNumber, c.after) << c.number;
+  }
+  EXPECT_EQ(state::contest.sentNumberText, "100");
 }
 
 TEST_F(SendingKeyTest, CtrlSTogglesTheSidetone) {

@@ -55,8 +55,8 @@ TEST_F(MorseTest, CharactersTakeTheirUnitsAndCodesWithoutAnEntryTakeNoTime) {
   };
   const Case cases[] = {
       {'0', 22, 5},  // 5 dashes, 5 gaps, 2 more
-      {'E', 4, 1}, {'T', 6, 1}, {'?', 18, 6}, {'@', 2, 0}, {':', 2, 0}, {'=', 2, 0},
-      {'#', 2, 0}, {' ', 0, 0}, {'!', 0, 0}, {'a', 0, 0}, {'[', 0, 0}, {'\x7f', 0, 0},
+      {'E', 4, 1},  {'T', 6, 1}, {'?', 18, 6}, {'@', 2, 0}, {':', 2, 0}, {'=', 2, 0},
+      {'#', 2, 0},  {' ', 0, 0}, {'!', 0, 0},  {'a', 0, 0}, {'[', 0, 0}, {'\x7f', 0, 0},
   };
   for (const Case& c : cases) {
     fake.clearRecords();

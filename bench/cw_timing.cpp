@@ -1,0 +1,249 @@
+// Keys a message of about a minute on the real clock into the trace key line
+// and compares every line change with the ideal schedule: element lengths,
+// the 1-unit element gaps, the 3-unit character gaps, the 6-unit word gaps,
+// how late each edge comes, and the drift of the end. The program's own
+// terminal and waits are used: this process runs itself on a pseudo-terminal.
+//
+// Goals: median error below 0.1 ms, maximum below 1 ms, end drift below 1 ms.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cw/key_line.h"
+#include "cw/messages.h"
+#include "cw/morse.h"
+#include "platform/linux/linux_platform.h"
+#include "state/contest_state.h"
+
+namespace {
+
+using namespace kori;
+
+constexpr char kTraceFile[] = "timing.trace";
+constexpr std::int64_t kPttDelayMs = 50;
+constexpr double kTargetSeconds = 60;
+
+struct TraceLine {
+  std::int64_t micros;
+  std::string state;
+};
+
+// A pseudo-terminal in front of stdin and stdout, drained by a thread, so the
+// platform runs its real terminal code without a terminal in front of the bench.
+class OwnTerminal {
+ public:
+  bool open() {
+    savedOut_ = ::dup(STDOUT_FILENO);
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return false;
+    int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave < 0) return false;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ::ioctl(slave, TIOCSWINSZ, &size);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::close(slave);
+    drain_ = std::thread([this] {
+      char buffer[4096];
+      while (!stop_ && ::read(master_, buffer, sizeof buffer) > 0) {
+      }
+    });
+    return true;
+  }
+  // What the bench prints goes to the stdout it was started with.
+  int out() const { return savedOut_; }
+  void close() {
+    stop_ = true;
+    ::close(master_);
+    if (drain_.joinable()) drain_.join();
+  }
+
+ private:
+  int savedOut_ = -1;
+  int master_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread drain_;
+};
+
+int units(char character) {
+  if (character == ' ') return 3;
+  int total = 2;
+  for (char element : cw::morsePattern(character)) total += (element - '0') + 1;
+  return total;
+}
+
+// Words of a contest exchange repeated up to about a minute (the text holds
+// at most 255 characters).
+std::string messageFor(int unitMs) {
+  const char* words[] = {"CQ", "TEST", "DE", "QQ0XYZ", "5NN", "0190", "QQ3ABC", "73", "TU"};
+  std::string text;
+  double seconds = static_cast<double>(kPttDelayMs) / 1000;
+  for (std::size_t i = 0;; ++i) {
+    std::string word = std::string(words[i % std::size(words)]) + " ";
+    if (text.size() + word.size() > 250 || seconds >= kTargetSeconds) break;
+    for (char character : word) seconds += units(character) * unitMs / 1000.0;
+    text += word;
+  }
+  return text;
+}
+
+std::vector<TraceLine> readTrace(std::size_t skipLines) {
+  std::ifstream input(kTraceFile);
+  std::vector<TraceLine> lines;
+  std::string line;
+  for (std::size_t n = 0; std::getline(input, line); ++n) {
+    if (n < skipLines) continue;
+    std::istringstream fields(line);
+    TraceLine parsed;
+    std::string value;
+    fields >> parsed.micros >> parsed.state >> value;
+    lines.push_back(parsed);
+  }
+  return lines;
+}
+
+struct Errors {
+  explicit Errors(const char* errorsName) : name(errorsName) {}
+  const char* name;
+  std::vector<double> micros;
+  void add(double value) { micros.push_back(std::fabs(value)); }
+  double median() {
+    if (micros.empty()) return 0;
+    std::sort(micros.begin(), micros.end());
+    return micros[micros.size() / 2];
+  }
+  double max() const {
+    return micros.empty() ? 0 : *std::max_element(micros.begin(), micros.end());
+  }
+};
+
+// The ideal edges of the text from the PTT edge: each an expected time and state.
+std::vector<TraceLine> idealEdges(const std::string& text, std::int64_t pttAt, int unitMs) {
+  std::vector<TraceLine> edges;
+  std::int64_t unit = unitMs * 1000LL;
+  std::int64_t at = pttAt + kPttDelayMs * 1000;
+  for (char character : text) {
+    if (character == ' ') {
+      at += 3 * unit;
+      continue;
+    }
+    for (char element : cw::morsePattern(character)) {
+      edges.push_back({at, "KEY"});
+      at += (element - '0') * unit;
+      edges.push_back({at, "PTT"});
+      at += unit;
+    }
+    at += 2 * unit;
+  }
+  edges.push_back({at, "IDLE"});
+  return edges;
+}
+
+bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
+  state::contest.dotLength = static_cast<std::uint16_t>(unitMs);
+  state::contest.pttDelay = kPttDelayMs;
+  state::contest.halfBaud = false;
+  std::string text = messageFor(unitMs);
+  cw::sendMessage(text);
+
+  std::vector<TraceLine> trace = readTrace(traceLinesSeen);
+  traceLinesSeen += trace.size();
+  if (trace.empty() || trace.front().state != "PTT") {
+    std::fprintf(out, "unit %d ms: no trace of the message in %s\n", unitMs, kTraceFile);
+    return false;
+  }
+  std::vector<TraceLine> actual(trace.begin() + 1, trace.end());
+  std::vector<TraceLine> ideal = idealEdges(text, trace.front().micros, unitMs);
+  if (actual.size() != ideal.size()) {
+    std::fprintf(out, "unit %d ms: %zu line changes, %zu expected\n", unitMs, actual.size(),
+                 ideal.size());
+    return false;
+  }
+  Errors elements("elements"), elementGaps("1-unit gaps"), characterGaps("3-unit gaps"),
+      wordGaps("6-unit gaps"), lateness("edge times");
+  std::int64_t unit = unitMs * 1000LL;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i].state != ideal[i].state) {
+      std::fprintf(out, "unit %d ms: change %zu is %s, %s expected\n", unitMs, i,
+                   actual[i].state.c_str(), ideal[i].state.c_str());
+      return false;
+    }
+    lateness.add(static_cast<double>(actual[i].micros - ideal[i].micros));
+    if (i + 1 >= actual.size() || ideal[i + 1].state == "IDLE") continue;
+    std::int64_t wanted = ideal[i + 1].micros - ideal[i].micros;
+    double error = static_cast<double>((actual[i + 1].micros - actual[i].micros) - wanted);
+    if (ideal[i].state == "KEY") {
+      elements.add(error);
+    } else if (wanted == unit) {
+      elementGaps.add(error);
+    } else if (wanted == 3 * unit) {
+      characterGaps.add(error);
+    } else {
+      wordGaps.add(error);
+    }
+  }
+  double seconds = static_cast<double>(actual.back().micros - trace.front().micros) / 1e6;
+  double drift = static_cast<double>((actual.back().micros - trace.front().micros) -
+                                     (ideal.back().micros - trace.front().micros));
+  std::fprintf(out, "unit %d ms: %zu characters, %.3f s from PTT to idle\n", unitMs, text.size(),
+               seconds);
+  for (Errors* errors : {&elements, &elementGaps, &characterGaps, &wordGaps, &lateness})
+    std::fprintf(out, "  %-12s %5zu   median %.3f ms   max %.3f ms\n", errors->name,
+                 errors->micros.size(), errors->median() / 1000, errors->max() / 1000);
+  std::fprintf(out, "  end drift    %.3f ms\n", drift / 1000);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  char folder[] = "/tmp/zt-kori-cw-timing-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return 1;
+  fs::current_path(folder);
+  // Only the trace line is ever keyed.
+  std::ofstream("Ports.lst") << "COM1 trace:" << kTraceFile
+                             << "\nCOM2 none\nCOM3 none\nCOM4 none\nLPT1 none\nLPT2 none\n";
+  ::setenv("TERM", "xterm-256color", 1);
+
+  OwnTerminal terminal;
+  if (!terminal.open()) return 1;
+  FILE* out = ::fdopen(terminal.out(), "w");
+  platform::LinuxPlatform host;
+  if (int error = host.start()) {
+    std::fprintf(out, "cannot start the platform (error %d)\n", error);
+    return 1;
+  }
+  platform::install(&host);
+  cw::initMorseTable();
+  cw::keyLine = cw::keyLineFor(1, host.openPort(1));
+  cw::setKeyLine(cw::KeyLineState::Idle);
+
+  std::size_t traceLinesSeen = readTrace(0).size();
+  std::fprintf(out, "CW timing on the real clock into the trace key line\n");
+  bool ok = true;
+  for (int unitMs : {20, 60}) ok = measure(unitMs, traceLinesSeen, out) && ok;
+  std::fprintf(out, "goals: median below 0.1 ms, maximum below 1 ms, drift below 1 ms\n");
+
+  host.shutdown();
+  terminal.close();
+  std::fclose(out);
+  fs::current_path("/");
+  fs::remove_all(folder);
+  return ok ? 0 : 1;
+}
