@@ -64,6 +64,36 @@ void writeTourRow(std::string_view label, const scoring::TourCounts& counts) {
   writeNumber(counts.multipliers, 5);
 }
 
+// Restores the active window, its colours and the cursor when it goes.
+class KeepWindow {
+ public:
+  KeepWindow()
+      : left_(console.windowLeft),
+        top_(console.windowTop),
+        right_(console.windowRight),
+        bottom_(console.windowBottom),
+        x_(console.cursorX),
+        y_(console.cursorY),
+        textColor_(console.textColor),
+        background_(console.background) {}
+  ~KeepWindow() {
+    console.windowLeft = left_;
+    console.windowTop = top_;
+    console.windowRight = right_;
+    console.windowBottom = bottom_;
+    console.cursorX = x_;
+    console.cursorY = y_;
+    console.textColor = textColor_;
+    console.background = background_;
+  }
+  KeepWindow(const KeepWindow&) = delete;
+  KeepWindow& operator=(const KeepWindow&) = delete;
+
+ private:
+  int left_, top_, right_, bottom_, x_, y_;
+  std::uint8_t textColor_, background_;
+};
+
 }  // namespace
 
 void showTitle() {
@@ -203,6 +233,8 @@ void showHelp() {
 }
 
 void setTestLamp(bool on) {
+  // Lit from inside a send: the window in use and its cursor stay as they were.
+  KeepWindow keep;
   setWindow(54, 3, 58, 3);
   setTextColor(on ? kWhite : kLightGrey);
   setBackground(kBlue);

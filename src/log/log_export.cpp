@@ -7,6 +7,7 @@
 #include "log/adif.h"
 #include "log/cabrillo.h"
 #include "log/log_file.h"
+#include "log/log_format.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
 #include "scoring/dupe_table.h"
@@ -23,7 +24,6 @@ constexpr std::string_view kDefaultContestName = "ZT-ZUL VELDRA KORICONTEST";
 constexpr std::string_view kStationTag = "Station: ";
 constexpr std::string_view kContestTag = "Contest: ";
 constexpr std::string_view kFinalScoreTag = "FINAL SCORE:";
-constexpr std::size_t kReplayLineLength = 80;  // the replay reads no further
 
 // Columns (1-based) that hold fixed text in every QSO line: a shifted column
 // shows here before it could be read as a wrong field.
@@ -189,9 +189,9 @@ class ScoringSnapshot {
 std::string_view programVersion() { return ZT_KORI_VERSION; }
 
 bool passesQsoLineFilter(std::string_view line) {
-  line = line.substr(0, kReplayLineLength);
-  return line.size() > 55 && line.find(':') != std::string_view::npos &&
-         line.find("SCORE") == std::string_view::npos;
+  line = line.substr(0, kReplayLineCapacity);
+  return line.size() >= kShortestQsoLine && line.find(':') != std::string_view::npos &&
+         line.find(kScoreMarker) == std::string_view::npos;
 }
 
 std::optional<ExportQso> readQsoLine(std::string_view line) {
@@ -229,7 +229,7 @@ ExportLog readExportLog(const std::vector<std::string>& lines) {
     } else if (passesQsoLineFilter(line)) {
       ++log.qsoLines;
       log.trailerScore.reset();  // a trailer before this QSO no longer counts it
-      if (std::optional<ExportQso> qso = readQsoLine(line.substr(0, kReplayLineLength))) {
+      if (std::optional<ExportQso> qso = readQsoLine(line.substr(0, kReplayLineCapacity))) {
         log.qsos.push_back(*qso);
       } else {
         ++log.skippedLines;
@@ -255,7 +255,8 @@ std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPat
     fields.call = qso.call;
     fields.sent = qso.sent;
     fields.rcvd = qso.rcvd;
-    fields.tour = static_cast<std::uint8_t>(qso.minute / 10 + 1);  // ten-minute tours
+    int tour = tourOfTime(qso.timeText.view());
+    fields.tour = static_cast<std::uint8_t>(tour == 0 ? 1 : tour);  // as the replay counts it
     logQsoSteps(fields);
   }
   return scoring::finalScore();
@@ -330,6 +331,18 @@ ExportRun writeExports(const std::string& logPath, ExportChoice choice) {
     }
   }
   return run;
+}
+
+std::string quitReport(const ExportRun& run) {
+  if (run.emptyLog) return {};
+  std::string report;
+  for (const std::vector<std::string>* messages : {&run.notices, &run.errors}) {
+    for (const std::string& message : *messages) {
+      if (!report.empty()) report += '\n';
+      report += "zt-kori: " + message;
+    }
+  }
+  return report;
 }
 
 }  // namespace kori::log

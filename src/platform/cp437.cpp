@@ -1,40 +1,39 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <string_view>
 
 namespace kori::platform::cp437 {
 namespace {
 
-// Every glyph of code page 437 lies in the Basic Multilingual Plane.
-constexpr std::array<char16_t, 256> kGlyphs = {
-    // 0..31: blank, then the glyphs the PC shows for the control codes.
-    u' ', u'☺', u'☻', u'♥', u'♦', u'♣', u'♠', u'•', u'◘', u'○', u'◙', u'♂', u'♀', u'♪', u'♫', u'☼',
-    u'►', u'◄', u'↕', u'‼', u'¶', u'§', u'▬', u'↨', u'↑', u'↓', u'→', u'←', u'∟', u'↔', u'▲', u'▼',
-    // 32..127: ASCII, and the house at 127.
-    u' ', u'!', u'"', u'#', u'$', u'%', u'&', u'\'', u'(', u')', u'*', u'+', u',', u'-', u'.', u'/',
-    u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u':', u';', u'<', u'=', u'>', u'?',
-    u'@', u'A', u'B', u'C', u'D', u'E', u'F', u'G', u'H', u'I', u'J', u'K', u'L', u'M', u'N', u'O',
-    u'P', u'Q', u'R', u'S', u'T', u'U', u'V', u'W', u'X', u'Y', u'Z', u'[', u'\\', u']', u'^', u'_',
-    u'`', u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j', u'k', u'l', u'm', u'n', u'o',
-    u'p', u'q', u'r', u's', u't', u'u', u'v', u'w', u'x', u'y', u'z', u'{', u'|', u'}', u'~', u'⌂',
-    // 128..255.
-    u'Ç', u'ü', u'é', u'â', u'ä', u'à', u'å', u'ç', u'ê', u'ë', u'è', u'ï', u'î', u'ì', u'Ä', u'Å',
-    u'É', u'æ', u'Æ', u'ô', u'ö', u'ò', u'û', u'ù', u'ÿ', u'Ö', u'Ü', u'¢', u'£', u'¥', u'₧', u'ƒ',
-    u'á', u'í', u'ó', u'ú', u'ñ', u'Ñ', u'ª', u'º', u'¿', u'⌐', u'¬', u'½', u'¼', u'¡', u'«', u'»',
-    u'░', u'▒', u'▓', u'│', u'┤', u'╡', u'╢', u'╖', u'╕', u'╣', u'║', u'╗', u'╝', u'╜', u'╛', u'┐',
-    u'└', u'┴', u'┬', u'├', u'─', u'┼', u'╞', u'╟', u'╚', u'╔', u'╩', u'╦', u'╠', u'═', u'╬', u'╧',
-    u'╨', u'╤', u'╥', u'╙', u'╘', u'╒', u'╓', u'╫', u'╪', u'┘', u'┌', u'█', u'▄', u'▌', u'▐', u'▀',
-    u'α', u'ß', u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ', u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩',
-    u'≡', u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u'\u00A0',
-};
+// Every glyph of code page 437 lies in the Basic Multilingual Plane. 0 shows
+// as a blank; 1..31 and 127 are the glyphs the PC shows for control codes.
+constexpr std::u16string_view kGlyphs =
+    u" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"        // 0..15
+    u"►◄↕‼¶§▬↨↑↓→←∟↔▲▼"        // 16..31
+    u" !\"#$%&'()*+,-./"       // 32..47
+    u"0123456789:;<=>?"        // 48..63
+    u"@ABCDEFGHIJKLMNO"        // 64..79
+    u"PQRSTUVWXYZ[\\]^_"       // 80..95
+    u"`abcdefghijklmno"        // 96..111
+    u"pqrstuvwxyz{|}~⌂"        // 112..127
+    u"ÇüéâäàåçêëèïîìÄÅ"        // 128..143
+    u"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"        // 144..159
+    u"áíóúñÑªº¿⌐¬½¼¡«»"        // 160..175
+    u"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"        // 176..191
+    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"        // 192..207
+    u"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"        // 208..223
+    u"αßΓπΣσµτΦΘΩδ∞φε∩"        // 224..239
+    u"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";  // 240..255
+static_assert(kGlyphs.size() == 256);
 
 // The shapes of 176..223, the shades, lines and blocks.
-constexpr LineGlyph kS = LineGlyph::kShade, kV = LineGlyph::kVertical,
-                    kH = LineGlyph::kHorizontal, kUL = LineGlyph::kUpperLeft,
-                    kUR = LineGlyph::kUpperRight, kLL = LineGlyph::kLowerLeft,
-                    kLR = LineGlyph::kLowerRight, kTL = LineGlyph::kTeeLeft,
-                    kTR = LineGlyph::kTeeRight, kTD = LineGlyph::kTeeDown,
-                    kTU = LineGlyph::kTeeUp, kX = LineGlyph::kCross, kB = LineGlyph::kBlock;
+constexpr LineGlyph kS = LineGlyph::kShade, kV = LineGlyph::kVertical, kH = LineGlyph::kHorizontal,
+                    kUL = LineGlyph::kUpperLeft, kUR = LineGlyph::kUpperRight,
+                    kLL = LineGlyph::kLowerLeft, kLR = LineGlyph::kLowerRight,
+                    kTL = LineGlyph::kTeeLeft, kTR = LineGlyph::kTeeRight,
+                    kTD = LineGlyph::kTeeDown, kTU = LineGlyph::kTeeUp, kX = LineGlyph::kCross,
+                    kB = LineGlyph::kBlock;
 constexpr int kFirstLine = 176;
 constexpr std::array<LineGlyph, 48> kLines = {
     kS,  kS,  kS,  kV,  kTR, kTR, kTR, kUR, kUR, kTR, kV,  kUR, kLR, kLR, kLR, kUR,  // 176..191

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen.h"
 #include "log/qso_store.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
@@ -294,6 +295,15 @@ TEST_F(MainScreenTest, TestLampLightsTheF9Label) {
   showHelp();  // leaves a red background behind
   setTestLamp(true);
   EXPECT_TRUE(allCells(54, 3, 57, 3, kWhiteOnBlue));
+}
+
+TEST_F(MainScreenTest, TheLampLeavesTheWindowInUseAsItWas) {
+  openPanel(17, 23, 29, 23, 1, 15);
+  writeText("QQ3");
+  setTestLamp(true);
+  writeText("A");
+  EXPECT_EQ(rowText(23, 17, 20), "QQ3A");
+  EXPECT_EQ(attributeAt(20, 23), kWhiteOnBlue);
 }
 
 TEST_F(MainScreenTest, SwitchingTheCwKeysOffDarkensTheHeaderAndTheLamp) {

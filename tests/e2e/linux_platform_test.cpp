@@ -28,9 +28,7 @@ void putText(Screen& screen, int column, int row, const std::string& text,
   }
 }
 
-std::string describe(Key key) {
-  return (key.extended ? "E" : "C") + std::to_string(key.code);
-}
+std::string describe(Key key) { return (key.extended ? "E" : "C") + std::to_string(key.code); }
 
 // The child: shows "n:C65" or "n:E59" for the n-th key read; after Alt+X it
 // ends with the next key.
@@ -168,7 +166,8 @@ int sleepThenListKeys() {
   bool woken = platform.waitUntil(platform.nowMicros() + 60 * 1000 * 1000, true);
   putText(screen, 1, 3, woken ? "woken" : "timed out");
   platform.present(screen);
-  platform.readKey();
+  platform.readKey();  // the key that woke the wait is still there
+  platform.readKey();  // the test's go-ahead to end
   platform.shutdown();
   return 0;
 }
@@ -247,7 +246,8 @@ TEST_P(GridUnderTerm, ShowsColoursAndCursorWhereTheGridSays) {
   for (Expected e : {Expected{1, 14, 1}, Expected{2, 7, 0}, Expected{3, 0, 7}, Expected{4, 15, 4},
                      Expected{5, 12, 3}, Expected{6, 0, 0}}) {
     CellView cell = session.cell(e.row, 1);
-    EXPECT_EQ(cell.pcForeground(), e.foreground) << "row " << e.row << " " << session.rowText(e.row);
+    EXPECT_EQ(cell.pcForeground(), e.foreground)
+        << "row " << e.row << " " << session.rowText(e.row);
     EXPECT_EQ(cell.pcBackground(), e.background) << "row " << e.row;
     bool brightForeground = e.foreground >= 8;
     EXPECT_EQ(cell.bold, GetParam().bright_by_bold && brightForeground) << "row " << e.row;

@@ -28,7 +28,8 @@ void expectBanner(const TerminalSession& session) {
       if (inBox) ASSERT_EQ(cell.pcForeground(), 15) << "row " << row << " column " << column;
     }
   }
-  for (int column = 69; column < 78; ++column) EXPECT_EQ(session.cell(4, column).pcForeground(), 12);
+  for (int column = 69; column < 78; ++column)
+    EXPECT_EQ(session.cell(4, column).pcForeground(), 12);
 }
 
 void expectTerminalRestored(const TerminalSession& session) {
@@ -89,6 +90,28 @@ INSTANTIATE_TEST_SUITE_P(Orderly, EndingSignal, ::testing::Values(SIGTERM, SIGHU
 INSTANTIATE_TEST_SUITE_P(Fatal, EndingSignal, ::testing::Values(SIGSEGV, SIGBUS, SIGABRT),
                          [](const auto& info) { return sigabbrev_np(info.param); });
 
+TEST(ProgramTerminal, ClosingTheTerminalEndsItByHangUp) {
+  TerminalSession session;
+  session.start();
+  ASSERT_TRUE(session.waitForText(kBannerText)) << session.screenText();
+  session.hangUp();
+  ExitStatus status = session.waitExit();
+  EXPECT_TRUE(status.killedBy(SIGHUP)) << status.describe();
+}
+
+TEST(ProgramTerminal, UnknownTermEndsWithAMessageAndTheTerminalUntouched) {
+  TerminalSession::Options options;
+  options.term = "no-such-terminal";
+  TerminalSession session(options);
+  session.start();
+  ExitStatus status = session.waitExit();
+  EXPECT_TRUE(status.exitedWith(1)) << status.describe();
+  EXPECT_NE(session.output().find("cannot open the terminal"), std::string::npos)
+      << session.output();
+  EXPECT_FALSE(session.alternateScreen());
+  EXPECT_FALSE(session.terminalRaw());
+}
+
 TEST(ProgramTerminal, TooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
   TerminalSession::Options options;
   options.columns = 60;
@@ -107,9 +130,9 @@ TEST(ProgramTerminal, TooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
 
   session.resize(79, 25);
   ASSERT_TRUE(session.waitForText("80 x 25")) << session.screenText();
-  EXPECT_TRUE(session.waitFor([&] { return session.screenText().find(kBannerText) ==
-                                           std::string::npos; }))
-      << session.screenText();
+  EXPECT_TRUE(session.waitFor([&] {
+    return session.screenText().find(kBannerText) == std::string::npos;
+  })) << session.screenText();
 
   session.resize(100, 30);
   ASSERT_TRUE(session.waitForText(kBannerText)) << session.screenText();
@@ -117,7 +140,8 @@ TEST(ProgramTerminal, TooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
   expectBanner(session);
   for (int row = 1; row <= 30; ++row) {
     std::string outside = row <= 25 ? session.textAt(row, 81, 20) : session.rowText(row);
-    EXPECT_EQ(outside.find_first_not_of(' '), std::string::npos) << "row " << row << ": " << outside;
+    EXPECT_EQ(outside.find_first_not_of(' '), std::string::npos)
+        << "row " << row << ": " << outside;
   }
   session.sendAlt('x');
   EXPECT_TRUE(session.waitExit().exitedWith(0));

@@ -56,39 +56,60 @@ int pcColour(int terminalIndex) {
   return kPcColour[terminalIndex & 7] + (terminalIndex & 8);
 }
 
-struct KeySpec {
+struct KeyPress {
   VTermKey key;
   VTermModifier modifier;
 };
 
-KeySpec keySpec(TerminalSession::NamedKey key) {
+KeyPress keyPress(TerminalSession::NamedKey key) {
   using K = TerminalSession::NamedKey;
   int index = static_cast<int>(key);
   if (index <= static_cast<int>(K::kF12)) {
     return {static_cast<VTermKey>(VTERM_KEY_FUNCTION(index + 1)), VTERM_MOD_NONE};
   }
   switch (key) {
-    case K::kUp: return {VTERM_KEY_UP, VTERM_MOD_NONE};
-    case K::kDown: return {VTERM_KEY_DOWN, VTERM_MOD_NONE};
-    case K::kLeft: return {VTERM_KEY_LEFT, VTERM_MOD_NONE};
-    case K::kRight: return {VTERM_KEY_RIGHT, VTERM_MOD_NONE};
-    case K::kHome: return {VTERM_KEY_HOME, VTERM_MOD_NONE};
-    case K::kEnd: return {VTERM_KEY_END, VTERM_MOD_NONE};
-    case K::kPgUp: return {VTERM_KEY_PAGEUP, VTERM_MOD_NONE};
-    case K::kPgDn: return {VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE};
-    case K::kIns: return {VTERM_KEY_INS, VTERM_MOD_NONE};
-    case K::kDel: return {VTERM_KEY_DEL, VTERM_MOD_NONE};
-    case K::kCtrlHome: return {VTERM_KEY_HOME, VTERM_MOD_CTRL};
-    case K::kCtrlEnd: return {VTERM_KEY_END, VTERM_MOD_CTRL};
-    case K::kCtrlPgUp: return {VTERM_KEY_PAGEUP, VTERM_MOD_CTRL};
-    case K::kCtrlPgDn: return {VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL};
-    case K::kShiftTab: return {VTERM_KEY_TAB, VTERM_MOD_SHIFT};
-    case K::kEnter: return {VTERM_KEY_ENTER, VTERM_MOD_NONE};
-    case K::kKeypadEnter: return {VTERM_KEY_KP_ENTER, VTERM_MOD_NONE};
-    case K::kTab: return {VTERM_KEY_TAB, VTERM_MOD_NONE};
-    case K::kBackspace: return {VTERM_KEY_BACKSPACE, VTERM_MOD_NONE};
-    case K::kEsc: return {VTERM_KEY_ESCAPE, VTERM_MOD_NONE};
-    default: break;
+    case K::kUp:
+      return {VTERM_KEY_UP, VTERM_MOD_NONE};
+    case K::kDown:
+      return {VTERM_KEY_DOWN, VTERM_MOD_NONE};
+    case K::kLeft:
+      return {VTERM_KEY_LEFT, VTERM_MOD_NONE};
+    case K::kRight:
+      return {VTERM_KEY_RIGHT, VTERM_MOD_NONE};
+    case K::kHome:
+      return {VTERM_KEY_HOME, VTERM_MOD_NONE};
+    case K::kEnd:
+      return {VTERM_KEY_END, VTERM_MOD_NONE};
+    case K::kPgUp:
+      return {VTERM_KEY_PAGEUP, VTERM_MOD_NONE};
+    case K::kPgDn:
+      return {VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE};
+    case K::kIns:
+      return {VTERM_KEY_INS, VTERM_MOD_NONE};
+    case K::kDel:
+      return {VTERM_KEY_DEL, VTERM_MOD_NONE};
+    case K::kCtrlHome:
+      return {VTERM_KEY_HOME, VTERM_MOD_CTRL};
+    case K::kCtrlEnd:
+      return {VTERM_KEY_END, VTERM_MOD_CTRL};
+    case K::kCtrlPgUp:
+      return {VTERM_KEY_PAGEUP, VTERM_MOD_CTRL};
+    case K::kCtrlPgDn:
+      return {VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL};
+    case K::kShiftTab:
+      return {VTERM_KEY_TAB, VTERM_MOD_SHIFT};
+    case K::kEnter:
+      return {VTERM_KEY_ENTER, VTERM_MOD_NONE};
+    case K::kKeypadEnter:
+      return {VTERM_KEY_KP_ENTER, VTERM_MOD_NONE};
+    case K::kTab:
+      return {VTERM_KEY_TAB, VTERM_MOD_NONE};
+    case K::kBackspace:
+      return {VTERM_KEY_BACKSPACE, VTERM_MOD_NONE};
+    case K::kEsc:
+      return {VTERM_KEY_ESCAPE, VTERM_MOD_NONE};
+    default:
+      break;
   }
   return {VTERM_KEY_NONE, VTERM_MOD_NONE};
 }
@@ -222,7 +243,8 @@ void TerminalSession::runChild() {
   if (::chdir(workDir_.c_str()) != 0) ::_exit(126);
   std::vector<std::string> environment = {"TERM=" + options_.term, "LANG=" + options_.lang};
   for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* value = std::getenv(passed)) environment.push_back(std::string(passed) + "=" + value);
+    if (const char* value = std::getenv(passed))
+      environment.push_back(std::string(passed) + "=" + value);
   for (const std::string& extra : options_.environment) environment.push_back(extra);
   ::clearenv();
   for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
@@ -236,8 +258,8 @@ void TerminalSession::send(std::string_view bytes) {
 }
 
 void TerminalSession::sendKey(NamedKey key) {
-  KeySpec spec = keySpec(key);
-  vterm_keyboard_key(vterm_, spec.key, spec.modifier);
+  KeyPress press = keyPress(key);
+  vterm_keyboard_key(vterm_, press.key, press.modifier);
 }
 
 void TerminalSession::sendAlt(char letter) {
@@ -290,14 +312,23 @@ bool TerminalSession::waitForText(std::string_view text, int timeoutMs) {
 }
 
 bool TerminalSession::waitForTextAt(int row, int column, std::string_view text, int timeoutMs) {
-  return waitFor(
-      [&] { return textAt(row, column, static_cast<int>(text.size())) == text; }, timeoutMs);
+  return waitFor([&] { return textAt(row, column, static_cast<int>(text.size())) == text; },
+                 timeoutMs);
 }
 
 void TerminalSession::settle(int quietMs, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < deadline && pump(quietMs)) {
   }
+}
+
+bool TerminalSession::pressEnterUntil(std::string_view text, int presses) {
+  for (int i = 0; i < presses; ++i) {
+    settle(100);
+    if (screenText().find(text) != std::string::npos) return true;
+    sendKey(NamedKey::kEnter);
+  }
+  return waitForText(text, 1000);
 }
 
 CellView TerminalSession::cell(int row, int column) const {
@@ -361,6 +392,14 @@ void TerminalSession::resize(int columns, int rows) {
 
 void TerminalSession::signal(int signalNumber) {
   if (pid_ > 0 && !status_.ended) ::kill(pid_, signalNumber);
+}
+
+void TerminalSession::hangUp() {
+  while (pump(0)) {
+  }
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  outputEnded_ = true;
 }
 
 ExitStatus TerminalSession::waitExit(int timeoutMs) {

@@ -5,15 +5,24 @@
 // Typical end-to-end test:
 //
 //   TerminalSession session;                  // 80 x 25, TERM=xterm-256color
-//   session.writeFile("ZT_KORI.ini", "...");  // into its own working folder
+//   session.writeFile("ZT_KORI.ini", "QQ1ABC\r\n1\r\n60\r\n5030\r\n");
 //   session.start();
 //   ASSERT_TRUE(session.waitForText("KORI_TEST")) << session.screenText();
-//   session.sendText("DL1ABC");
+//   ASSERT_TRUE(session.pressEnterUntil("Alt+H for HELP"));  // through start-up
+//   session.sendText("QQ9XYZ 23");
 //   session.sendKey(TerminalSession::NamedKey::kEnter);
-//   session.sendAlt('x');
+//   session.sendAlt('x');                     // the quit dialog
+//   ASSERT_TRUE(session.waitForText("Do you really want to quit?"));
+//   session.sendText("Y");
 //   ExitStatus status = session.waitExit();
-//   EXPECT_TRUE(status.exitedWith(0));
-//   EXPECT_EQ(session.readFile("DL1ABC.log"), "...");
+//   EXPECT_TRUE(status.exitedWith(0)) << status.describe();
+//   EXPECT_NE(session.readFile("QQ1ABC.log").find("QQ9XYZ"), std::string::npos);
+//
+// Bytes sent with send() reach the program exactly as given; sendKey() sends
+// what xterm sends for the key in the keypad mode the program has switched on.
+// For byte counts, markOutput() and then bytesSinceMark(). To test platform
+// code alone, give Options::childMain a function that runs it: the child is a
+// fork of the test with the terminal as its standard input and output.
 //
 // Each session has a fresh working folder (removed afterwards unless kept)
 // holding a Ports.lst that maps COM1..COM4, LPT1 and LPT2 to "none", so no
@@ -45,7 +54,7 @@ namespace kori::testing {
 struct ExitStatus {
   bool ended = false;  // false: still running when the wait gave up
   bool exited = false;
-  int code = 0;         // valid when exited
+  int code = 0;          // valid when exited
   int signalNumber = 0;  // valid when killed by a signal
   bool exitedWith(int wanted) const { return ended && exited && code == wanted; }
   bool killedBy(int wanted) const { return ended && !exited && signalNumber == wanted; }
@@ -54,9 +63,9 @@ struct ExitStatus {
 
 // One cell of the emulated terminal.
 struct CellView {
-  std::string text;      // UTF-8 of the glyph; " " for an empty cell
+  std::string text;  // UTF-8 of the glyph; " " for an empty cell
   char32_t character = U' ';
-  int foreground = -1;   // terminal colour index; -1 = the terminal's default
+  int foreground = -1;  // terminal colour index; -1 = the terminal's default
   int background = -1;
   bool bold = false;
   bool reverse = false;
@@ -74,10 +83,10 @@ class TerminalSession {
     int rows = 25;
     std::string term = "xterm-256color";
     std::string lang = "C.UTF-8";
-    std::string binary;         // empty: the zt-kori of this build
-    std::string workDir;        // empty: a fresh temporary folder
-    bool keepWorkDir = false;   // true: leave the folder for inspection
-    bool writePortsList = true; // Ports.lst with every port on "none"
+    std::string binary;                    // empty: the zt-kori of this build
+    std::string workDir;                   // empty: a fresh temporary folder
+    bool keepWorkDir = false;              // true: leave the folder for inspection
+    bool writePortsList = true;            // Ports.lst with every port on "none"
     std::vector<std::string> environment;  // more NAME=value for the child
     // When set, the child runs this instead of the binary (it is a fork of
     // the test process); its result is the exit code.
@@ -86,10 +95,38 @@ class TerminalSession {
 
   // Keys as xterm sends them, in the keypad mode the program has set.
   enum class NamedKey {
-    kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-    kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
-    kCtrlHome, kCtrlEnd, kCtrlPgUp, kCtrlPgDn, kShiftTab,
-    kEnter, kKeypadEnter, kTab, kBackspace, kEsc,
+    kF1,
+    kF2,
+    kF3,
+    kF4,
+    kF5,
+    kF6,
+    kF7,
+    kF8,
+    kF9,
+    kF10,
+    kF11,
+    kF12,
+    kUp,
+    kDown,
+    kLeft,
+    kRight,
+    kHome,
+    kEnd,
+    kPgUp,
+    kPgDn,
+    kIns,
+    kDel,
+    kCtrlHome,
+    kCtrlEnd,
+    kCtrlPgUp,
+    kCtrlPgDn,
+    kShiftTab,
+    kEnter,
+    kKeypadEnter,
+    kTab,
+    kBackspace,
+    kEsc,
   };
 
   TerminalSession();
@@ -112,7 +149,7 @@ class TerminalSession {
   void send(std::string_view bytes);
   void sendText(std::string_view text) { send(text); }
   void sendKey(NamedKey key);
-  void sendAlt(char letter);  // ESC and the letter in one write
+  void sendAlt(char letter);   // ESC and the letter in one write
   void sendCtrl(char letter);  // 'a'..'z', '@', '\\': the control character
 
   // Reads what the child wrote for up to `timeoutMs`, returning at the first
@@ -122,17 +159,20 @@ class TerminalSession {
   bool waitFor(const std::function<bool()>& condition, int timeoutMs = kDefaultTimeoutMs);
   bool waitForText(std::string_view text, int timeoutMs = kDefaultTimeoutMs);
   // Text at a row and column (1-based).
-  bool waitForTextAt(int row, int column, std::string_view text,
-                     int timeoutMs = kDefaultTimeoutMs);
+  bool waitForTextAt(int row, int column, std::string_view text, int timeoutMs = kDefaultTimeoutMs);
   // Reads until the child has been quiet for `quietMs`.
   void settle(int quietMs = 50, int timeoutMs = kDefaultTimeoutMs);
+  // Presses Enter, letting the screen settle after each press, until `text`
+  // shows (at most `presses` times): walks through notices and prompts that
+  // Enter accepts, such as the start-up dialogs.
+  bool pressEnterUntil(std::string_view text, int presses = 20);
 
   // The screen.
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   std::string rowText(int row) const;  // UTF-8, every column
   std::string textAt(int row, int column, int length) const;
-  std::string screenText() const;      // every row, each ending in '\n'
+  std::string screenText() const;  // every row, each ending in '\n'
   CellView cell(int row, int column) const;
   int cursorRow() const;
   int cursorColumn() const;
@@ -152,6 +192,9 @@ class TerminalSession {
   void resize(int columns, int rows);
   // Sends a signal to the child.
   void signal(int signalNumber);
+  // Closes the terminal as a closed window or a dropped SSH link does; the
+  // screen keeps what it showed last.
+  void hangUp();
   // Waits for the child to end, reading its output meanwhile.
   ExitStatus waitExit(int timeoutMs = kDefaultTimeoutMs);
 

@@ -73,9 +73,8 @@ TEST(TmuxSmoke, ShowsTheBannerAndEndsWithAltX) {
   TerminalSession folder;
   std::string exitFile = folder.workDir() + "/exit-code";
   // tmux does not always report a dead pane's status: a wrapper writes it.
-  folder.writeFile("run.sh", "cd " + quoted(folder.workDir()) + " || exit 1\n" +
-                                 "LANG=C.UTF-8 " + quoted(ZT_KORI_BINARY) + "\n" +
-                                 "echo $? > exit-code\n");
+  folder.writeFile("run.sh", "cd " + quoted(folder.workDir()) + " || exit 1\n" + "LANG=C.UTF-8 " +
+                                 quoted(ZT_KORI_BINARY) + "\n" + "echo $? > exit-code\n");
   TmuxServer tmux(folder.workDir() + "/tmux.socket");
   tmux.run("new-session -d -s smoke -x 80 -y 25 " +
            quoted("sh " + quoted(folder.workDir() + "/run.sh")));

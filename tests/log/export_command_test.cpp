@@ -188,6 +188,26 @@ TEST_F(ExportCommandTest, OddLinesAreLeftOutWithACount) {
   EXPECT_TRUE(contains(result.out, "(2 QSOs,")) << result.out;
 }
 
+TEST_F(ExportCommandTest, ALogWithoutScoreTableIsScoredWithTheListBesideIt) {
+  std::string log = kLog;
+  log.erase(log.find("<END-OF-LOG>"));
+  std::filesystem::create_directory("old");
+  writeFile("old/QQ9XYZ.log", log);
+  // Own entity QQ (line 1, not the last): 1 point each, a multiplier in tours 1 and 2.
+  writeFile("old/DXCC.lst", "E QQ,\r\nA QS,\r\n");
+  CommandResult scored = run({"--cabrillo", "old/QQ9XYZ.log"});
+  EXPECT_EQ(scored.exitCode, 0) << scored.err;
+  EXPECT_EQ(scored.err, "");
+  EXPECT_TRUE(contains(readFile("old/QQ9XYZ.cbr"), "\r\nCLAIMED-SCORE: 4\r\n"));
+
+  std::filesystem::remove("old/DXCC.lst");
+  CommandResult unscored = run({"--stdout", "--cabrillo", "old/QQ9XYZ.log"});
+  EXPECT_EQ(unscored.exitCode, 0);
+  EXPECT_EQ(unscored.err,
+            "zt-kori-export: no old/DXCC.lst: the claimed score is counted without it\n");
+  EXPECT_TRUE(contains(unscored.out, "\r\nCLAIMED-SCORE: 0\r\n"));
+}
+
 TEST_F(ExportCommandTest, HelpAndVersion) {
   CommandResult help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);

@@ -7,6 +7,10 @@
 #include "log/adif.h"
 #include "log/cabrillo.h"
 #include "log/log_export.h"
+#include "log/log_file.h"
+#include "scoring/entity_table.h"
+#include "scoring/tour_totals.h"
+#include "state/contest_state.h"
 #include "support/program_fixture.h"
 
 namespace kori::log {
@@ -325,6 +329,102 @@ TEST_F(ExportTest, OddLinesAreCountedInANotice) {
   EXPECT_EQ(run.notices[0], "2 unreadable QSO lines of QQ9XYZ.log left out");
   EXPECT_EQ(run.qsoCount, 3u);
   EXPECT_EQ(readFile("QQ9XYZ.cbr").find("019"), std::string::npos);
+}
+
+// Own entity QQ on continent E; QR on E too, QS elsewhere; the last line
+// keeps QQ from being the last one, which the own call may not resolve to.
+constexpr const char* kEntityList = "E QQ,\r\nE QR,\r\nA QS,\r\nE XX,\r\n";
+
+// Logs QSOs the way the program does and appends its score table, keeping
+// a copy of the log as it was before the score table.
+class RescoreTest : public testing::ProgramTest {
+ protected:
+  void SetUp() override {
+    testing::ProgramTest::SetUp();
+    writeFile("DXCC.lst", kEntityList);
+    scoring::readEntityTable("DXCC.lst");
+    state::contest.ownCall = "QQ9XYZ";
+    state::contest.logBaseName = "QQ9XYZ";
+    state::contest.qsoCapacity = 100;
+    scoring::resolveOwnEntity();
+    scoring::resetScoring();
+  }
+
+  // Each QSO: time, call; all on JAN.14.2024.
+  std::uint32_t logAndQuit(const std::vector<std::pair<std::string, std::string>>& qsos) {
+    writeLogHeader(logFileName());
+    int sent = 1;
+    for (const auto& [time, call] : qsos) {
+      state::contest.dateText = "JAN.14.2024";
+      state::contest.qsoTimeText = time;
+      state::contest.callField = call;
+      state::contest.sentNumberText = std::to_string(100 + sent++);
+      state::contest.rcvdField = "023";
+      state::contest.currentTour = static_cast<std::uint8_t>(tourOfTime(time));
+      logQso();
+    }
+    closeLog();
+    logBeforeQuitting = readFile("QQ9XYZ.log");
+    writeLogTrailer();
+    return scoring::finalScore();
+  }
+
+  std::string logBeforeQuitting;
+};
+
+TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
+  std::uint32_t scoreTable = logAndQuit({
+      {"18:05", "QQ3ABC"},  // own entity: 1 point, multiplier of tour 1
+      {"18:06", "QR1AA"},   // own continent: 2, multiplier
+      {"18:07", "QS2BB"},   // elsewhere: 3, multiplier
+      {"18:08", "QQ3ABC"},  // dupe
+      {"18:09", "ZZ9ZZ"},   // no entity: 0
+      {"18:15", "QQ3ABC"},  // tour 2: 1, multiplier again
+      {"18:16", "QQ4CD"},   // tour 2: 1, no multiplier
+      {"18:55", "QS2BB"},   // tour 6: 3, multiplier
+  });
+  ASSERT_EQ(scoreTable, 11u * 5u);
+  scoring::TourTotals totals = scoring::tourTotals;
+  std::uint16_t ownEntity = state::contest.ownEntity;
+
+  ExportRun withTable = writeExports("QQ9XYZ.log");
+  EXPECT_TRUE(withTable.errors.empty());
+  EXPECT_TRUE(withTable.scoreFromTrailer);
+  EXPECT_EQ(withTable.claimedScore, scoreTable);
+
+  std::filesystem::create_directory("crashed");
+  writeFile("crashed/QQ9XYZ.log", logBeforeQuitting);
+  writeFile("crashed/DXCC.lst", kEntityList);
+  ExportRun counted = writeExports("crashed/QQ9XYZ.log");
+  EXPECT_TRUE(counted.errors.empty());
+  EXPECT_TRUE(counted.notices.empty());
+  EXPECT_FALSE(counted.scoreFromTrailer);
+  EXPECT_EQ(counted.claimedScore, scoreTable);
+  EXPECT_NE(readFile("crashed/QQ9XYZ.cbr").find("CLAIMED-SCORE: 55\r\n"), std::string::npos);
+
+  // Counting again must not disturb the program that is still running.
+  EXPECT_EQ(scoring::tourTotals.sum.points, totals.sum.points);
+  EXPECT_EQ(scoring::tourTotals.sum.multipliers, totals.sum.multipliers);
+  EXPECT_EQ(scoring::tourTotals.tours[1].qsos, totals.tours[1].qsos);
+  EXPECT_EQ(state::contest.ownEntity, ownEntity);
+  EXPECT_EQ(state::contest.qsoCount, 8);
+  EXPECT_EQ(state::contest.entityCount, 4);
+}
+
+TEST_F(RescoreTest, WithoutTheEntityListTheScoreIsCountedWithoutIt) {
+  logAndQuit({{"18:05", "QQ3ABC"}, {"18:06", "QR1AA"}});
+  std::filesystem::create_directory("crashed");
+  writeFile("crashed/QQ9XYZ.log", logBeforeQuitting);
+  ExportRun run = writeExports("crashed/QQ9XYZ.log");
+  EXPECT_TRUE(run.errors.empty());
+  ASSERT_EQ(run.notices.size(), 1u);
+  EXPECT_EQ(run.notices[0], "no crashed/DXCC.lst: the claimed score is counted without it");
+  EXPECT_EQ(run.claimedScore, 0u);  // no entities: no points
+  EXPECT_EQ(run.qsoCount, 2u);
+  // The program's own list and totals stay.
+  EXPECT_EQ(state::contest.entityCount, 4);
+  EXPECT_EQ(scoring::entityShortName(1), "QQ  ");
+  EXPECT_EQ(scoring::tourTotals.sum.points, 3);
 }
 
 }  // namespace

@@ -83,6 +83,43 @@ TEST_F(DispatchTest, PlusCommitsOnlyWithBothFieldsFilled) {
   }
 }
 
+TEST_F(DispatchTest, PlusDoesNotCommitWhenTheThanksWasStopped) {
+  cw::messageTexts.texts[11] = "TU";
+  runText("QQ3ABC 599");
+  press({'+'});
+  press({'\x1b'}, 100000);  // Esc during the TU
+  dispatchAll();
+  EXPECT_FALSE(entryCycle.commitRequested);
+  EXPECT_FALSE(contest.entryReset);
+  EXPECT_FALSE(fake.portWrites().empty());
+}
+
+TEST_F(DispatchTest, AQueuedMessageGoesOutBeforeTheNextKey) {
+  cw::messageTexts.texts[2] = "E";
+  contest.pendingMessage = 3;
+  press({'Q'}, 5000000);
+  dispatchKey();
+  EXPECT_EQ(contest.pendingMessage, 0);
+  EXPECT_FALSE(fake.portWrites().empty());
+  EXPECT_LT(fake.portWrites().back().atMicros, 5000000);
+  EXPECT_EQ(contest.callField.str(), "Q");
+}
+
+TEST_F(DispatchTest, AMessageQueuedDuringASendFollowsWithoutAKeystroke) {
+  cw::messageTexts.texts[2] = "EEEEE";
+  cw::messageTexts.texts[4] = "T";
+  contest.pendingMessage = 3;
+  press({K::ext(keys::kF1 + 4)}, 20000);
+  press({'Q'}, 10000000);
+  dispatchKey();
+  EXPECT_EQ(contest.pendingMessage, 5);
+  EXPECT_EQ(fake.keysLeft(), 1u);  // the Q waits
+  EXPECT_TRUE(contest.callField.empty());
+  dispatchKey();
+  EXPECT_EQ(contest.pendingMessage, 0);
+  EXPECT_EQ(contest.callField.str(), "Q");
+}
+
 TEST_F(DispatchTest, AltWDropsTheQsoInHand) {
   type("QQ3ABC 599");
   press({K::ext(keys::kAltW)});
@@ -100,7 +137,7 @@ TEST_F(DispatchTest, AltEEditsTheLogOnlyWhenThereIsOne) {
   run({K::ext(keys::kAltE)});
   EXPECT_FALSE(contest.entryReset);
   contest.qsoCount = 1;
-  run({K::ext(keys::kAltE)});
+  run({K::ext(keys::kAltE), '\x1b'});  // Esc leaves the editor
   EXPECT_TRUE(contest.entryReset);
 }
 
@@ -151,7 +188,8 @@ TEST_F(DispatchTest, AfterANewCycleUnderTheHelpAltHOnlyRedrawsTheTourPanels) {
 }
 
 TEST_F(DispatchTest, AltTHidesTheHelp) {
-  run({K::ext(keys::kAltH), K::ext(keys::kAltT)});
+  // Enter leaves the message editor at once.
+  run({K::ext(keys::kAltH), K::ext(keys::kAltT), '\r'});
   EXPECT_FALSE(contest.helpShown);
   EXPECT_EQ(console::rowText(5, 52, 78), "   This tour multipliers:  ");
   EXPECT_EQ(console::attributeAt(60, 20), 0x17);

@@ -1,13 +1,140 @@
 #include "platform/linux/key_line_ports.h"
 
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/linux/console_devices.h"
+#include "platform/linux/device_check.h"
+#include "platform/linux/parallel_line.h"
+#include "platform/linux/serial_line.h"
+#include "platform/linux/signal_idle.h"
+#include "platform/linux/trace_line.h"
+
 namespace kori::platform {
 
-void KeyLinePorts::loadMapping(const std::string&) {}
-PortDescription KeyLinePorts::describe(int) const { return {"none", false, "not built yet"}; }
-std::uint8_t KeyLinePorts::open(int) { return 0; }
-void KeyLinePorts::write(std::uint8_t) {}
-void KeyLinePorts::close() {}
-std::string KeyLinePorts::takeNotice() { return {}; }
-void KeyLinePorts::idleFromSignalHandler() {}
+namespace {
+
+bool isChoice(int choice) { return choice >= 1 && choice <= kPortChoices; }
+
+std::string joinNotes(const std::vector<std::string>& notes) {
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  return text;
+}
+
+}  // namespace
+
+KeyLinePorts::KeyLinePorts() : mapping_(defaultPortMapping()) {}
+
+KeyLinePorts::~KeyLinePorts() { close(); }
+
+void KeyLinePorts::loadMapping(const std::string& path) {
+  std::vector<std::string> lines;
+  int error = readLines(path, lines);
+  if (error == ENOENT) {
+    mapping_ = defaultPortMapping();
+    return;
+  }
+  if (error != 0) {
+    // The file was meant to move ports off their defaults: key nothing.
+    for (PortTarget& target : mapping_.targets)
+      target = {TargetKind::Unusable, path, path + " cannot be read"};
+    mapping_.notes.clear();
+    return;
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  mapping_ = parsePortsList(text);
+}
+
+void KeyLinePorts::setMapping(PortMapping mapping) { mapping_ = std::move(mapping); }
+
+PortDescription KeyLinePorts::describe(int choice) const {
+  if (!isChoice(choice)) return {"none", false, "no such port"};
+  const PortTarget& target = mapping_.targets[choice - 1];
+  PortDescription description{targetText(target), true, {}};
+  switch (target.kind) {
+    case TargetKind::Device:
+      description.reason =
+          deviceProblem(examineDevice(target.path, consoles()), portTypeOf(choice));
+      break;
+    case TargetKind::Trace:
+      description.reason = traceProblem(target.path);
+      break;
+    case TargetKind::Unusable:
+      description.reason = target.problem;
+      break;
+    case TargetKind::None:
+      break;
+  }
+  description.available = description.reason.empty();
+  // A mistyped port name leaves its port at the default: say why.
+  if (!mapping_.notes.empty()) {
+    if (!description.reason.empty()) description.reason += "; ";
+    description.reason += joinNotes(mapping_.notes);
+  }
+  return description;
+}
+
+std::uint8_t KeyLinePorts::open(int choice) {
+  close();
+  if (!isChoice(choice)) return 0;
+  const PortTarget& target = mapping_.targets[choice - 1];
+  PortType type = portTypeOf(choice);
+  OpenedLine opened;
+  switch (target.kind) {
+    case TargetKind::Device:
+      opened = type == PortType::Serial ? openSerialLine(target.path, consoles())
+                                        : openParallelLine(target.path, consoles());
+      break;
+    case TargetKind::Trace:
+      opened = openTraceLine(target.path, type);
+      break;
+    case TargetKind::None:
+    case TargetKind::Unusable:
+      return 0;
+  }
+  if (!opened.device) {
+    // The dialog already showed a refusal found before opening.
+    if (!opened.refusedBeforeOpen)
+      notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
+    return 0;
+  }
+  line_ = std::move(opened.device);
+  lineTarget_ = targetText(target);
+  return opened.initialValue;
+}
+
+void KeyLinePorts::write(std::uint8_t value) {
+  if (!line_) return;
+  if (line_->write(value) != 0) {
+    line_.reset();
+    notice_ = "Key line lost: " + lineTarget_;
+  }
+}
+
+void KeyLinePorts::close() {
+  if (!line_) return;
+  line_->close();
+  line_.reset();
+}
+
+std::string KeyLinePorts::takeNotice() {
+  std::string notice;
+  notice.swap(notice_);
+  return notice;
+}
+
+void KeyLinePorts::idleFromSignalHandler() { idleLineFromSignalHandler(); }
+
+void KeyLinePorts::addConsoleDevices(const std::vector<std::uint64_t>& numbers) {
+  extraConsoles_.insert(extraConsoles_.end(), numbers.begin(), numbers.end());
+}
+
+std::vector<std::uint64_t> KeyLinePorts::consoles() const {
+  std::vector<std::uint64_t> numbers = consoleDeviceNumbers();
+  numbers.insert(numbers.end(), extraConsoles_.begin(), extraConsoles_.end());
+  return numbers;
+}
 
 }  // namespace kori::platform

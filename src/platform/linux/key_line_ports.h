@@ -1,31 +1,68 @@
 // The keying ports COM1..COM4, LPT1, LPT2 and the devices they map to:
-// defaults /dev/ttyS0..3 and /dev/parport0..1, overridden by Ports.lst.
+// defaults /dev/ttyS0..3 and /dev/parport0..1, overridden by Ports.lst
+// (format in ports_list.h). A device that is absent, refused or lost keys
+// nothing: timing and sidetone go on without a line.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/linux/key_line_device.h"
+#include "platform/linux/ports_list.h"
 #include "platform/platform.h"
 
 namespace kori::platform {
 
 class KeyLinePorts {
  public:
-  // Reads the port mapping file (missing file: the defaults).
+  KeyLinePorts();
+  KeyLinePorts(const KeyLinePorts&) = delete;
+  KeyLinePorts& operator=(const KeyLinePorts&) = delete;
+  ~KeyLinePorts();
+
+  // Reads the port mapping file (missing file: the defaults; a file that
+  // exists but cannot be read: every port keys nothing).
   void loadMapping(const std::string& path = "Ports.lst");
+  void setMapping(PortMapping mapping);
+  const PortMapping& mapping() const { return mapping_; }
+
   // What a choice maps to and whether it looks available, without opening it.
+  // reason says why not, followed by the Ports.lst lines that were ignored
+  // ("missing; Ports.lst line 2 ignored"); for an available choice it holds
+  // those notes alone.
   PortDescription describe(int choice) const;
   // Opens the device of the choice with its lines idle at once; returns the
-  // register's initial value. An absent or refused device keys nothing.
+  // register's initial value (serial 0, parallel and trace of a parallel
+  // choice 08). An absent or refused device keys nothing.
   std::uint8_t open(int choice);
+  // Serial: bit 0 = DTR (key), bit 1 = RTS (PTT); parallel: the low nibble
+  // of the control register.
   void write(std::uint8_t value);
   // Idle, then release (parallel) and close.
   void close();
-  // Non-empty once after the device was lost during the run.
+  // Non-empty once after the device was lost during the run ("Key line lost:
+  // /dev/ttyUSB0"), or when a device that looked available failed to open.
   std::string takeNotice();
+  // Whether a line is open and keying.
+  bool isKeying() const { return line_ != nullptr; }
   // Puts the open device idle with async-signal-safe calls only; for the
   // fatal-signal handlers.
   static void idleFromSignalHandler();
+
+  // Counts these device numbers (st_rdev) as consoles too, besides those
+  // found on the machine.
+  void addConsoleDevices(const std::vector<std::uint64_t>& numbers);
+
+ private:
+  std::vector<std::uint64_t> consoles() const;
+
+  PortMapping mapping_;
+  std::vector<std::uint64_t> extraConsoles_;
+  std::unique_ptr<KeyLineDevice> line_;
+  std::string lineTarget_;
+  std::string notice_;
 };
 
 }  // namespace kori::platform

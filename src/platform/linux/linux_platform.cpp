@@ -47,8 +47,13 @@ CivilTime LinuxPlatform::utcNow() {
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm parts{};
   ::gmtime_r(&now.tv_sec, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  return {parts.tm_year + 1900,
+          parts.tm_mon + 1,
+          parts.tm_mday,
+          parts.tm_hour,
+          parts.tm_min,
+          parts.tm_sec,
+          static_cast<int>(now.tv_nsec / 1000)};
 }
 
 bool LinuxPlatform::waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) {

@@ -53,6 +53,9 @@ void handle(int signalNumber, void (*handler)(int), int flags) {
 void install() {
   for (int ignored : {SIGINT, SIGQUIT, SIGTSTP}) handle(ignored, SIG_IGN, 0);
   for (int ending : {SIGTERM, SIGHUP}) handle(ending, onEndSignal, 0);
+  // The terminal library catches resizes only where the signal has its
+  // default action; a parent may have left it ignored.
+  handle(SIGWINCH, SIG_DFL, 0);
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;

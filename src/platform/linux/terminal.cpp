@@ -35,20 +35,34 @@ short eightColourPair(int foreground, int background) {
 chtype lineCharacter(cp437::LineGlyph line) {
   using cp437::LineGlyph;
   switch (line) {
-    case LineGlyph::kHorizontal: return ACS_HLINE;
-    case LineGlyph::kVertical: return ACS_VLINE;
-    case LineGlyph::kUpperLeft: return ACS_ULCORNER;
-    case LineGlyph::kUpperRight: return ACS_URCORNER;
-    case LineGlyph::kLowerLeft: return ACS_LLCORNER;
-    case LineGlyph::kLowerRight: return ACS_LRCORNER;
-    case LineGlyph::kTeeLeft: return ACS_LTEE;
-    case LineGlyph::kTeeRight: return ACS_RTEE;
-    case LineGlyph::kTeeDown: return ACS_TTEE;
-    case LineGlyph::kTeeUp: return ACS_BTEE;
-    case LineGlyph::kCross: return ACS_PLUS;
-    case LineGlyph::kShade: return ACS_CKBOARD;
-    case LineGlyph::kBlock: return ACS_BLOCK;
-    case LineGlyph::kNone: break;
+    case LineGlyph::kHorizontal:
+      return ACS_HLINE;
+    case LineGlyph::kVertical:
+      return ACS_VLINE;
+    case LineGlyph::kUpperLeft:
+      return ACS_ULCORNER;
+    case LineGlyph::kUpperRight:
+      return ACS_URCORNER;
+    case LineGlyph::kLowerLeft:
+      return ACS_LLCORNER;
+    case LineGlyph::kLowerRight:
+      return ACS_LRCORNER;
+    case LineGlyph::kTeeLeft:
+      return ACS_LTEE;
+    case LineGlyph::kTeeRight:
+      return ACS_RTEE;
+    case LineGlyph::kTeeDown:
+      return ACS_TTEE;
+    case LineGlyph::kTeeUp:
+      return ACS_BTEE;
+    case LineGlyph::kCross:
+      return ACS_PLUS;
+    case LineGlyph::kShade:
+      return ACS_CKBOARD;
+    case LineGlyph::kBlock:
+      return ACS_BLOCK;
+    case LineGlyph::kNone:
+      break;
   }
   return '?';
 }

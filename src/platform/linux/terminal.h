@@ -47,8 +47,8 @@ class Terminal {
   bool utf8_ = false;
   enum class Colours { kNone, kEight, kSixteen } colours_ = Colours::kNone;
   KeyDecoder decoder_;
-  Screen wanted_{};      // the grid as the program last presented it
-  Screen shown_{};       // the grid as the terminal shows it
+  Screen wanted_{};  // the grid as the program last presented it
+  Screen shown_{};   // the grid as the terminal shows it
   bool haveGrid_ = false;
   bool gridShown_ = false;  // false: the next show repaints every cell
   bool noticeShown_ = false;

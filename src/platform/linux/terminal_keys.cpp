@@ -15,7 +15,10 @@ namespace keys = console::keys;
 
 Key extended(std::uint8_t scanCode) { return {true, scanCode}; }
 
-// Bound only where the terminal description has nothing for the sequence.
+// The 5 of the number pad without Num Lock.
+constexpr std::uint8_t kKeypadCentre = 76;
+
+// Bound only where the terminfo entry has nothing for the sequence.
 struct Fallback {
   std::string_view sequence;
   Key key;
@@ -98,7 +101,7 @@ KeyCodeTable fixedKeyCodes() {
   const std::pair<int, std::uint8_t> kCursorKeys[] = {
       {KEY_HOME, keys::kHome}, {KEY_A1, keys::kHome},    {KEY_FIND, keys::kHome},
       {KEY_UP, keys::kUp},     {KEY_PPAGE, keys::kPgUp}, {KEY_A3, keys::kPgUp},
-      {KEY_LEFT, keys::kLeft}, {KEY_B2, 76},             {KEY_RIGHT, keys::kRight},
+      {KEY_LEFT, keys::kLeft}, {KEY_B2, kKeypadCentre},  {KEY_RIGHT, keys::kRight},
       {KEY_END, keys::kEnd},   {KEY_C1, keys::kEnd},     {KEY_SELECT, keys::kEnd},
       {KEY_DOWN, keys::kDown}, {KEY_NPAGE, keys::kPgDn}, {KEY_C3, keys::kPgDn},
       {KEY_IC, keys::kIns},    {KEY_DC, keys::kDel},     {KEY_BTAB, keys::kShiftTab},

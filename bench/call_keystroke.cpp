@@ -1,0 +1,100 @@
+// The cost of one keystroke in the call field on the main screen: the key is
+// read, edited into the field, the partial-call grid is searched over a full
+// dupe table (2499 callsigns and the sentinel) and redrawn, and the screen is
+// shown. Runs on the fake platform, so only the program's own work is timed;
+// the terminal's part comes with the end-to-end figures.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/main_screen.h"
+#include "platform/fake/fake_platform.h"
+#include "scoring/dupe_table.h"
+#include "state/contest_state.h"
+#include "state/dispatch.h"
+#include "state/main_loop.h"
+
+namespace {
+
+using namespace kori;
+using Clock = std::chrono::steady_clock;
+
+// 2499 different callsigns, a few dozen of them sharing the typed text.
+void fillDupeTable() {
+  const char* prefixes[] = {"QQ", "DL", "OK", "UA", "SP", "HA", "YO", "LZ", "OH", "SM", "G", "F"};
+  std::set<std::string> keys;
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
+  while (keys.size() < scoring::kDupeEntries - 1) {
+    std::string call = prefixes[next() % 12];
+    call += static_cast<char>('0' + next() % 10);
+    int letters = 1 + static_cast<int>(next() % 3);
+    for (int i = 0; i < letters; ++i) call += static_cast<char>('A' + next() % 26);
+    keys.insert(scoring::dupeKey(call).str());
+  }
+  int index = 0;
+  for (const std::string& key : keys) {
+    std::string flags = "       ";
+    flags[next() % 6] = '1';
+    scoring::dupeTable.entries[index++] = flags + key;
+  }
+  scoring::dupeTable.entries[index++] = "1111111ZZZZZZZZ";
+  state::contest.dupeCount = static_cast<std::uint16_t>(index);
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+}  // namespace
+
+int main() {
+  platform::FakePlatform fake;
+  platform::install(&fake);
+  state::contest.ownCall = "QQ3ABC";
+  console::drawMainScreen();
+  fillDupeTable();
+  state::clearEntry();
+
+  // "QQ" then "3ABC" and four Backspaces, over and over: every keystroke
+  // leaves at least two characters, so every one searches the table.
+  constexpr int kRounds = 2000;
+  fake.typeText("QQ");
+  for (int round = 0; round < kRounds; ++round) fake.typeText("3ABC\b\b\b\b");
+  state::dispatchKey();
+  state::dispatchKey();
+
+  std::vector<double> micros;
+  micros.reserve(kRounds * 8);
+  while (fake.keysLeft() > 0) {
+    Clock::time_point start = Clock::now();
+    state::dispatchKey();
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+
+  // The partial-call search alone, for comparison within this run.
+  std::vector<double> search;
+  state::contest.callField = "QQ3A";
+  for (int i = 0; i < 2000; ++i) {
+    Clock::time_point start = Clock::now();
+    scoring::checkPartial();
+    search.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+
+  std::printf("call-field keystroke (read, edit, partial check over %u entries, redraw, show)\n",
+              static_cast<unsigned>(state::contest.dupeCount));
+  std::printf("  keystrokes       %zu\n", micros.size());
+  std::printf("  median           %.1f us\n", percentile(micros, 0.5));
+  std::printf("  90th percentile  %.1f us\n", percentile(micros, 0.9));
+  std::printf("  99th percentile  %.1f us\n", percentile(micros, 0.99));
+  std::printf("  goal             under 200 us (median)\n");
+  std::printf("  checkPartial alone, median %.1f us (%.0f %% of a keystroke)\n",
+              percentile(search, 0.5), 100.0 * percentile(search, 0.5) / percentile(micros, 0.5));
+  platform::install(nullptr);
+  return 0;
+}

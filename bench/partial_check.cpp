@@ -1,0 +1,48 @@
+// The partial-call check runs after every call-field keystroke over the whole
+// dupe table: prints its cost per call with a full table (2499 callsigns and
+// the sentinel) next to its cost with the sentinel alone.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/fake/fake_platform.h"
+#include "scoring/dupe_table.h"
+#include "state/contest_state.h"
+
+namespace {
+
+using namespace kori;
+
+double microsPerCheck(const char* typed, int rounds) {
+  state::contest.callField = typed;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) scoring::checkPartial();
+  std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / rounds;
+}
+
+}  // namespace
+
+int main() {
+  platform::FakePlatform fake;
+  platform::install(&fake);
+  constexpr int kRounds = 20000;
+
+  scoring::clearDupeTable();
+  double empty = microsPerCheck("DL1A", kRounds);
+
+  for (int n = 0; n < 2499; ++n) {
+    std::string call = (n % 2 ? "DL" : "OK") + std::to_string(n % 10) + "A" + std::to_string(n);
+    call.resize(12, ' ');
+    scoring::dupeLookupInsert(call, static_cast<std::uint8_t>(1 + n % 6));
+  }
+  std::printf("dupe table entries: %u\n", static_cast<unsigned>(state::contest.dupeCount));
+  std::printf("checkPartial, sentinel only:        %8.2f us\n", empty);
+  double wide = microsPerCheck("DL", kRounds);
+  std::printf("checkPartial, full table, \"DL\":     %8.2f us (%.0fx)\n", wide, wide / empty);
+  double narrow = microsPerCheck("DL1A1", kRounds);
+  std::printf("checkPartial, full table, \"DL1A1\":  %8.2f us (%.0fx)\n", narrow, narrow / empty);
+  std::printf("goal for a whole keystroke: under 200 us\n");
+  platform::install(nullptr);
+  return 0;
+}

@@ -1,0 +1,124 @@
+#include "platform/linux/trace_line.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/linux/line_values.h"
+#include "platform/linux/signal_idle.h"
+#include "platform/linux/trace_format.h"
+
+namespace kori::platform {
+
+namespace {
+
+int writeAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t done = ::write(fd, data, length);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += done;
+    length -= static_cast<std::size_t>(done);
+  }
+  return 0;
+}
+
+class TraceLine : public KeyLineDevice {
+ public:
+  TraceLine(int fd, PortType type, std::int64_t startMicros)
+      : fd_(fd), type_(type), startMicros_(startMicros), value_(idleValueOf(type)) {
+    armSignalIdle(SignalIdleKind::Trace, fd, startMicros, value_);
+  }
+  ~TraceLine() override { close(); }
+
+  int writeLine(std::uint8_t value, std::int64_t micros) {
+    char line[kTraceLineCapacity];
+    const char* state = lineStateName(type_, value);
+    std::size_t length = formatTraceLine(line, micros, state, value);
+    noteTraceIdle(std::strcmp(state, "IDLE") == 0);
+    value_ = value;
+    return writeAll(fd_, line, length);
+  }
+
+  int write(std::uint8_t value) override {
+    if (fd_ < 0) return EBADF;
+    if (value == value_) return 0;  // one line per change
+    if (int error = writeLine(value, monotonicMicros() - startMicros_)) {
+      disarmSignalIdle();
+      ::close(fd_);
+      fd_ = -1;
+      return error;
+    }
+    return 0;
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    disarmSignalIdle();
+    write(idleValueOf(type_));
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  PortType type_;
+  std::int64_t startMicros_;
+  std::uint8_t value_;
+};
+
+OpenedLine refuse(std::string problem, bool beforeOpen) {
+  OpenedLine result;
+  result.problem = std::move(problem);
+  result.refusedBeforeOpen = beforeOpen;
+  return result;
+}
+
+}  // namespace
+
+std::string traceProblem(const std::string& name) {
+  if (!isPlainFileName(name)) return "trace needs a plain file name";
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) return "trace file is a symbolic link";
+    if (!S_ISREG(info.st_mode)) return "trace file is not a plain file";
+    if (::access(name.c_str(), W_OK) != 0) return "no permission to write the trace file";
+    return {};
+  }
+  if (errno != ENOENT) return std::string("trace file: ") + std::strerror(errno);
+  if (::access(".", W_OK) != 0) return "working folder not writable";
+  return {};
+}
+
+OpenedLine openTraceLine(const std::string& name, PortType type) {
+  // Checked first so that open() never reaches a device, a FIFO or a link.
+  if (std::string problem = traceProblem(name); !problem.empty()) return refuse(problem, true);
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0666);
+  if (fd < 0) {
+    return refuse(errno == ELOOP ? "trace file is a symbolic link"
+                                 : std::string("trace file: ") + std::strerror(errno),
+                  false);
+  }
+  std::int64_t start = monotonicMicros();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return refuse("trace file is not a plain file", false);
+  }
+  auto line = std::make_unique<TraceLine>(fd, type, start);
+  if (int error = line->writeLine(idleValueOf(type), 0)) {
+    return refuse(std::string("trace file: ") + std::strerror(error), false);
+  }
+  OpenedLine result;
+  result.device = std::move(line);
+  result.initialValue = idleValueOf(type);
+  return result;
+}
+
+}  // namespace kori::platform
