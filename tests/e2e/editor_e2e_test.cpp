@@ -6,36 +6,20 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "e2e/logging_session.h"
 #include "e2e/terminal_session.h"
 #include "log/log_fixture.h"
 
 namespace kori::testing {
 namespace {
 
-using NamedKey = TerminalSession::NamedKey;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kLog[] = "XX1AA.log";
 constexpr char kRewrite[] = "XX1AA.log.tmp";
-
-std::vector<std::string> crLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF: " << text.substr(start);
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // The lines a start-up replays: longer than 55 characters, a ':', no "SCORE".
 std::vector<std::string> qsoLines(const std::string& text) {
@@ -47,43 +31,17 @@ std::vector<std::string> qsoLines(const std::string& text) {
   return qsos;
 }
 
-// A dupe is one only within its ten-minute tour: leaves at least `margin`.
-void waitForRoomInTheTour(std::chrono::seconds margin) {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  ::gmtime_r(&now, &utc);
-  int left = (10 - utc.tm_min % 10) * 60 - utc.tm_sec;
-  if (left < margin.count()) std::this_thread::sleep_for(std::chrono::seconds(left + 1));
-}
-
 // From the start to the main screen as XX1AA with the test's entity list.
 void startToMainScreen(TerminalSession& session, bool logExists) {
   session.writeFile("DXCC.lst", kEntityList);
   session.writeFile("Texts.lst", "F1:  TEST\r\n");
   session.start();
-  ASSERT_TRUE(session.waitForText("Any key to continue")) << session.screenText();  // memory
-  session.sendKey(NamedKey::kEnter);
-  ASSERT_TRUE(session.waitForText("OWN CALLSIGN")) << session.screenText();
-  session.sendText("XX1AA");
-  session.sendKey(NamedKey::kEnter);
-  if (!logExists) {
-    ASSERT_TRUE(session.waitForText("log is not found")) << session.screenText();
-    session.sendKey(NamedKey::kEnter);
-  }
-  ASSERT_TRUE(session.waitForText("SENT NUMBER", 60000)) << session.screenText();
-  session.sendKey(NamedKey::kEnter);
-  ASSERT_TRUE(session.waitForText("SOUND")) << session.screenText();
-  session.sendKey(NamedKey::kRight);  // sidetone off
-  session.sendKey(NamedKey::kEnter);
-  ASSERT_TRUE(session.waitForText("CW  PORT")) << session.screenText();
-  session.sendKey(NamedKey::kEnter);
-  ASSERT_TRUE(session.waitForText("Alt+H for HELP")) << session.screenText();
+  answerStartUp(session, {.typedCall = "XX1AA", .logMissing = !logExists});
 }
 
 void logQso(TerminalSession& session, const std::string& call, const std::string& rcvd,
             std::size_t qsosAfter) {
-  session.sendText(call + " " + rcvd);
-  session.sendKey(NamedKey::kEnter);
+  typeQso(session, call, rcvd);
   ASSERT_TRUE(session.waitFor([&] { return qsoLines(session.readFile(kLog)).size() == qsosAfter; }))
       << session.screenText();
 }
