@@ -1,5 +1,6 @@
-// Texts.lst as the program reads it at start-up, then every text it gave
-// sent on the fake platform with the placeholders filled in.
+// Texts.lst as the program reads it at start-up, saved as the message editor
+// saves it and read again, then every text sent on the fake platform with the
+// placeholders filled in.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "cw/key_line.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
+#include "cw/texts_file.h"
 #include "fuzz_support.h"
 #include "state/contest_state.h"
 
@@ -79,6 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t index = static_cast<std::size_t>(number - 1);
     FUZZ_CHECK(text == (index < lines.size() ? expectedText(lines[index]) : std::string_view{}));
   }
+
+  // Saved as the message editor saves them, they read back unchanged: a
+  // loaded text has no leading blanks to lose.
+  cw::MessageTexts loaded = cw::messageTexts;
+  cw::saveMessageTexts();
+  FUZZ_CHECK(splitCrLf(readFile("Texts.lst")).size() == 19);  // 18 lines and nothing after
+  cw::loadMessageTexts();
+  for (std::size_t i = 0; i < loaded.texts.size(); ++i)
+    FUZZ_CHECK(cw::messageTexts.texts[i] == loaded.texts[i]);
 
   // The texts as the operator would send them, with every placeholder full.
   cw::initMorseTable();

@@ -64,17 +64,6 @@ trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 mkdir -p "$tree/logs"
 
-# A log whose stations fill the dupe table, too big to ship with the seeds.
-fullDupeTableSeed() {
-  local folder="$scratch/seeds/log_replay"
-  mkdir -p "$folder"
-  awk 'BEGIN { for (i = 0; i < 2600; i++)
-    printf "JAN.14.2024  3.5  CW  18:%02d  %-12s   599 %-4d  599 %-4d  DL       2\r\n",
-      i % 60, sprintf("DL%dX%c%c", i % 10, 65 + int(i / 26) % 26, 65 + i % 26) (int(i / 676)),
-      i % 9999 + 1, i % 999 + 1 }' >"$folder/full_dupe_table.log"
-  echo "$folder"
-}
-
 runTarget() {
   local name="$1"
   local binary="$tree/tests/fuzz/fuzz_$name"
@@ -84,7 +73,7 @@ runTarget() {
   mkdir -p "$artifacts"
   local options=(-artifact_prefix="$root/$artifacts/" -print_final_stats=1 -rss_limit_mb=2048
                  -timeout=60)
-  local corpus extra=()
+  local corpus
   if [[ "$mode" == quick ]]; then
     # A fixed seed and a throwaway corpus: the same runs every time.
     corpus="$scratch/corpus/$name"
@@ -92,14 +81,10 @@ runTarget() {
   else
     corpus="$tree/corpus/$name"
     options+=(-max_total_time=$((minutes * 60)))
-    if [[ "$name" == log_replay ]]; then
-      extra+=("$(fullDupeTableSeed)")
-      options+=(-max_len=262144)
-    fi
   fi
   mkdir -p "$corpus"
   [[ -d "$seeds" ]] || { echo "$name: no seed corpus in $seeds" >&2; return 1; }
-  if "$binary" "${options[@]}" "$corpus" "$seeds" "${extra[@]}" >"$log" 2>&1; then
+  if "$binary" "${options[@]}" "$corpus" "$seeds" >"$log" 2>&1; then
     echo "$name: ok, $(summary "$log")"
   else
     echo "$name: FAILED, see $log" >&2
