@@ -1,5 +1,6 @@
-// Idle CPU use of zt-kori waiting for a key at 80 x 25 (goal: below 0.05 % of
-// one core), its wake-ups, and the time from Alt+X to the terminal restored.
+// Idle CPU use of zt-kori waiting for a key on its main screen at 80 x 25
+// (goal: below 0.05 % of one core), its wake-ups, and the key round trips of
+// the quit dialog and of ending.
 // Usage: bench_idle_cpu [seconds]   (10 s without an argument)
 #include <dirent.h>
 #include <unistd.h>
@@ -14,6 +15,15 @@
 #include "e2e/terminal_session.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kMainScreenText[] = "Alt+H for HELP";
+constexpr char kQuitQuestion[] = "Do you really want to quit?";
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 struct CpuSample {
   long long nanoseconds = 0;  // on-CPU time of every thread
@@ -59,16 +69,18 @@ CpuSample sample(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using Clock = std::chrono::steady_clock;
   int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   if (seconds <= 0) seconds = 30;
 
   kori::testing::TerminalSession session;
+  session.writeFile("ZT_KORI.ini", "QQ1ABC\r\n1\r\n60\r\n5030\r\n");
   session.start();
   if (!session.waitForText("KORI_TEST")) {
     std::fprintf(stderr, "the program did not show its banner:\n%s", session.screenText().c_str());
     return 1;
   }
+  // Enter walks through the start-up notices and prompts.
+  bool mainScreen = session.pressEnterUntil(kMainScreenText);
   session.settle(300);
 
   session.markOutput();
@@ -86,7 +98,8 @@ int main(int argc, char** argv) {
   double tickSeconds =
       static_cast<double>(after.ticks - before.ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 
-  std::printf("idle at the key wait for %.1f s\n", wall);
+  std::printf("idle at the key wait of the %s for %.1f s\n",
+              mainScreen ? "main screen" : "start-up (main screen not reached)", wall);
   std::printf("  CPU time:        %.3f ms (%.4f %% of one core; goal: below 0.05 %%)\n",
               cpuSeconds * 1e3, 100.0 * cpuSeconds / wall);
   std::printf("  utime+stime:     %.0f ms (clock-tick resolution)\n", tickSeconds * 1e3);
@@ -96,10 +109,16 @@ int main(int argc, char** argv) {
 
   auto keyAt = Clock::now();
   session.sendAlt('x');
+  if (mainScreen && session.waitForText(kQuitQuestion)) {
+    std::printf("Alt+X to the quit question shown: %.2f ms\n", millisecondsSince(keyAt));
+    session.settle();
+    keyAt = Clock::now();
+    session.send("Y");
+  }
   bool restored = session.waitFor([&] { return !session.alternateScreen(); });
-  double restoreMs = std::chrono::duration<double, std::milli>(Clock::now() - keyAt).count();
+  double restoreMs = millisecondsSince(keyAt);
   kori::testing::ExitStatus status = session.waitExit();
-  std::printf("Alt+X to terminal restored: %.2f ms (%s, %s)\n", restoreMs,
+  std::printf("last key to the terminal restored: %.2f ms (%s, %s)\n", restoreMs,
               restored ? "restored" : "not restored", status.describe().c_str());
   return 0;
 }

@@ -2,9 +2,9 @@
 // and the key round trip through a pseudo-terminal and libvterm.
 //
 // The one-cell change is measured on the Linux platform directly: two grids
-// that differ in one cell, presented one after the other. The same figure for
-// the running program (a letter typed into the call field) is printed too; it
-// reads 0 while the main loop ignores letters.
+// that differ in one cell, presented one after the other. The running program
+// is measured too: a letter typed into the call field of its main screen
+// (which also updates the partial-call list and the cursor).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -94,16 +94,38 @@ void presentFigures() {
   session.waitExit();
 }
 
-void programFigure() {
+// The running program on its main screen: a letter typed into the call field,
+// and the time from a key to the first byte of the program's answer.
+void programFigures() {
   TerminalSession session;
+  session.writeFile("ZT_KORI.ini", "QQ1ABC\r\n1\r\n60\r\n5030\r\n");
   session.start();
-  if (!session.waitForText("KORI_TEST")) return;
+  if (!session.waitForText("KORI_TEST") || !session.pressEnterUntil("Alt+H for HELP")) {
+    std::printf("the program's main screen was not reached\n");
+    return;
+  }
   session.settle(200);
   session.markOutput();
   session.send("A");
   session.settle(200);
-  std::printf("letter typed in the program:   %zu bytes\n", session.bytesSinceMark());
+  std::printf("letter typed into the call field: %zu bytes\n", session.bytesSinceMark());
+
+  std::vector<double> micros;
+  for (int round = 0; round < 20; ++round) {
+    for (const char* key : {"B", "\x7f"}) {  // type a letter, take it back
+      session.markOutput();
+      auto sent = Clock::now();
+      session.send(key);
+      session.waitFor([&] { return session.bytesSinceMark() > 0; });
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+      session.settle(20);
+    }
+  }
+  std::sort(micros.begin(), micros.end());
+  std::printf("key round trip in the program:   median %.0f us, 90th percentile %.0f us\n",
+              micros[micros.size() / 2], micros[micros.size() * 9 / 10]);
   session.sendAlt('x');
+  if (session.waitForText("Do you really want to quit?")) session.send("Y");
   session.waitExit();
 }
 
@@ -141,7 +163,7 @@ void roundTripFigures() {
 
 int main() {
   presentFigures();
-  programFigure();
+  programFigures();
   roundTripFigures();
   return 0;
 }

@@ -333,4 +333,16 @@ ExportRun writeExports(const std::string& logPath, ExportChoice choice) {
   return run;
 }
 
+std::string quitReport(const ExportRun& run) {
+  if (run.emptyLog) return {};
+  std::string report;
+  for (const std::vector<std::string>* messages : {&run.notices, &run.errors}) {
+    for (const std::string& message : *messages) {
+      if (!report.empty()) report += '\n';
+      report += "zt-kori: " + message;
+    }
+  }
+  return report;
+}
+
 }  // namespace kori::log

@@ -93,6 +93,11 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice = {});
 // and a file that failed does not keep the other from being written.
 ExportRun writeExports(const std::string& logPath, ExportChoice choice = {});
 
+// What the quit path prints on standard error once the screen is reset: a
+// "zt-kori: " line for each notice and error. Empty when all went well, or
+// when the log holds no QSO line and there is nothing to export.
+std::string quitReport(const ExportRun& run);
+
 // The program's version, for the files' "created by" fields.
 std::string_view programVersion();
 

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "log/log_export.h"
 #include "log/log_file.h"
 #include "platform/files.h"
 #include "state/contest_state.h"
@@ -87,9 +88,10 @@ void quitDialog() {
   } else if (key == console::keys::kEnter || key == 'Y' || key == 'y') {
     writeConfigFile();
     log::writeLogTrailer();
-    // Exports of the finished log go here, once the score table is on disk.
+    // The exports follow the score table; their failures are told, never fatal.
+    std::string report = log::quitReport(log::writeExports(log::logFileName()));
     console::resetScreen();
-    state::endProgram(0);
+    state::endProgram(0, report);
   }
   restoreFrameLine();
 }

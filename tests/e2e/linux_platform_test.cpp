@@ -166,8 +166,8 @@ int sleepThenListKeys() {
   bool woken = platform.waitUntil(platform.nowMicros() + 60 * 1000 * 1000, true);
   putText(screen, 1, 3, woken ? "woken" : "timed out");
   platform.present(screen);
-  platform.readKey();  // the key that woke it: the wait leaves it queued
-  platform.readKey();  // the test's last key ends it, once "woken" has been seen
+  platform.readKey();  // the key that woke the wait is still there
+  platform.readKey();  // the test's go-ahead to end
   platform.shutdown();
   return 0;
 }

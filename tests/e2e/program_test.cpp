@@ -90,6 +90,15 @@ INSTANTIATE_TEST_SUITE_P(Orderly, EndingSignal, ::testing::Values(SIGTERM, SIGHU
 INSTANTIATE_TEST_SUITE_P(Fatal, EndingSignal, ::testing::Values(SIGSEGV, SIGBUS, SIGABRT),
                          [](const auto& info) { return sigabbrev_np(info.param); });
 
+TEST(ProgramTerminal, ClosingTheTerminalEndsItByHangUp) {
+  TerminalSession session;
+  session.start();
+  ASSERT_TRUE(session.waitForText(kBannerText)) << session.screenText();
+  session.hangUp();
+  ExitStatus status = session.waitExit();
+  EXPECT_TRUE(status.killedBy(SIGHUP)) << status.describe();
+}
+
 TEST(ProgramTerminal, UnknownTermEndsWithAMessageAndTheTerminalUntouched) {
   TerminalSession::Options options;
   options.term = "no-such-terminal";

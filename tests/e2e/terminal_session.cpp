@@ -56,12 +56,12 @@ int pcColour(int terminalIndex) {
   return kPcColour[terminalIndex & 7] + (terminalIndex & 8);
 }
 
-struct KeySpec {
+struct KeyPress {
   VTermKey key;
   VTermModifier modifier;
 };
 
-KeySpec keySpec(TerminalSession::NamedKey key) {
+KeyPress keyPress(TerminalSession::NamedKey key) {
   using K = TerminalSession::NamedKey;
   int index = static_cast<int>(key);
   if (index <= static_cast<int>(K::kF12)) {
@@ -258,8 +258,8 @@ void TerminalSession::send(std::string_view bytes) {
 }
 
 void TerminalSession::sendKey(NamedKey key) {
-  KeySpec spec = keySpec(key);
-  vterm_keyboard_key(vterm_, spec.key, spec.modifier);
+  KeyPress press = keyPress(key);
+  vterm_keyboard_key(vterm_, press.key, press.modifier);
 }
 
 void TerminalSession::sendAlt(char letter) {
@@ -320,6 +320,15 @@ void TerminalSession::settle(int quietMs, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (Clock::now() < deadline && pump(quietMs)) {
   }
+}
+
+bool TerminalSession::pressEnterUntil(std::string_view text, int presses) {
+  for (int i = 0; i < presses; ++i) {
+    settle(100);
+    if (screenText().find(text) != std::string::npos) return true;
+    sendKey(NamedKey::kEnter);
+  }
+  return waitForText(text, 1000);
 }
 
 CellView TerminalSession::cell(int row, int column) const {
@@ -383,6 +392,14 @@ void TerminalSession::resize(int columns, int rows) {
 
 void TerminalSession::signal(int signalNumber) {
   if (pid_ > 0 && !status_.ended) ::kill(pid_, signalNumber);
+}
+
+void TerminalSession::hangUp() {
+  while (pump(0)) {
+  }
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  outputEnded_ = true;
 }
 
 ExitStatus TerminalSession::waitExit(int timeoutMs) {

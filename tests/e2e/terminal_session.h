@@ -5,15 +5,24 @@
 // Typical end-to-end test:
 //
 //   TerminalSession session;                  // 80 x 25, TERM=xterm-256color
-//   session.writeFile("ZT_KORI.ini", "...");  // into its own working folder
+//   session.writeFile("ZT_KORI.ini", "QQ1ABC\r\n1\r\n60\r\n5030\r\n");
 //   session.start();
 //   ASSERT_TRUE(session.waitForText("KORI_TEST")) << session.screenText();
-//   session.sendText("DL1ABC");
+//   ASSERT_TRUE(session.pressEnterUntil("Alt+H for HELP"));  // through start-up
+//   session.sendText("QQ9XYZ 23");
 //   session.sendKey(TerminalSession::NamedKey::kEnter);
-//   session.sendAlt('x');
+//   session.sendAlt('x');                     // the quit dialog
+//   ASSERT_TRUE(session.waitForText("Do you really want to quit?"));
+//   session.sendText("Y");
 //   ExitStatus status = session.waitExit();
-//   EXPECT_TRUE(status.exitedWith(0));
-//   EXPECT_EQ(session.readFile("DL1ABC.log"), "...");
+//   EXPECT_TRUE(status.exitedWith(0)) << status.describe();
+//   EXPECT_NE(session.readFile("QQ1ABC.log").find("QQ9XYZ"), std::string::npos);
+//
+// Bytes sent with send() reach the program exactly as given; sendKey() sends
+// what xterm sends for the key in the keypad mode the program has switched on.
+// For byte counts, markOutput() and then bytesSinceMark(). To test platform
+// code alone, give Options::childMain a function that runs it: the child is a
+// fork of the test with the terminal as its standard input and output.
 //
 // Each session has a fresh working folder (removed afterwards unless kept)
 // holding a Ports.lst that maps COM1..COM4, LPT1 and LPT2 to "none", so no
@@ -153,6 +162,10 @@ class TerminalSession {
   bool waitForTextAt(int row, int column, std::string_view text, int timeoutMs = kDefaultTimeoutMs);
   // Reads until the child has been quiet for `quietMs`.
   void settle(int quietMs = 50, int timeoutMs = kDefaultTimeoutMs);
+  // Presses Enter, letting the screen settle after each press, until `text`
+  // shows (at most `presses` times): walks through notices and prompts that
+  // Enter accepts, such as the start-up dialogs.
+  bool pressEnterUntil(std::string_view text, int presses = 20);
 
   // The screen.
   int columns() const { return columns_; }
@@ -179,6 +192,9 @@ class TerminalSession {
   void resize(int columns, int rows);
   // Sends a signal to the child.
   void signal(int signalNumber);
+  // Closes the terminal as a closed window or a dropped SSH link does; the
+  // screen keeps what it showed last.
+  void hangUp();
   // Waits for the child to end, reading its output meanwhile.
   ExitStatus waitExit(int timeoutMs = kDefaultTimeoutMs);
 

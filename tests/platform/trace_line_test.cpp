@@ -166,7 +166,8 @@ TEST_F(TraceLineTest, FolderOrFifoUnderTheNameIsRefusedWithoutBlocking) {
 }
 
 TEST_F(TraceLineTest, DescribeShowsTargetsAndNotesOfIgnoredLines) {
-  writeFile("Ports.lst", "COM1 trace:k.trace\nLPT1 none\nCOM9 none\n");
+  writeFile("Ports.lst",
+            "COM1 trace:k.trace\nLPT1 none\nCOM9 none\nCOM2 " + workDir + "/ttyUSB9\n");
   ports.loadMapping();
   PortDescription trace = ports.describe(1);
   EXPECT_EQ(trace.target, "trace:k.trace");
@@ -175,6 +176,9 @@ TEST_F(TraceLineTest, DescribeShowsTargetsAndNotesOfIgnoredLines) {
   PortDescription none = ports.describe(5);
   EXPECT_EQ(none.target, "none");
   EXPECT_TRUE(none.available);
+  PortDescription missing = ports.describe(2);
+  EXPECT_FALSE(missing.available);
+  EXPECT_EQ(missing.reason, "missing; Ports.lst line 3 ignored");
   EXPECT_NE(::access("k.trace", F_OK), 0) << "describe creates nothing";
 }
 

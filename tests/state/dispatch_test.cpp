@@ -137,7 +137,7 @@ TEST_F(DispatchTest, AltEEditsTheLogOnlyWhenThereIsOne) {
   run({K::ext(keys::kAltE)});
   EXPECT_FALSE(contest.entryReset);
   contest.qsoCount = 1;
-  run({K::ext(keys::kAltE)});
+  run({K::ext(keys::kAltE), '\x1b'});  // Esc leaves the editor
   EXPECT_TRUE(contest.entryReset);
 }
 
@@ -188,7 +188,8 @@ TEST_F(DispatchTest, AfterANewCycleUnderTheHelpAltHOnlyRedrawsTheTourPanels) {
 }
 
 TEST_F(DispatchTest, AltTHidesTheHelp) {
-  run({K::ext(keys::kAltH), K::ext(keys::kAltT)});
+  // Enter leaves the message editor at once.
+  run({K::ext(keys::kAltH), K::ext(keys::kAltT), '\r'});
   EXPECT_FALSE(contest.helpShown);
   EXPECT_EQ(console::rowText(5, 52, 78), "   This tour multipliers:  ");
   EXPECT_EQ(console::attributeAt(60, 20), 0x17);

@@ -68,7 +68,11 @@ PortDescription KeyLinePorts::describe(int choice) const {
       break;
   }
   description.available = description.reason.empty();
-  if (description.available) description.reason = joinNotes(mapping_.notes);
+  // A mistyped port name leaves its port at the default: say why.
+  if (!mapping_.notes.empty()) {
+    if (!description.reason.empty()) description.reason += "; ";
+    description.reason += joinNotes(mapping_.notes);
+  }
   return description;
 }
 

@@ -29,7 +29,9 @@ class KeyLinePorts {
   const PortMapping& mapping() const { return mapping_; }
 
   // What a choice maps to and whether it looks available, without opening it.
-  // reason says why not, or notes the Ports.lst lines that were ignored.
+  // reason says why not, followed by the Ports.lst lines that were ignored
+  // ("missing; Ports.lst line 2 ignored"); for an available choice it holds
+  // those notes alone.
   PortDescription describe(int choice) const;
   // Opens the device of the choice with its lines idle at once; returns the
   // register's initial value (serial 0, parallel and trace of a parallel

@@ -18,7 +18,7 @@ Key extended(std::uint8_t scanCode) { return {true, scanCode}; }
 // The 5 of the number pad without Num Lock.
 constexpr std::uint8_t kKeypadCentre = 76;
 
-// Bound only where the terminal description has nothing for the sequence.
+// Bound only where the terminfo entry has nothing for the sequence.
 struct Fallback {
   std::string_view sequence;
   Key key;
