@@ -55,7 +55,7 @@ void quit(TerminalSession& session) {
 }
 
 TEST(LoggingEndToEnd, FirstStartLogsThreeQsosAndTheNextStartReplaysThem) {
-  waitForRoomInTheTour(std::chrono::seconds(40));
+  waitForRoomInTheTour(std::chrono::seconds(15));  // the QSOs take about 2 s
   TerminalSession first;
   first.start();
   ASSERT_NO_FATAL_FAILURE(answerStartUp(

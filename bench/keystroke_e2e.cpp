@@ -1,0 +1,226 @@
+// One call-field keystroke on the real zt-kori with a full dupe table, end to
+// end: the program replays a log of 2499 different calls at start-up (2499
+// entries and the sentinel), then each key goes through the pseudo-terminal,
+// the program's read, edit, partial-call search over the whole table and
+// screen update, and back into the terminal emulator, until the emulated
+// screen shows the new call field with the cursor after it.
+// Goals: under 200 us a keystroke; under 64 bytes for a plain character.
+//
+// The same run times a child that only echoes a byte to the terminal, so the
+// part of the figure that the pseudo-terminal and the emulator take is known.
+// Usage: bench_keystroke_e2e [rounds]   (400 without an argument)
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "contest_log.h"
+#include "e2e/terminal_session.h"
+
+namespace {
+
+using kori::testing::TerminalSession;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kOwnCall[] = "QQ9XYZ";
+constexpr int kLoggedCalls = 2499;
+constexpr int kEntryRow = 23;
+constexpr int kCallColumn = 17;
+constexpr int kCallWidth = 13;
+constexpr char kBackspace = '\x7f';
+
+double microsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The keys of one round and the call field after each: a text no logged call
+// holds (the grid stays empty: plain characters), and one that most calls of
+// a prefix hold (the grid is redrawn).
+struct Round {
+  const char* keys;
+  bool gridChanges;
+};
+constexpr Round kRounds[] = {
+    {"Q9ABCD\x7f\x7f\x7f\x7f\x7f\x7f", false},
+    {"DL1AB\x7f\x7f\x7f\x7f\x7f", true},
+};
+
+struct Samples {
+  std::vector<double> plain;       // a search ran, the grid stayed as it was
+  std::vector<double> grid;        // a search ran and the grid changed
+  std::vector<double> unsearched;  // under two characters: no search
+};
+
+bool waitForField(TerminalSession& session, const std::string& field) {
+  std::string wanted = field;
+  wanted.resize(kCallWidth, ' ');
+  int cursor = kCallColumn + static_cast<int>(field.size());
+  return session.waitFor(
+      [&] {
+        return session.cursorColumn() == cursor && session.cursorRow() == kEntryRow &&
+               session.textAt(kEntryRow, kCallColumn, kCallWidth) == wanted;
+      },
+      2000);
+}
+
+bool timeRounds(TerminalSession& session, int rounds, Samples& samples) {
+  std::string field;
+  for (int round = 0; round < rounds; ++round) {
+    for (const Round& plan : kRounds) {
+      for (const char* key = plan.keys; *key != 0; ++key) {
+        if (*key == kBackspace) {
+          field.pop_back();
+        } else {
+          field.push_back(*key);
+        }
+        auto sent = Clock::now();
+        session.send(std::string(1, *key));
+        if (!waitForField(session, field)) {
+          std::printf("the call field did not show \"%s\":\n%s", field.c_str(),
+                      session.screenText().c_str());
+          return false;
+        }
+        double micros = microsSince(sent);
+        if (field.size() < 2) {
+          samples.unsearched.push_back(micros);
+        } else {
+          (plan.gridChanges ? samples.grid : samples.plain).push_back(micros);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Bytes the program sends for one key, counted once its output has settled.
+std::size_t bytesForKey(TerminalSession& session, char key, std::string* shown = nullptr) {
+  session.settle(30);
+  session.markOutput();
+  session.send(std::string(1, key));
+  session.settle(30);
+  if (shown != nullptr) *shown = session.outputSinceMark();
+  return session.bytesSinceMark();
+}
+
+std::string printable(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      text += "\\e";
+    } else if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      text += hex;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+// A child that puts its terminal in raw mode and echoes each byte into the
+// call field's first cell: what any program pays for the round trip.
+int echoChild() {
+  termios modes{};
+  ::tcgetattr(STDIN_FILENO, &modes);
+  ::cfmakeraw(&modes);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  const char ready[] = "\033[2J\033[1;1Hready";
+  if (::write(STDOUT_FILENO, ready, sizeof ready - 1) < 0) return 1;
+  for (char c; ::read(STDIN_FILENO, &c, 1) == 1 && c != 'q';) {
+    char frame[] = "\033[23;17Hx";
+    frame[sizeof frame - 2] = c;
+    if (::write(STDOUT_FILENO, frame, sizeof frame - 1) < 0) return 1;
+  }
+  return 0;
+}
+
+std::vector<double> harnessRoundTrips(int count) {
+  TerminalSession::Options options;
+  options.childMain = echoChild;
+  TerminalSession session(options);
+  session.start();
+  std::vector<double> micros;
+  if (!session.waitForText("ready")) return micros;
+  for (int i = 0; i < count; ++i) {
+    std::string key(1, static_cast<char>('A' + i % 26));
+    auto sent = Clock::now();
+    session.send(key);
+    if (!session.waitForTextAt(kEntryRow, kCallColumn, key, 2000)) break;
+    micros.push_back(microsSince(sent));
+  }
+  session.send("q");
+  session.waitExit();
+  return micros;
+}
+
+void printSpread(const char* label, const std::vector<double>& micros) {
+  kori::bench::Spread spread = kori::bench::spreadOf(micros);
+  std::printf("  %-34s %5zu   median %6.1f us   p90 %6.1f us   max %7.1f us\n", label,
+              micros.size(), spread.median, spread.p90, spread.max);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 400;
+  if (rounds <= 0) rounds = 400;
+
+  TerminalSession session;
+  kori::bench::prepareFolder(session, kOwnCall);
+  kori::bench::writeContestLog(session.workDir(), kOwnCall, {kLoggedCalls, kLoggedCalls});
+  unsigned dupeEntries = kori::state::contest.dupeCount;
+  session.start();
+  if (!session.waitForText("KORI_TEST") || !session.pressEnterUntil(kori::bench::kMainScreenText)) {
+    std::printf("the main screen was not reached:\n%s", session.screenText().c_str());
+    return 1;
+  }
+  session.settle(200);
+  std::string sums = session.textAt(24, 54, 22);
+
+  // A first letter, so the timed keys start from a warm program.
+  Samples warmUp;
+  if (!timeRounds(session, 5, warmUp)) return 1;
+  Samples samples;
+  if (!timeRounds(session, rounds, samples)) return 1;
+
+  std::string plainBytes;
+  session.send("Q9");
+  waitForField(session, "Q9");
+  std::size_t plain = bytesForKey(session, 'A', &plainBytes);
+  for (int i = 0; i < 3; ++i) session.send(std::string(1, kBackspace));
+  waitForField(session, "");
+  session.send("D");
+  waitForField(session, "D");
+  std::size_t gridFill = bytesForKey(session, 'L');
+  kori::bench::quit(session);
+
+  std::vector<double> harness = harnessRoundTrips(2000);
+
+  std::vector<double> searched = samples.plain;
+  searched.insert(searched.end(), samples.grid.begin(), samples.grid.end());
+  kori::bench::Spread all = kori::bench::spreadOf(searched);
+  kori::bench::Spread bare = kori::bench::spreadOf(harness);
+
+  std::printf("call-field keystroke on the real program, end to end through the terminal\n");
+  std::printf("  log replayed: %d different calls, dupe table %u entries; results row: %s\n",
+              kLoggedCalls, dupeEntries, sums.c_str());
+  printSpread("with a search, all", searched);
+  printSpread("  plain (grid unchanged)", samples.plain);
+  printSpread("  the grid redrawn", samples.grid);
+  printSpread("under two characters (no search)", samples.unsearched);
+  printSpread("pty + emulator alone (echo child)", harness);
+  std::printf("  the program's share of the median: %.1f us (%.0f %%)\n", all.median - bare.median,
+              100.0 * (all.median - bare.median) / all.median);
+  std::printf("  goal: under 200 us a keystroke\n");
+  std::printf("bytes to the terminal for a plain character: %zu (goal: under 64)\n", plain);
+  std::printf("  they are: %s\n", printable(plainBytes).c_str());
+  std::printf("bytes when D becomes DL and the grid fills: %zu\n", gridFill);
+  std::printf("figure: keystroke median %.1f us, p90 %.1f us, max %.1f us; %zu bytes\n", all.median,
+              all.p90, all.max, plain);
+  return 0;
+}
