@@ -40,24 +40,22 @@ void checkContestTexts() {
   FUZZ_CHECK(contest.bandText == "3.5");
 }
 
-bool isAll(std::string_view text, std::string_view expected) { return text == expected; }
-
 // The fixed columns of a QSO line; returns its points, -1 for a duplicate.
 int checkQsoLine(std::string_view line, bool& newMultiplier) {
   FUZZ_CHECK(line.size() == kLineLength);
-  FUZZ_CHECK(isAll(line.substr(11, 2), "  "));
-  FUZZ_CHECK(isAll(line.substr(13, 3), "3.5"));
-  FUZZ_CHECK(isAll(line.substr(16, 2), "  "));
-  FUZZ_CHECK(isAll(line.substr(18, 2), "CW"));
-  FUZZ_CHECK(isAll(line.substr(20, 2), "  "));
-  FUZZ_CHECK(isAll(line.substr(27, 2), "  "));
-  FUZZ_CHECK(isAll(line.substr(41, 7), "   599 "));
-  FUZZ_CHECK(isAll(line.substr(52, 6), "  599 "));
-  FUZZ_CHECK(isAll(line.substr(62, 2), "  "));
+  FUZZ_CHECK(line.substr(11, 2) == "  ");
+  FUZZ_CHECK(line.substr(13, 3) == "3.5");
+  FUZZ_CHECK(line.substr(16, 2) == "  ");
+  FUZZ_CHECK(line.substr(18, 2) == "CW");
+  FUZZ_CHECK(line.substr(20, 2) == "  ");
+  FUZZ_CHECK(line.substr(27, 2) == "  ");
+  FUZZ_CHECK(line.substr(41, 7) == "   599 ");
+  FUZZ_CHECK(line.substr(52, 6) == "  599 ");
+  FUZZ_CHECK(line.substr(62, 2) == "  ");
   std::string_view scoring = line.substr(64, 10);
   newMultiplier = false;
   if (scoring == " DUPLICATE") return -1;
-  FUZZ_CHECK(isAll(scoring.substr(4, 5), "     "));
+  FUZZ_CHECK(scoring.substr(4, 5) == "     ");
   char points = scoring[9];
   FUZZ_CHECK(points >= '0' && points <= '3');
   newMultiplier = scoring.substr(0, 4) != "    ";
