@@ -73,7 +73,7 @@ summary() {
   [ -f "$file" ] || return 0
   awk -v what="$1" '
     function row(figure, value, goal, met) {
-      printf "| %-44s | %-30s | %-18s | %-4s |\n", figure, value, goal, met ? "yes" : "NO"
+      printf "| %-46s | %-30s | %-24s | %-4s |\n", figure, value, goal, met ? "yes" : "NO"
     }
     function cwUnit() {
       if (unit == "") return
@@ -127,8 +127,9 @@ summary() {
 }
 
 echo
-echo "| Figure                                       | Measured                       | Goal               | Met  |"
-echo "|----------------------------------------------|--------------------------------|--------------------|------|"
+printf "| %-46s | %-30s | %-24s | %-4s |\n" Figure Measured Goal Met
+printf "|%s|%s|%s|%s|\n" "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..32})" \
+  "$(printf -- '-%.0s' {1..26})" "------"
 for result in timer_wakeup timer_wakeup_realtime cw_timing cw_timing_realtime idle_cpu \
   keystroke_e2e call_keystroke startup_replay_e2e log_replay peak_memory; do
   summary "$result"
