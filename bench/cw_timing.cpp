@@ -6,6 +6,7 @@
 //
 // Goals: median error below 0.1 ms, maximum below 1 ms, end drift below 1 ms.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,7 +62,9 @@ class OwnTerminal {
     ::close(slave);
     drain_ = std::thread([this] {
       char buffer[4096];
-      while (!stop_ && ::read(master_, buffer, sizeof buffer) > 0) {
+      while (!stop_) {
+        pollfd output{master_, POLLIN, 0};
+        if (::poll(&output, 1, 50) > 0 && ::read(master_, buffer, sizeof buffer) <= 0) break;
       }
     });
     return true;
@@ -69,8 +73,8 @@ class OwnTerminal {
   int out() const { return savedOut_; }
   void close() {
     stop_ = true;
-    ::close(master_);
     if (drain_.joinable()) drain_.join();
+    ::close(master_);
   }
 
  private:
@@ -87,10 +91,10 @@ int units(char character) {
   return total;
 }
 
-// Words of a contest exchange repeated up to about a minute (the text holds
-// at most 255 characters).
+// Calls and numbers repeated up to a minute; rich in dashes, so a minute at
+// 20 ms fits the 255 characters a message holds.
 std::string messageFor(int unitMs) {
-  const char* words[] = {"CQ", "TEST", "DE", "QQ0XYZ", "5NN", "0190", "QQ3ABC", "73", "TU"};
+  const char* words[] = {"CQ", "QQ0XYZ", "599", "0190", "QQ3ABC", "0079", "73", "QQ9JYQ"};
   std::string text;
   double seconds = static_cast<double>(kPttDelayMs) / 1000;
   for (std::size_t i = 0;; ++i) {
@@ -152,6 +156,26 @@ std::vector<TraceLine> idealEdges(const std::string& text, std::int64_t pttAt, i
   }
   edges.push_back({at, "IDLE"});
   return edges;
+}
+
+// The machine's own figure: how late bare absolute-deadline sleeps wake.
+void measureBareSleeps(FILE* out) {
+  Errors late("bare sleeps");
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  std::int64_t start = now.tv_sec * 1000000000LL + now.tv_nsec;
+  for (int i = 1; i <= 1000; ++i) {
+    std::int64_t deadline = start + i * 5000000LL;
+    timespec until{static_cast<time_t>(deadline / 1000000000LL),
+                   static_cast<long>(deadline % 1000000000LL)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    late.add(static_cast<double>(now.tv_sec * 1000000000LL + now.tv_nsec - deadline) / 1000);
+  }
+  std::fprintf(
+      out, "machine: 1000 bare absolute sleeps of 5 ms wake late by median %.3f ms, max %.3f ms\n",
+      late.median() / 1000, late.max() / 1000);
 }
 
 bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
@@ -238,6 +262,7 @@ int main() {
   std::fprintf(out, "CW timing on the real clock into the trace key line\n");
   bool ok = true;
   for (int unitMs : {20, 60}) ok = measure(unitMs, traceLinesSeen, out) && ok;
+  measureBareSleeps(out);
   std::fprintf(out, "goals: median below 0.1 ms, maximum below 1 ms, drift below 1 ms\n");
 
   host.shutdown();

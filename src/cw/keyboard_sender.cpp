@@ -138,6 +138,7 @@ void keyboardSender() {
   console::writeText("KEYBOARD SENDER");
   console::openPanel(20, 1, 20, 1, 1, 1);  // parks the cursor; typing is not echoed
   {
+    FlagForScope on(sending.keyboardSenderOn);
     // The program may end inside the quit dialog: the line goes idle first.
     IdleOnUnwind idleOnUnwind;
     setKeyLine(KeyLineState::Ptt);

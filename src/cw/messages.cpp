@@ -171,6 +171,7 @@ void sendMessage(std::string_view text) {
   ShortString<255> working = text;
   state::ContestState& contest = state::contest;
   if (!contest.cwKeysEnabled) return;
+  FlagForScope running(sending.messageRunning);
   IdleOnUnwind idleOnUnwind;
   setKeyLine(KeyLineState::Ptt);
   // The lead time runs from the PTT edge; the preparations below take place in it.

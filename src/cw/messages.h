@@ -26,6 +26,22 @@ struct SendingState {
   bool abortOnAnyKey = false;     // set for a whole automatic CQ run
   std::uint16_t baseUnit = 0;     // ms, plain text of this send
   std::uint16_t currentUnit = 0;  // ms, the character being keyed; read before every wait
+  // What holds the line off idle: a send from PTT on to idle again, and the
+  // keyboard sender, which keeps PTT between the characters typed.
+  bool messageRunning = false;
+  bool keyboardSenderOn = false;
+};
+
+// Sets a flag for the life of a scope, however the scope is left.
+class FlagForScope {
+ public:
+  explicit FlagForScope(bool& flag) : flag_(flag) { flag_ = true; }
+  FlagForScope(const FlagForScope&) = delete;
+  FlagForScope& operator=(const FlagForScope&) = delete;
+  ~FlagForScope() { flag_ = false; }
+
+ private:
+  bool& flag_;
 };
 
 extern SendingState sending;

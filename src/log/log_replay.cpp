@@ -87,6 +87,13 @@ void showMessage(std::string_view text) {
 
 }  // namespace
 
+bool isReplayedLine(std::string_view text) { return passesFilter(ReplayLine{text}); }
+
+void replayLine(std::string_view text) {
+  ReplayLine line{text};
+  replayLogLine(line);
+}
+
 ShortString<12> logBaseNameFor(std::string_view callsign) {
   ShortString<12> base = callsign;
   for (std::size_t i = 0; i < base.size(); ++i) {

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace kori::platform {
 namespace {
@@ -33,8 +31,8 @@ int writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
-int readLines(const std::string& path, std::vector<std::string>& lines) {
-  lines.clear();
+int readWholeFile(const std::string& path, std::string& content) {
+  content.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat info {};
@@ -42,7 +40,6 @@ int readLines(const std::string& path, std::vector<std::string>& lines) {
     ::close(fd);
     return EISDIR;
   }
-  std::string content;
   char buffer[65536];
   for (;;) {
     ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -55,7 +52,13 @@ int readLines(const std::string& path, std::vector<std::string>& lines) {
     if (count == 0) break;
     content.append(buffer, static_cast<std::size_t>(count));
   }
-  if (::close(fd) != 0) return errno;
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+int readLines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string content;
+  if (int error = readWholeFile(path, content)) return error;
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
@@ -138,12 +141,14 @@ int renameFile(const std::string& from, const std::string& to) {
 }
 
 int linkOrCopy(const std::string& from, const std::string& to) {
+  struct stat info {};
+  if (::stat(from.c_str(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
   ::unlink(to.c_str());
   if (::link(from.c_str(), to.c_str()) == 0) return 0;
   if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) return errno;
-  std::ifstream input(from, std::ios::binary);
-  if (!input) return ENOENT;
-  std::string content((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+  std::string content;
+  if (int error = readWholeFile(from, content)) return error;
   OutputFile file;
   if (int error = file.open(to, true)) return error;
   file.write(content);

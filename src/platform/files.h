@@ -10,6 +10,9 @@
 
 namespace kori::platform {
 
+// Reads a whole file byte for byte.
+int readWholeFile(const std::string& path, std::string& content);
+
 // Reads every line of a file byte for byte. CR LF and LF both end a line; a
 // last line without an end counts too.
 int readLines(const std::string& path, std::vector<std::string>& lines);
@@ -51,7 +54,8 @@ int makeOwnerWritable(const std::string& path);
 int removeFile(const std::string& path);
 int renameFile(const std::string& from, const std::string& to);
 // Makes `to` name the contents of `from`: a hard link, or a synced copy
-// where the file system has no links. An existing `to` is replaced.
+// where the file system has no links. An existing `to` is replaced; a folder
+// is refused with EISDIR.
 int linkOrCopy(const std::string& from, const std::string& to);
 // fsync of the folder holding path, so renames and links survive a power cut.
 int syncFolderOf(const std::string& path);

@@ -51,6 +51,12 @@ void dupeLookupInsert(std::string_view callsign, std::uint8_t tour) {
   ShortString<8> key = dupeKey(callsign);
   s.dupeFlag = false;
   std::size_t count = s.dupeCount;
+  // A key from a damaged log can sort above the sentinel's and stand before
+  // it, where the scan would stop short of the sentinel; meet it first.
+  if (count > 0 && key.view() == keyOf(dupeTable.entries[count - 1])) {
+    s.dupeFlag = true;  // the sentinel has every tour
+    return;
+  }
   std::size_t i = 0;  // 0-based position of the new entry
   if (count > 0) {
     for (;; ++i) {

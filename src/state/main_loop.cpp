@@ -38,8 +38,15 @@ void startUp() {
 
 void runQsoCycle() {
   clearEntry();
-  while (!entryCycle.commitRequested && !contest.entryReset) dispatchKey();
-  if (!entryCycle.commitRequested) return;
+  for (;;) {
+    while (!entryCycle.commitRequested && !contest.entryReset) dispatchKey();
+    if (!entryCycle.commitRequested) return;
+    if (!contest.callField.empty() && !contest.rcvdField.empty()) break;
+    // A field was emptied after Enter during a send: such a line would not
+    // replay. Alt+W drops the QSO; a correction goes on with it.
+    entryCycle.commitRequested = false;
+    if (contest.entryReset) return;
+  }
   contest.qsoTimeText = log::currentTimeText().view().substr(0, 5);
   contest.lastCall = contest.callField;
   contest.lastSentNumberText = contest.sentNumberText;

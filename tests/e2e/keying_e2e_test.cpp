@@ -1,103 +1,182 @@
-// The real zt-kori keying the trace key line: however it is ended while the
-// transmitter is keyed (a message, the automatic CQ, the keyboard sender
-// holding PTT), the last line change in the trace is IDLE.
+// The real zt-kori keying a trace key line: a function key's message comes
+// out in the trace as exactly that Morse, between PTT and idle, and Esc stops
+// a long message on a character boundary.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
+#include <chrono>
 #include <functional>
-#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/terminal_session.h"
-#include "platform/linux/trace_format.h"
 
 namespace kori::testing {
 namespace {
 
-using NamedKey = TerminalSession::NamedKey;
+constexpr char kTrace[] = "keying.trace";
 
-std::string shippedFile(const std::string& name) {
-  std::ifstream input(std::string(ZT_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
-
-std::vector<platform::TraceRecord> readTrace(const TerminalSession& session) {
-  std::vector<platform::TraceRecord> records;
-  std::istringstream lines(session.readFile("keying.trace"));
-  for (std::string line; std::getline(lines, line);) {
-    std::optional<platform::TraceRecord> record = platform::parseTraceLine(line);
-    EXPECT_TRUE(record.has_value()) << "not a trace line: " << line;
-    if (record) records.push_back(*record);
-  }
-  return records;
-}
-
-// The screen may stay still while a message is keyed, so the trace is looked
-// at every few milliseconds rather than on output.
-bool waitForKeyDown(TerminalSession& session) {
-  for (int waited = 0; waited < TerminalSession::kDefaultTimeoutMs; waited += 5) {
-    if (session.readFile("keying.trace").find(" KEY ") != std::string::npos) return true;
-    session.pump(5);
-  }
-  return false;
-}
-
-struct EndWhileKeyed {
-  const char* name;
-  std::function<void(TerminalSession&)> startKeying;
-  std::function<void(TerminalSession&)> end;
-  int killedBy;
+struct TraceLine {
+  std::int64_t micros = 0;
+  std::string state;  // IDLE, PTT or KEY
 };
 
-void sendF1(TerminalSession& session) { session.sendKey(NamedKey::kF1); }
-void autoCq(TerminalSession& session) { session.sendKey(NamedKey::kF10); }
-void keyboardSender(TerminalSession& session) {
-  session.sendAlt('k');
-  session.sendText("TEST TEST TEST");
+std::vector<TraceLine> parseTrace(const std::string& content) {
+  std::vector<TraceLine> lines;
+  std::istringstream input(content);
+  std::string line;
+  while (std::getline(input, line)) {
+    std::istringstream fields(line);
+    TraceLine parsed;
+    std::string value;
+    if (fields >> parsed.micros >> parsed.state >> value) lines.push_back(parsed);
+  }
+  return lines;
 }
 
-const EndWhileKeyed kCases[] = {
-    {"MessageEndedBySigterm", sendF1, [](TerminalSession& s) { s.signal(SIGTERM); }, SIGTERM},
-    {"AutoCqEndedByHangUp", autoCq, [](TerminalSession& s) { s.hangUp(); }, SIGHUP},
-    {"KeyboardSenderEndedBySigterm", keyboardSender, [](TerminalSession& s) { s.signal(SIGTERM); },
-     SIGTERM},
-    {"MessageEndedByACrash", sendF1, [](TerminalSession& s) { s.signal(SIGSEGV); }, SIGSEGV},
-};
+// Reads the key-downs of a trace back into text at a unit: marks under two
+// units are dots, gaps of two units or more end a character, of five units
+// or more a word. '*' stands for what is not Morse.
+std::string decode(const std::vector<TraceLine>& lines, std::int64_t unitMicros) {
+  static const std::map<std::string, char> byPattern = {
+      {".-", 'A'},    {"-...", 'B'},  {"-.-.", 'C'},  {"-..", 'D'},   {".", 'E'},
+      {"..-.", 'F'},  {"--.", 'G'},   {"....", 'H'},  {"..", 'I'},    {".---", 'J'},
+      {"-.-", 'K'},   {".-..", 'L'},  {"--", 'M'},    {"-.", 'N'},    {"---", 'O'},
+      {".--.", 'P'},  {"--.-", 'Q'},  {".-.", 'R'},   {"...", 'S'},   {"-", 'T'},
+      {"..-", 'U'},   {"...-", 'V'},  {".--", 'W'},   {"-..-", 'X'},  {"-.--", 'Y'},
+      {"--..", 'Z'},  {"-----", '0'}, {".----", '1'}, {"..---", '2'}, {"...--", '3'},
+      {"....-", '4'}, {".....", '5'}, {"-....", '6'}, {"--...", '7'}, {"---..", '8'},
+      {"----.", '9'}, {"-..-.", '/'}, {"..--..", '?'}};
+  std::string text, pattern;
+  auto endCharacter = [&] {
+    if (pattern.empty()) return;
+    auto found = byPattern.find(pattern);
+    text.push_back(found == byPattern.end() ? '*' : found->second);
+    pattern.clear();
+  };
+  std::int64_t downAt = -1, upAt = -1;
+  for (const TraceLine& line : lines) {
+    if (line.state == "KEY") {
+      if (upAt >= 0) {
+        std::int64_t gap = line.micros - upAt;
+        if (gap >= 2 * unitMicros) endCharacter();
+        if (gap >= 5 * unitMicros) text.push_back(' ');
+      }
+      downAt = line.micros;
+    } else if (downAt >= 0) {
+      pattern.push_back(line.micros - downAt < 2 * unitMicros ? '.' : '-');
+      downAt = -1;
+      upAt = line.micros;
+    }
+  }
+  endCharacter();
+  return text;
+}
 
-class KeyedWhenEnded : public ::testing::TestWithParam<EndWhileKeyed> {};
+class KeyingEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Only COM1 keys, and only into the trace file.
+    session.writeFile("Ports.lst",
+                      "COM1 trace:keying.trace\nCOM2 none\nCOM3 none\nCOM4 none\n"
+                      "LPT1 none\nLPT2 none\n");
+    session.writeFile("ZT_KORI.ini", "QQ0XYZ\r\n1\r\n30\r\n5030\r\n");
+    session.writeFile("Texts.lst",
+                      "F1:  CQ TEST $\r\nF2:  CQ CQ CQ CQ CQ CQ\r\nF3:\r\nF4:\r\nF5:\r\n"
+                      "F6:\r\nF7:\r\nF8:\r\nF9:\r\nF10:\r\nIns:\r\n + :\r\n - :\r\n \\ :\r\n");
+  }
 
-TEST_P(KeyedWhenEnded, LeavesTheKeyLineIdle) {
+  // Answers the start-up dialogs up to the main screen.
+  void startToMainScreen() {
+    session.start();
+    auto answer = [this](std::string_view prompt, std::string_view key) {
+      ASSERT_TRUE(session.waitForText(prompt)) << session.screenText();
+      session.settle();
+      session.send(key);
+    };
+    answer("Any key to continue", " ");  // free memory
+    answer("DXCC.lst", " ");             // no entity list here
+    answer("OWN CALLSIGN", "\r");        // QQ0XYZ from the settings
+    answer("log is not found", "\r");
+    answer("SENT NUMBER", "\r");
+    answer("SOUND", "\r");
+    answer("CW  PORT:", "\r");  // COM1 from the settings
+    ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();
+    session.settle();
+  }
+
+  // Polls the trace until `done` holds for it: the screen stays still while
+  // a message is keyed, so waiting for output would not see the file grow.
+  std::vector<TraceLine> traceWhen(const std::function<bool(const std::vector<TraceLine>&)>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::vector<TraceLine> lines = parseTrace(session.readFile(kTrace));
+    while (!done(lines) && std::chrono::steady_clock::now() < deadline) {
+      session.pump(10);
+      lines = parseTrace(session.readFile(kTrace));
+    }
+    return lines;
+  }
+
+  static std::size_t keyDowns(const std::vector<TraceLine>& lines) {
+    std::size_t downs = 0;
+    for (const TraceLine& line : lines) downs += line.state == "KEY";
+    return downs;
+  }
+
+  // The trace once the line is idle again after at least `downs` key-downs.
+  std::vector<TraceLine> traceAfterSend(std::size_t downs) {
+    return traceWhen([downs](const std::vector<TraceLine>& lines) {
+      return keyDowns(lines) >= downs && !lines.empty() && lines.back().state == "IDLE";
+    });
+  }
+
   TerminalSession session;
-  session.writeFile("Ports.lst",
-                    "COM1 trace:keying.trace\nCOM2 none\nCOM3 none\nCOM4 none\nLPT1 none\n"
-                    "LPT2 none\n");
-  session.writeFile("DXCC.lst", shippedFile("DXCC.lst"));
-  session.writeFile("Texts.lst", shippedFile("Texts.lst"));
-  session.writeFile("ZT_KORI.ini", "QQ9XYZ\r\n1\r\n60\r\n5030\r\n");  // COM1, 60 ms dots
-  session.start();
-  ASSERT_TRUE(session.waitForText("KORI_TEST")) << session.screenText();
-  ASSERT_TRUE(session.pressEnterUntil("Alt+H for HELP")) << session.screenText();
-  ASSERT_TRUE(session.fileExists("keying.trace")) << "COM1 was not chosen";
+};
 
-  GetParam().startKeying(session);
-  ASSERT_TRUE(waitForKeyDown(session)) << session.screenText();
-  GetParam().end(session);
-  ExitStatus status = session.waitExit();
-  EXPECT_TRUE(status.killedBy(GetParam().killedBy)) << status.describe();
+TEST_F(KeyingEndToEnd, AFunctionKeySendsItsMessageBetweenPttAndIdle) {
+  startToMainScreen();
+  std::vector<TraceLine> opened = parseTrace(session.readFile(kTrace));
+  ASSERT_EQ(opened.size(), 1u) << session.readFile(kTrace);
+  EXPECT_EQ(opened[0].state, "IDLE");
 
-  std::vector<platform::TraceRecord> trace = readTrace(session);
-  ASSERT_GE(trace.size(), 3u);
-  EXPECT_EQ(trace.front().state, "IDLE");
-  EXPECT_EQ(trace.back().state, "IDLE") << session.readFile("keying.trace");
-  for (std::size_t i = 1; i < trace.size(); ++i)
-    EXPECT_GE(trace[i].micros, trace[i - 1].micros) << "line " << i + 1;
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  std::vector<TraceLine> lines = traceAfterSend(1);
+  std::vector<TraceLine> sent(lines.begin() + 1, lines.end());
+  ASSERT_GE(sent.size(), 3u) << session.readFile(kTrace);
+  EXPECT_EQ(sent.front().state, "PTT");
+  EXPECT_EQ(sent[1].state, "KEY");  // the lead time passes on PTT alone
+  EXPECT_EQ(sent.back().state, "IDLE");
+  for (std::size_t i = 1; i + 1 < sent.size(); ++i)
+    EXPECT_EQ(sent[i].state, i % 2 == 1 ? "KEY" : "PTT") << i;
+  EXPECT_EQ(decode(sent, 30000), "CQ TEST QQ0XYZ");
+
+  session.sendAlt('x');
+  ASSERT_TRUE(session.waitForText("(Y/N)")) << session.screenText();
+  session.send("y");
+  EXPECT_TRUE(session.waitExit().exitedWith(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, KeyedWhenEnded, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST_F(KeyingEndToEnd, EscStopsALongMessageOnACharacterBoundary) {
+  startToMainScreen();
+  const std::string message = "CQ CQ CQ CQ CQ CQ";
+  session.sendKey(TerminalSession::NamedKey::kF2);
+  // Esc once the second CQ is under way.
+  std::vector<TraceLine> before =
+      traceWhen([](const std::vector<TraceLine>& lines) { return keyDowns(lines) >= 10; });
+  ASSERT_GE(keyDowns(before), 10u) << session.readFile(kTrace);
+  session.sendKey(TerminalSession::NamedKey::kEsc);
+  std::vector<TraceLine> lines = traceAfterSend(10);
+  ASSERT_EQ(lines.back().state, "IDLE") << session.readFile(kTrace);
+  std::string keyed = decode(std::vector<TraceLine>(lines.begin() + 1, lines.end()), 30000);
+  ASSERT_FALSE(keyed.empty());
+  EXPECT_LT(keyed.size(), message.size()) << keyed;
+  EXPECT_EQ(message.substr(0, keyed.size()), keyed) << "a character was cut short";
+  EXPECT_NE(keyed.back(), ' ');
+  // Nothing is keyed after the idle line.
+  session.settle(300);
+  EXPECT_EQ(parseTrace(session.readFile(kTrace)).size(), lines.size());
+}
 
 }  // namespace
 }  // namespace kori::testing

@@ -137,7 +137,7 @@ TEST_F(DispatchTest, AltEEditsTheLogOnlyWhenThereIsOne) {
   run({K::ext(keys::kAltE)});
   EXPECT_FALSE(contest.entryReset);
   contest.qsoCount = 1;
-  run({K::ext(keys::kAltE)});
+  run({K::ext(keys::kAltE), '\x1b'});  // Esc leaves the editor
   EXPECT_TRUE(contest.entryReset);
 }
 

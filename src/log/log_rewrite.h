@@ -1,0 +1,20 @@
+// The rewrite of the whole log after the log editor changed records.
+#pragma once
+
+namespace kori::log {
+
+// Logs every record again, in order, through the steps of a commit (counted,
+// dupe-checked, rescored), into a fresh log with a new header: dates take the
+// year of today, band and mode are "3.5" and "CW" again, each record is
+// replaced by its rescored self. The QSO lines of the log beyond the records
+// (logged while the store was full) follow, replayed through the same steps,
+// so no QSO is dropped and the totals equal those of a replay. The next sent
+// number then follows the last logged QSO's, as after loading.
+//
+// The new log is written under a temporary name, synced, and renamed over
+// the log: a crash or fatal I/O error meanwhile leaves the previous log whole.
+// A failure to read the log, write, sync or rename is a fatal I/O error.
+// currentTour and previousTour are not changed.
+void rewriteLog();
+
+}  // namespace kori::log

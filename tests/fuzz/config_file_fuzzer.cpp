@@ -1,0 +1,59 @@
+// ZT_KORI.ini as the program reads it at start-up; the settings it gave are
+// written back as on quitting and must read back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "setup/config_file.h"
+#include "state/contest_state.h"
+
+namespace kori::fuzz {
+namespace {
+
+using state::contest;
+
+struct Settings {
+  ShortString<12> ownCall;
+  std::uint8_t portChoice;
+  std::uint16_t dotLength, pttDelay, autoCqPause;
+  bool operator==(const Settings& other) const {
+    return ownCall == other.ownCall && portChoice == other.portChoice &&
+           dotLength == other.dotLength && pttDelay == other.pttDelay &&
+           autoCqPause == other.autoCqPause;
+  }
+};
+
+Settings currentSettings() {
+  return {contest.ownCall, contest.portChoice, contest.dotLength, contest.pttDelay,
+          contest.autoCqPause};
+}
+
+void checkRanges() {
+  FUZZ_CHECK(contest.ownCall.size() <= 12);
+  FUZZ_CHECK(contest.portChoice >= 1 && contest.portChoice <= 6);
+  FUZZ_CHECK(contest.dotLength >= 20 && contest.dotLength <= 96);
+  // Two digits each, or the default.
+  FUZZ_CHECK(contest.pttDelay <= 99);
+  FUZZ_CHECK(contest.autoCqPause <= 99);
+}
+
+}  // namespace
+}  // namespace kori::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kori;
+  using namespace kori::fuzz;
+  startProgramRun();
+  writeFile(setup::kConfigFileName, inputText(data, size));
+  setup::readConfigFile();
+  checkRanges();
+
+  Settings read = currentSettings();
+  setup::writeConfigFile();
+  state::contest = state::ContestState{};
+  setup::readConfigFile();
+  checkRanges();
+  FUZZ_CHECK(currentSettings() == read);
+  return 0;
+}

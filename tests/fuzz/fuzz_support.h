@@ -1,0 +1,44 @@
+// What the fuzz targets share: a broken invariant aborts with its text, and
+// targets that run program code get the fake platform, fresh globals and a
+// private working folder for the files they write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+
+namespace kori::fuzz {
+
+// Prints what broke and aborts, so libFuzzer keeps the input as a crash.
+[[noreturn]] void fail(const char* condition, const char* file, int line);
+
+// A macro only to quote the condition in the report.
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : ::kori::fuzz::fail(#condition, __FILE__, __LINE__))
+
+// The input as text, byte for byte.
+inline std::string_view inputText(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Prepares one run of program code: enters this process's own working folder
+// (made under $TMPDIR or /tmp on the first call, removed at exit) and empties
+// it, resets every global table, and installs a fresh fake platform.
+platform::FakePlatform& startProgramRun();
+
+// Files of the working folder.
+void writeFile(const std::string& name, std::string_view content);
+std::string readFile(const std::string& name);
+bool fileExists(const std::string& name);
+// The shipped data folder of the repository.
+std::string dataPath(const std::string& name);
+
+// Splits text at every CR LF; the part after the last CR LF is returned as
+// the last element (empty when the text ends with CR LF).
+std::vector<std::string> splitCrLf(std::string_view text);
+
+}  // namespace kori::fuzz

@@ -1,0 +1,108 @@
+// Texts.lst as the program reads it at start-up, saved as the message editor
+// saves it and read again, then every text sent on the fake platform with the
+// placeholders filled in.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cw/key_line.h"
+#include "cw/messages.h"
+#include "cw/morse.h"
+#include "cw/texts_file.h"
+#include "fuzz_support.h"
+#include "state/contest_state.h"
+
+namespace kori::fuzz {
+namespace {
+
+using state::contest;
+
+constexpr std::size_t kConsideredLength = 40;
+
+// The lines as a reader sees them: LF ends a line, a CR at a line's end goes.
+std::vector<std::string_view> fileLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  }
+  return lines;
+}
+
+// What line k must give: after the first ':' of its first 40 characters,
+// leading spaces gone, at most 18 characters.
+std::string_view expectedText(std::string_view line) {
+  line = line.substr(0, kConsideredLength);
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return {};
+  std::string_view text = line.substr(colon + 1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text.substr(0, cw::kMessageTextLength);
+}
+
+void checkSend(platform::FakePlatform& fake, std::string_view text) {
+  fake.clearRecords();
+  std::int64_t start = fake.nowMicros();
+  cw::sendMessage(text);
+  const cw::KeyLine& line = cw::keyLine;
+  // PTT first, then only the three line states, and idle at the end.
+  FUZZ_CHECK(!fake.portWrites().empty());
+  FUZZ_CHECK(fake.portWrites().front().value == line.pttValue);
+  FUZZ_CHECK(fake.portWrites().back().value == line.idleValue);
+  for (const auto& write : fake.portWrites()) {
+    FUZZ_CHECK(write.value == line.idleValue || write.value == line.pttValue ||
+               write.value == line.keyDownValue);
+    FUZZ_CHECK(write.atMicros >= start);
+  }
+  FUZZ_CHECK(fake.tones().empty() || fake.tones().back().hertz == 0);
+  FUZZ_CHECK(contest.pendingMessage == 0);
+}
+
+}  // namespace
+}  // namespace kori::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kori;
+  using namespace kori::fuzz;
+  std::string_view input = inputText(data, size);
+  platform::FakePlatform& fake = startProgramRun();
+  writeFile("Texts.lst", input);
+  cw::loadMessageTexts();
+
+  std::vector<std::string_view> lines = fileLines(input);
+  for (int number = 1; number <= cw::kMessageCount; ++number) {
+    std::string_view text = cw::messageText(number);
+    FUZZ_CHECK(text.size() <= cw::kMessageTextLength);
+    std::size_t index = static_cast<std::size_t>(number - 1);
+    FUZZ_CHECK(text == (index < lines.size() ? expectedText(lines[index]) : std::string_view{}));
+  }
+
+  // Saved as the message editor saves them, they read back unchanged: a
+  // loaded text has no leading blanks to lose.
+  cw::MessageTexts loaded = cw::messageTexts;
+  cw::saveMessageTexts();
+  FUZZ_CHECK(splitCrLf(readFile("Texts.lst")).size() == 19);  // 18 lines and nothing after
+  cw::loadMessageTexts();
+  for (std::size_t i = 0; i < loaded.texts.size(); ++i)
+    FUZZ_CHECK(cw::messageTexts.texts[i] == loaded.texts[i]);
+
+  // The texts as the operator would send them, with every placeholder full.
+  cw::initMorseTable();
+  cw::keyLine = cw::keyLineFor(1, 0);
+  contest.ownCall = "QQ3ABC/P";
+  contest.lastCall = "UA9XYZ";
+  contest.sentNumberText = "1000";
+  contest.halfBaud = size % 2 == 1;
+  for (int number = 1; number <= cw::kMessageCount; ++number) {
+    contest.callField = number % 2 == 0 ? "" : "RA1NA";
+    checkSend(fake, cw::messageText(number));
+  }
+  // A text cut from the file as a whole, far beyond what a message holds.
+  checkSend(fake, input.substr(0, 255));
+  return 0;
+}
