@@ -64,6 +64,7 @@ run partial_check partial_check --
 run terminal_bytes terminal_bytes --
 run startup_replay_e2e startup_replay_e2e -- $runs
 run log_replay log_replay --
+run log_rewrite log_rewrite --
 run peak_memory peak_memory --
 run key_line_write key_line_write --
 

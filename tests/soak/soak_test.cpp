@@ -233,7 +233,7 @@ class SoakTest : public ProgramTest {
     if (cw::sending.abortOnAnyKey) return Mode::AutoCq;
     if (cw::sending.messageRunning) return Mode::Sending;
     if (cw::sending.keyboardSenderOn) return Mode::KeyboardSender;
-    if (console::rowText(15, 20, 33) == " LOG EDITION:") return Mode::LogEditor;
+    if (console::rowText(15, 20, 32) == " LOG EDITION:") return Mode::LogEditor;
     if (console::rowText(7, 52, 71) == "      SENDING TEXTs:") return Mode::MessageEditor;
     if (console::rowText(25, 30, 40) == "PTT delay =") return Mode::PttEditor;
     if (console::rowText(25, 28, 42) == "AUTO-CQ pause =") return Mode::PauseEditor;
