@@ -127,6 +127,11 @@ std::vector<std::string> splitCrLf(std::string_view text) {
 
 }  // namespace kori::fuzz
 
+// Syncs to disk are what the crash tests prove; here they would only make
+// every run wait for the disk, so they succeed at once.
+extern "C" int fsync(int) { return 0; }
+extern "C" int fdatasync(int) { return 0; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // Kept for the whole run: libFuzzer reads the arguments from here.
   static std::vector<std::string> arguments = kori::fuzz::absoluteArguments(*argc, *argv);

@@ -83,6 +83,7 @@ TEST_F(DupeTableTest, EntriesStayInKeyOrderWithTheSentinelLast) {
   // Above 'Z', only possible from a log file: stored before the sentinel and found again.
   EXPECT_FALSE(log("ZZZZZZZ[", 1));
   EXPECT_TRUE(log("ZZZZZZZ[", 1));
+  EXPECT_TRUE(log("ZZZZZZZZ", 2));  // the sentinel is still met behind such a key
   EXPECT_EQ(entries(),
             (std::vector<std::string>{"1      /P      ", "1      9A1A    ", "1      DL1AB   ",
                                       "1      DL1ABC  ", "1      OH2BH   ", "1      ZY9Z    ",
