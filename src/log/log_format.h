@@ -33,7 +33,8 @@
 //
 // The log holds one header only: every start-up writes a fresh header and
 // replays the QSO lines of the old log into it (log_replay.h). A reader takes
-// exactly the lines longer than 55 characters that hold a ':' and no "SCORE".
+// the lines longer than 55 characters that hold a ':' and no "SCORE", and
+// every line laid out as a QSO line above, whatever an edit put in its fields.
 //
 // Crashes. A commit appends one line to the closed log and fdatasyncs it
 // before the entry clears, so a committed QSO survives a crash or power cut;

@@ -40,6 +40,7 @@ namespace {
 
 constexpr char kOwnCall[] = "UA3SOAK/P";
 constexpr char kLogName[] = "UA3SOAK-P.log";
+constexpr char kBackupName[] = "UA3SOAK-P.bak";  // the log as the last start-up found it
 constexpr long kDefaultKeys = 20000;
 constexpr long kKeysBetweenQuits = 4000;
 
@@ -208,6 +209,20 @@ LogShape logShape(const std::string& text) {
   return shape;
 }
 
+std::string fileText(const std::string& name);
+
+// QSO lines of the log that a start-up replay would pass over (its filter
+// takes lines longer than 55 characters with a ':' and no "SCORE").
+std::string linesTheReplaySkips(const std::string& logText) {
+  std::string problem, skipped;
+  std::vector<std::string> lines = crLfLines(logText, problem);
+  for (std::size_t i = 9; i < lines.size() && lines[i] != "<END-OF-LOG>"; ++i)
+    if (lines[i].size() <= 55 || lines[i].find(':') == std::string::npos ||
+        lines[i].find("SCORE") != std::string::npos)
+      skipped += "\n  line " + std::to_string(i + 1) + ": [" + lines[i] + "]";
+  return skipped.empty() ? "none" : skipped;
+}
+
 std::string fileText(const std::string& name) {
   std::ifstream input(name, std::ios::binary);
   std::stringstream content;
@@ -233,7 +248,7 @@ class SoakTest : public ProgramTest {
     if (cw::sending.abortOnAnyKey) return Mode::AutoCq;
     if (cw::sending.messageRunning) return Mode::Sending;
     if (cw::sending.keyboardSenderOn) return Mode::KeyboardSender;
-    if (console::rowText(15, 20, 33) == " LOG EDITION:") return Mode::LogEditor;
+    if (console::rowText(15, 20, 32) == " LOG EDITION:") return Mode::LogEditor;
     if (console::rowText(7, 52, 71) == "      SENDING TEXTs:") return Mode::MessageEditor;
     if (console::rowText(25, 30, 40) == "PTT delay =") return Mode::PttEditor;
     if (console::rowText(25, 28, 42) == "AUTO-CQ pause =") return Mode::PauseEditor;
@@ -375,7 +390,9 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
       ++starts;
       if (beforeEnd) {
         std::string difference = snapshotDifference(*beforeEnd, takeSnapshot());
-        ASSERT_EQ(difference, "") << "replay at start " << starts << "\n" << trail();
+        ASSERT_EQ(difference, "") << "replay at start " << starts << "; log lines it skips: "
+                                  << linesTheReplaySkips(fileText(kBackupName)) << "\n"
+                                  << trail();
       }
       for (;;) state::runQsoCycle();
     } catch (const state::ProgramExit& exit) {
@@ -403,7 +420,8 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   resetAllState();
   running = false;
   state::startUp();
-  EXPECT_EQ(snapshotDifference(memory, takeSnapshot()), "") << "replay at the end";
+  EXPECT_EQ(snapshotDifference(memory, takeSnapshot()), "")
+      << "replay at the end; log lines it skips: " << linesTheReplaySkips(fileText(kBackupName));
 
   std::printf("soak: %ld keys in %.1f virtual hours, %d starts, %d quits, %d ends without quit\n",
               keysRead, static_cast<double>(soak.nowMicros()) / 3.6e9, starts, quits, abruptEnds);
