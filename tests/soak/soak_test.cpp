@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ constexpr char kLogName[] = "UA3SOAK-P.log";
 constexpr char kBackupName[] = "UA3SOAK-P.bak";  // the log as the last start-up found it
 constexpr long kDefaultKeys = 20000;
 constexpr long kKeysBetweenQuits = 4000;
+constexpr long kKeysPerCrash = 3000;
 
 long environmentNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
@@ -73,13 +75,20 @@ class SoakPlatform : public platform::FakePlatform {
   }
   void writePort(std::uint8_t value) override {
     lastPortValue = value;
+    portWrittenThisRun = true;
     ++portWrites;
+  }
+  // A new process after a crash has written nothing and sounds nothing.
+  void newProcess() {
+    portWrittenThisRun = false;
+    toneSounding = false;
   }
   void toneOn(int) override { toneSounding = true; }
   void toneOff() override { toneSounding = false; }
 
   std::uint8_t lastPortValue = 0;
   long portWrites = 0;
+  bool portWrittenThisRun = false;
   bool toneSounding = false;
 
  private:
@@ -100,7 +109,7 @@ struct ContestSnapshot {
   scoring::TourTotals totals;
   std::uint16_t qsoCount = 0;
   std::uint16_t dupeCount = 0;
-  std::vector<std::string> records;
+  std::vector<std::string> records;  // none kept when the log editor held edits not yet written
   std::vector<std::string> dupeEntries;
 };
 
@@ -140,7 +149,7 @@ std::string snapshotDifference(const ContestSnapshot& memory, const ContestSnaps
   if (memory.qsoCount != replay.qsoCount)
     return "qsoCount: memory " + std::to_string(memory.qsoCount) + ", replay " +
            std::to_string(replay.qsoCount);
-  for (std::size_t i = 0; i < memory.records.size(); ++i)
+  for (std::size_t i = 0; i < memory.records.size() && i < replay.records.size(); ++i)
     if (memory.records[i] != replay.records[i])
       return "record " + std::to_string(i + 1) + ": memory [" + memory.records[i] + "], replay [" +
              replay.records[i] + "]";
@@ -290,7 +299,7 @@ class SoakTest : public ProgramTest {
       return "sums " + countsText(totals.sum) + " against the tours' " + countsText(rows);
 
     bool lineHeld = cw::sending.messageRunning || cw::sending.keyboardSenderOn;
-    if (!lineHeld && soak.portWrites > 0 && soak.lastPortValue != cw::keyLine.idleValue)
+    if (!lineHeld && soak.portWrittenThisRun && soak.lastPortValue != cw::keyLine.idleValue)
       return "key line at " + std::to_string(soak.lastPortValue) + " with nothing sending";
     if (!lineHeld && soak.toneSounding) return "sidetone on with nothing sending";
     if (!running) return {};
@@ -352,7 +361,10 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   long keysRead = 0;
   long windDownKeys = 0;
   std::array<long, kModeCount> keysByMode{};
-  std::string broken;
+  // Now and then the program dies between two keys, as in a power cut.
+  std::mt19937_64 crashes(seed + 1);
+  std::bernoulli_distribution crashNow(1.0 / kKeysPerCrash);
+  struct SimulatedCrash {};
 
   long keysAtStart = 0;
   soak.nextKey = [&]() -> std::optional<TimedKey> {
@@ -368,6 +380,7 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   soak.beforeKey = [&] {
     if (std::string problem = brokenInvariant(); !problem.empty())
       throw std::runtime_error("after key " + std::to_string(keysRead) + ": " + problem);
+    if (running && keysRead < keys && crashNow(crashes)) throw SimulatedCrash{};
     Mode mode = currentMode();
     ++keysByMode[static_cast<std::size_t>(mode)];
     ++keysRead;
@@ -377,7 +390,7 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
     if (recentKeys.size() > 40) recentKeys.pop_front();
   };
 
-  int starts = 0, quits = 0, abruptEnds = 0;
+  int starts = 0, quits = 0, abruptEnds = 0, crashed = 0;
   std::optional<ContestSnapshot> beforeEnd;
   for (bool exhausted = false; !exhausted;) {
     resetAllState();
@@ -402,6 +415,16 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
       expectWellFormedFiles("after end " + std::to_string(quits + abruptEnds + 1), shape);
       ASSERT_EQ(shape.qsoLines, beforeEnd->totals.sum.qsos);
       (shape.trailer ? quits : abruptEnds)++;
+    } catch (const SimulatedCrash&) {
+      ++crashed;
+      soak.newProcess();
+      beforeEnd = takeSnapshot();
+      // Rows changed in the log editor die with the program; the log holds the QSOs as they were.
+      if (currentMode() == Mode::LogEditor) beforeEnd->records.clear();
+      LogShape shape;
+      expectWellFormedFiles("after crash " + std::to_string(crashed), shape);
+      ASSERT_FALSE(shape.trailer);
+      ASSERT_EQ(shape.qsoLines, beforeEnd->totals.sum.qsos);
     } catch (const platform::ScriptExhausted&) {
       exhausted = true;
     } catch (const std::runtime_error& error) {
@@ -423,8 +446,10 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   EXPECT_EQ(snapshotDifference(memory, takeSnapshot()), "")
       << "replay at the end; log lines it skips: " << linesTheReplaySkips(fileText(kBackupName));
 
-  std::printf("soak: %ld keys in %.1f virtual hours, %d starts, %d quits, %d ends without quit\n",
-              keysRead, static_cast<double>(soak.nowMicros()) / 3.6e9, starts, quits, abruptEnds);
+  std::printf(
+      "soak: %ld keys in %.1f virtual hours, %d starts, %d quits, %d ends without quit, %d "
+      "crashes\n",
+      keysRead, static_cast<double>(soak.nowMicros()) / 3.6e9, starts, quits, abruptEnds, crashed);
   std::printf("soak: %d QSOs in the log, %d of them dupes, %d records, %ld key-line writes\n",
               shape.qsoLines, shape.duplicates, memory.qsoCount, soak.portWrites);
   for (std::size_t mode = 0; mode < kModeCount; ++mode)
