@@ -410,6 +410,9 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
       for (;;) state::runQsoCycle();
     } catch (const state::ProgramExit& exit) {
       ASSERT_EQ(exit.code, 0) << exit.report << "\n" << trail();
+      // A key typed at a crash can end the next start at its first prompt,
+      // before the log is read: the log stays as the last run left it.
+      if (!running) continue;
       beforeEnd = takeSnapshot();
       LogShape shape;
       expectWellFormedFiles("after end " + std::to_string(quits + abruptEnds + 1), shape);
