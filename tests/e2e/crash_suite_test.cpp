@@ -12,7 +12,6 @@
 // default; printed either way).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
