@@ -1,9 +1,10 @@
 // The whole program under a long random stream of keys on the fake platform,
 // in a real working folder with the shipped DXCC.lst and Texts.lst: start-up
-// with its dialogs, then QSO entry cycles through every mode, quitting and
-// starting again on the same folder now and then. After every key the contest
-// state keeps its invariants; at every restart and at the end the log on disk
-// is well-formed and its replay gives exactly the totals held in memory.
+// with its dialogs, then QSO entry cycles through every mode, quitting (or
+// dying between two keys) and starting again on the same folder now and then.
+// After every key the contest state keeps its invariants; at every restart and
+// at the end the log on disk is well-formed and its replay gives exactly the
+// totals held in memory.
 //
 // ZT_SOAK_KEYS sets the number of keys (20000 by default), ZT_SOAK_SEED the
 // seed (taken from the clock by default; printed either way).
