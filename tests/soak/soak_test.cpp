@@ -367,11 +367,11 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   std::bernoulli_distribution crashNow(1.0 / kKeysPerCrash);
   struct SimulatedCrash {};
 
-  long keysAtStart = 0;
+  long keysAtQuit = 0;
   soak.nextKey = [&]() -> std::optional<TimedKey> {
     Mode mode = currentMode();
     // Every few thousand keys the operator says yes to the quit prompt at last.
-    if (mode == Mode::QuitDialog && keysRead - keysAtStart > kKeysBetweenQuits)
+    if (mode == Mode::QuitDialog && keysRead - keysAtQuit > kKeysBetweenQuits)
       return TimedKey{{false, 'Y'}, 300000};
     if (keysRead < keys) return stream.next(mode);
     // Done: every mode is left until the entry waits for a key again.
@@ -400,7 +400,6 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
       console::setBreakCheck(false);
       state::startUp();
       running = true;
-      keysAtStart = keysRead;
       ++starts;
       if (beforeEnd) {
         std::string difference = snapshotDifference(*beforeEnd, takeSnapshot());
@@ -418,6 +417,7 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
       LogShape shape;
       expectWellFormedFiles("after end " + std::to_string(quits + abruptEnds + 1), shape);
       ASSERT_EQ(shape.qsoLines, beforeEnd->totals.sum.qsos);
+      if (shape.trailer) keysAtQuit = keysRead;
       (shape.trailer ? quits : abruptEnds)++;
     } catch (const SimulatedCrash&) {
       ++crashed;
