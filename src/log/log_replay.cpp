@@ -25,7 +25,16 @@ void failIfError(int error) {
   if (error != 0) state::fatalIoError(error);
 }
 
+// A line as logQso writes it: 74 characters, both reports in their columns.
+// The log editor can leave one without the ':' of its time (a deleted time
+// shifts the fields) or with "SCORE" in a callsign; it is still a QSO.
+bool isWrittenQsoLine(std::string_view line) {
+  return line.size() == kQsoLineLength && line.substr(41, 7) == "   599 " &&
+         line.substr(52, 6) == "  599 ";
+}
+
 bool passesFilter(std::string_view line) {
+  if (isWrittenQsoLine(line)) return true;
   return line.size() >= kShortestQsoLine && line.find(':') != std::string_view::npos &&
          line.find(kScoreMarker) == std::string_view::npos;
 }
