@@ -64,6 +64,7 @@ run partial_check partial_check --
 run terminal_bytes terminal_bytes --
 run startup_replay_e2e startup_replay_e2e -- $runs
 run log_replay log_replay --
+run log_rewrite log_rewrite --
 run peak_memory peak_memory --
 run key_line_write key_line_write --
 
@@ -73,7 +74,7 @@ summary() {
   [ -f "$file" ] || return 0
   awk -v what="$1" '
     function row(figure, value, goal, met) {
-      printf "| %-44s | %-30s | %-18s | %-4s |\n", figure, value, goal, met ? "yes" : "NO"
+      printf "| %-46s | %-30s | %-24s | %-4s |\n", figure, value, goal, met ? "yes" : "NO"
     }
     function cwUnit() {
       if (unit == "") return
@@ -127,8 +128,9 @@ summary() {
 }
 
 echo
-echo "| Figure                                       | Measured                       | Goal               | Met  |"
-echo "|----------------------------------------------|--------------------------------|--------------------|------|"
+printf "| %-46s | %-30s | %-24s | %-4s |\n" Figure Measured Goal Met
+printf "|%s|%s|%s|%s|\n" "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..32})" \
+  "$(printf -- '-%.0s' {1..26})" "------"
 for result in timer_wakeup timer_wakeup_realtime cw_timing cw_timing_realtime idle_cpu \
   keystroke_e2e call_keystroke startup_replay_e2e log_replay peak_memory; do
   summary "$result"

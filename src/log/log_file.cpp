@@ -55,11 +55,16 @@ void zeroFillReceived(ShortString<4>& rcvd) {
   while (rcvd.size() < 3) rcvd.insert(0, '0');
 }
 
-void writeTrailerLine(std::string_view line) { failIfError(logFile.writeLine(line)); }
+// The score table is gathered and appended in one write, so a kill leaves
+// the log with all of it or none.
+void addTrailerLine(std::string& trailer, std::string_view line) {
+  trailer.append(line).append("\r\n");
+}
 
-void tourRow(std::string_view label, const scoring::TourCounts& counts) {
-  writeTrailerLine(std::string(label) + rightAligned(counts.qsos, 10) +
-                   rightAligned(counts.points, 10) + rightAligned(counts.multipliers, 9));
+void tourRow(std::string& trailer, std::string_view label, const scoring::TourCounts& counts) {
+  addTrailerLine(trailer, std::string(label) + rightAligned(counts.qsos, 10) +
+                              rightAligned(counts.points, 10) +
+                              rightAligned(counts.multipliers, 9));
 }
 
 }  // namespace
@@ -205,25 +210,28 @@ void commitQso() {
 void writeLogTrailer() {
   failIfError(openLog(logFileName(), false));
   const scoring::TourTotals& totals = scoring::tourTotals;
-  writeTrailerLine("<END-OF-LOG>");
-  writeTrailerLine("");
-  writeTrailerLine("          SCORE  TABLE");
-  writeTrailerLine(kRule32);
-  writeTrailerLine("Tour      QSOs    Points    Mult");
-  writeTrailerLine(kRule32);
+  std::string trailer;
+  addTrailerLine(trailer, "<END-OF-LOG>");
+  addTrailerLine(trailer, "");
+  addTrailerLine(trailer, "          SCORE  TABLE");
+  addTrailerLine(trailer, kRule32);
+  addTrailerLine(trailer, "Tour      QSOs    Points    Mult");
+  addTrailerLine(trailer, kRule32);
   // Tour 7 exists in the totals only: its QSOs show in the Sum row alone.
   for (int tour = 1; tour <= 6; ++tour)
-    tourRow(contest.tourLabel[tour - 1], totals.tours[tour - 1]);
-  writeTrailerLine(kRule32);
-  writeTrailerLine("Sum   " + rightAligned(totals.sum.qsos, 7) +
-                   rightAligned(totals.sum.points, 10) + rightAligned(totals.sum.multipliers, 9));
-  writeTrailerLine("");
-  writeTrailerLine("FINAL SCORE:   " + rightAligned(totals.sum.points, 8) + "   *   " +
-                   std::to_string(totals.sum.multipliers) + "  =  " +
-                   std::to_string(scoring::finalScore()) + " Total points");
-  writeTrailerLine("");
-  writeTrailerLine("* QQ0XYZ software");
-  writeTrailerLine("<ENF-OF-FILE>");
+    tourRow(trailer, contest.tourLabel[tour - 1], totals.tours[tour - 1]);
+  addTrailerLine(trailer, kRule32);
+  addTrailerLine(trailer, "Sum   " + rightAligned(totals.sum.qsos, 7) +
+                              rightAligned(totals.sum.points, 10) +
+                              rightAligned(totals.sum.multipliers, 9));
+  addTrailerLine(trailer, "");
+  addTrailerLine(trailer, "FINAL SCORE:   " + rightAligned(totals.sum.points, 8) + "   *   " +
+                              std::to_string(totals.sum.multipliers) + "  =  " +
+                              std::to_string(scoring::finalScore()) + " Total points");
+  addTrailerLine(trailer, "");
+  addTrailerLine(trailer, "* QQ0XYZ software");
+  addTrailerLine(trailer, "<ENF-OF-FILE>");
+  failIfError(logFile.write(trailer));
   closeLog();
 }
 

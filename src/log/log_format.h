@@ -33,17 +33,19 @@
 //
 // The log holds one header only: every start-up writes a fresh header and
 // replays the QSO lines of the old log into it (log_replay.h). A reader takes
-// exactly the lines longer than 55 characters that hold a ':' and no "SCORE".
+// the lines longer than 55 characters that hold a ':' and no "SCORE", and
+// every line laid out as a QSO line above, whatever an edit put in its fields.
 //
 // Crashes. A commit appends one line to the closed log and fdatasyncs it
 // before the entry clears, so a committed QSO survives a crash or power cut;
 // a power cut inside the append can leave at most that one line cut short,
-// which the next replay skips or logs as far as it goes. The start-up rewrite goes
-// to OWNCALL.log.tmp; only when that is complete and synced does OWNCALL.bak
-// become a hard link to (or synced copy of) the old log and the new one get
-// renamed over OWNCALL.log, the folder being synced after each step. So at
-// every instant OWNCALL.log names a complete log; a leftover .tmp is cut and
-// rewritten by the next start.
+// which the next replay skips or logs as far as it goes. The score table is
+// appended in one write, so a kill while quitting leaves all of it or none.
+// The start-up rewrite goes to OWNCALL.log.tmp; only when that is complete
+// and synced does OWNCALL.bak become a hard link to (or synced copy of) the
+// old log and the new one get renamed over OWNCALL.log, the folder being
+// synced after each step. So at every instant OWNCALL.log names a complete
+// log; a leftover .tmp is cut and rewritten by the next start.
 #pragma once
 
 #include <cstddef>

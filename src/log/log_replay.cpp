@@ -25,7 +25,16 @@ void failIfError(int error) {
   if (error != 0) state::fatalIoError(error);
 }
 
+// A line as logQso writes it: 74 characters, both reports in their columns.
+// The log editor can leave one without the ':' of its time (a deleted time
+// shifts the fields) or with "SCORE" in a callsign; it is still a QSO.
+bool isWrittenQsoLine(std::string_view line) {
+  return line.size() == kQsoLineLength && line.substr(41, 7) == "   599 " &&
+         line.substr(52, 6) == "  599 ";
+}
+
 bool passesFilter(std::string_view line) {
+  if (isWrittenQsoLine(line)) return true;
   return line.size() >= kShortestQsoLine && line.find(':') != std::string_view::npos &&
          line.find(kScoreMarker) == std::string_view::npos;
 }
@@ -112,12 +121,13 @@ void loadLog() {
 
   // The old log is only read: it keeps its name until the new one is whole.
   platform::makeOwnerWritable(logPath);
-  std::vector<std::string> oldLines;
-  int readError = platform::readLines(logPath, oldLines);
-  bool found = readError == 0;
-  // An old log that cannot be read is not replayed but still becomes the
+  // Read line by line: a long log is never held whole in memory.
+  platform::LineReader oldLog;
+  int openError = oldLog.open(logPath);
+  bool found = openError == 0;
+  // An old log that cannot be opened is not replayed but still becomes the
   // backup, never lost; a folder under the log's name is no log.
-  bool keepAsBackup = readError != ENOENT && readError != EISDIR;
+  bool keepAsBackup = openError != ENOENT && openError != EISDIR;
 
   writeLogHeader(newPath);
   scoring::resetScoring();
@@ -129,10 +139,13 @@ void loadLog() {
     showMessage("Loading " + contest.ownCall.str() + " Contest log...");
     // A first line without a date of its own is logged with today's.
     contest.dateText = currentDateText();
-    for (const std::string& text : oldLines) {
+    std::string text;
+    while (oldLog.next(text)) {
       ReplayLine line{std::string_view(text)};
       if (passesFilter(line)) replayLogLine(line);
     }
+    // The new log is still under its temporary name: the old one stays whole.
+    failIfError(oldLog.close());
     if (contest.qsoCount > 0) {
       state::recomputeSentNumber();
       // The main screen is not drawn yet: hide the number recompute showed.

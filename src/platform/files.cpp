@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace kori::platform {
 namespace {
@@ -31,44 +33,81 @@ int writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
-int readWholeFile(const std::string& path, std::string& content) {
-  content.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+LineReader::~LineReader() { close(); }
+
+int LineReader::open(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return error_ = errno;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return EISDIR;
+  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close();
+    return error_ = EISDIR;
   }
-  char buffer[65536];
+  return 0;
+}
+
+bool LineReader::fill() {
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  char chunk[65536];
   for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    ssize_t count = ::read(fd_, chunk, sizeof chunk);
     if (count < 0) {
       if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      return error;
+      error_ = errno;
+      return false;
     }
-    if (count == 0) break;
-    content.append(buffer, static_cast<std::size_t>(count));
+    if (count == 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(count));
+    return true;
   }
-  return ::close(fd) == 0 ? 0 : errno;
+}
+
+bool LineReader::next(std::string& line) {
+  if (fd_ < 0 || error_ != 0) return false;
+  std::size_t end;
+  while ((end = buffer_.find('\n', start_)) == std::string::npos) {
+    if (!fill()) {
+      if (error_ != 0 || start_ == buffer_.size()) return false;
+      end = buffer_.size();  // a last line without an end
+      break;
+    }
+  }
+  std::size_t stop = end;
+  if (stop > start_ && buffer_[stop - 1] == '\r') --stop;
+  line.assign(buffer_, start_, stop - start_);
+  start_ = std::min(end + 1, buffer_.size());
+  return true;
+}
+
+int LineReader::close() {
+  if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  buffer_.clear();
+  start_ = 0;
+  return error_;
+}
+
+int readWholeFile(const std::string& path, std::string& content) {
+  content.clear();
+  LineReader reader;
+  if (int error = reader.open(path)) return error;
+  while (reader.fill()) {
+  }
+  content = std::move(reader.buffer_);
+  return reader.close();
 }
 
 int readLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  std::string content;
-  if (int error = readWholeFile(path, content)) return error;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::size_t stop = end;
-    if (stop > start && content[stop - 1] == '\r') --stop;
-    lines.emplace_back(content, start, stop - start);
-    start = end + 1;
-  }
-  return 0;
+  LineReader reader;
+  if (int error = reader.open(path)) return error;
+  std::string line;
+  while (reader.next(line)) lines.push_back(line);
+  return reader.close();
 }
 
 OutputFile::~OutputFile() {

@@ -10,6 +10,33 @@
 
 namespace kori::platform {
 
+// Reads a text file line by line, byte for byte, in pieces, so a large file is
+// never held whole. CR LF and LF both end a line; a last line without an end
+// counts too.
+class LineReader {
+ public:
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  // Returns 0 or the error of the open (EISDIR for a folder).
+  int open(const std::string& path);
+  // The next line; false at the end or after a read error.
+  bool next(std::string& line);
+  // Closes; returns the first error of a read or the close, 0 for none.
+  int close();
+
+ private:
+  friend int readWholeFile(const std::string& path, std::string& content);
+  bool fill();  // appends the next piece; false at the end or on an error
+
+  int fd_ = -1;
+  int error_ = 0;
+  std::string buffer_;
+  std::size_t start_ = 0;  // where the next line begins in buffer_
+};
+
 // Reads a whole file byte for byte.
 int readWholeFile(const std::string& path, std::string& content);
 

@@ -1,17 +1,17 @@
-// The real zt-kori killed with SIGKILL at random moments in every phase that
-// writes a file: committing QSOs, the start-up replay of a long log, quitting
-// (settings and score table), the log rewrite after an edit and the saving of
-// the messages. After each kill every QSO the program acknowledged (its entry
-// cleared and the sent number moved on) is in the log, and every file is
-// whole: the log a header, 74-character QSO lines and at most a complete score
-// table; ZT_KORI.ini four lines; Texts.lst eighteen.
+// The real zt-kori killed with SIGKILL at random moments in the phases that
+// write a file: a burst of QSO commits, quitting (settings and score table)
+// and saving the messages. After each kill every QSO the program acknowledged
+// (its entry cleared and the sent number moved on) is in the log, and every
+// file is whole: the log a header, 74-character QSO lines and at most a whole
+// score table; ZT_KORI.ini four lines; Texts.lst eighteen, old or new. The
+// start-up replay and single commits are killed in log_crash_test.cpp, the
+// log rewrite in editor_e2e_test.cpp.
 //
 // ZT_CRASH_ROUNDS multiplies the kills of every phase (1 by default),
 // ZT_CRASH_SEED sets the seed of the kill times (taken from the clock by
 // default; printed either way).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/logging_session.h"
 #include "e2e/terminal_session.h"
 
 namespace kori::testing {
@@ -55,7 +56,7 @@ struct Lines {
   std::string problem;  // empty when every line ends in CR LF
 };
 
-Lines crLfLines(const std::string& text) {
+Lines fileLines(const std::string& text) {
   Lines result;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -78,7 +79,7 @@ struct LogContent {
 
 LogContent readLog(const std::string& text) {
   LogContent log;
-  Lines file = crLfLines(text);
+  Lines file = fileLines(text);
   log.problem = file.problem;
   const std::vector<std::string>& lines = file.lines;
   if (lines.size() < 9 || lines[0] != "<START-OF-HEAD>" || lines[8] != "<START-OF-LOG>") {
@@ -105,22 +106,6 @@ LogContent readLog(const std::string& text) {
 std::string padded(std::string text, std::size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
-}
-
-// A QSO line as the program writes it (the scoring column is redone by a replay).
-std::string qsoLine(const std::string& time, const std::string& call, int sent, int rcvd) {
-  char sentText[8], rcvdText[8];
-  std::snprintf(sentText, sizeof sentText, "%03d", sent % 10000);
-  std::snprintf(rcvdText, sizeof rcvdText, "%03d", rcvd % 10000);
-  return "JAN.14.2024  3.5  CW  " + time + "  " + padded(call, 12) + "   599 " +
-         padded(sentText, 4) + "  599 " + padded(rcvdText, 4) + "  " + "          ";
-}
-
-std::string logHeader(const std::string& call) {
-  return "<START-OF-HEAD>\r\nContest: \"ZT-ZUL\" VELDRA KORICONTEST\r\nStation: " + call +
-         "\r\nCountry: UA  \r\n<END-OF-HEAD>\r\n" + std::string(78, '-') +
-         "\r\nDATE        BAND MODE   UT   STATION        SENT      RCVD      DXCC   PTS\r\n" +
-         std::string(78, '-') + "\r\n<START-OF-LOG>\r\n";
 }
 
 // Unique callsigns, one per QSO typed: UA1AAA, UA1AAB, ...
@@ -187,28 +172,9 @@ class CrashSuite : public ::testing::Test {
     return options;
   }
 
-  // Start-up through its dialogs, every one answered with Enter.
-  static void toMainScreen(TerminalSession& session) {
-    ASSERT_TRUE(session.waitForText("Any key to continue")) << session.screenText();
-    session.send("\r");
-    ASSERT_TRUE(session.waitForText("OWN CALLSIGN")) << session.screenText();
-    session.send("\r");
-    answerUpToMainScreen(session);
-  }
-
-  // From the own-callsign prompt's Enter on.
-  static void answerUpToMainScreen(TerminalSession& session) {
-    ASSERT_TRUE(session.waitFor([&] {
-      std::string screen = session.screenText();
-      return screen.find("SENT NUMBER") != std::string::npos ||
-             screen.find("log is not found") != std::string::npos;
-    })) << session.screenText();
-    if (session.screenText().find("log is not found") != std::string::npos) session.send("\r");
-    for (const char* prompt : {"SENT NUMBER", "SOUND:", "CW  PORT:"}) {
-      ASSERT_TRUE(session.waitForText(prompt)) << session.screenText();
-      session.send("\r");
-    }
-    ASSERT_TRUE(session.waitForText("Alt+H for HELP")) << session.screenText();
+  // Start-up through its dialogs to the main screen.
+  void toMainScreen(TerminalSession& session) const {
+    answerStartUp(session, {.logMissing = !exists(kLogName)});
     session.settle(20);
   }
 
@@ -301,63 +267,6 @@ TEST_F(CrashSuite, KillsWhileCommittingNeverLoseAnAcknowledgedQso) {
   report(tally);
 }
 
-// A log of a few thousand QSOs replayed at start-up, killed part way: the log
-// (or, at worst, the backup) holds every QSO of it.
-TEST_F(CrashSuite, KillsDuringTheStartUpReplayLeaveTheWholeLog) {
-  PhaseTally tally{"start-up replay"};
-  constexpr int kQsos = 3000;
-  std::string original = logHeader(kOwnCall);
-  for (int i = 0; i < kQsos; ++i) {
-    char time[6];
-    std::snprintf(time, sizeof time, "18:%02d", i * 60 / kQsos);
-    original += qsoLine(time, callNumber(i), i + 1, i % 999 + 1) + "\r\n";
-  }
-  const std::vector<std::string> identities = readLog(original).identities;
-  ASSERT_EQ(identities.size(), static_cast<std::size_t>(kQsos));
-
-  long replayMicros = 0;
-  const int kills = static_cast<int>(16 * rounds);
-  for (int run = 0; run <= kills; ++run) {
-    write(kLogName, original);
-    remove("UA3KILL.bak");
-    remove("UA3KILL.log.tmp");
-    TerminalSession session(sessionOptions());
-    session.start();
-    ASSERT_TRUE(session.waitForText("Any key to continue")) << session.screenText();
-    session.send("\r");
-    ASSERT_TRUE(session.waitForText("OWN CALLSIGN")) << session.screenText();
-    session.settle(20);
-    Clock::time_point start = Clock::now();
-    session.send("\r");  // the replay starts with this Enter
-    if (run == 0) {
-      ASSERT_TRUE(session.waitForText("SENT NUMBER")) << session.screenText();
-      replayMicros = microsSince(start);
-      answerUpToMainScreen(session);
-      EXPECT_EQ(shownSentNumber(session), kQsos + 1);
-      killAfter(session, 0);
-    } else {
-      ExitStatus status = killAfter(session, randomMicros(replayMicros * 5 / 4));
-      ASSERT_TRUE(status.killedBy(SIGKILL)) << status.describe();
-      ++tally.kills;
-      if (exists("UA3KILL.log.tmp")) ++tally.inside;
-    }
-
-    LogContent log = readLog(read(kLogName));
-    LogContent backup = readLog(read("UA3KILL.bak"));
-    bool logWhole = log.problem.empty() && log.identities == identities;
-    bool backupWhole = backup.problem.empty() && backup.identities == identities;
-    EXPECT_TRUE(log.problem.empty()) << "run " << run << ": " << log.problem;
-    if (!logWhole && !backupWhole) {
-      ADD_FAILURE() << "run " << run << ": neither the log (" << log.identities.size()
-                    << " QSOs) nor the backup (" << backup.identities.size() << " QSOs) is whole";
-      tally.lost +=
-          kQsos - static_cast<int>(std::max(log.identities.size(), backup.identities.size()));
-    }
-  }
-  std::printf("crash: the replay of %d QSOs takes %ld us\n", kQsos, replayMicros);
-  report(tally);
-}
-
 // Alt+X and Y: the settings are rewritten and the score table appended.
 TEST_F(CrashSuite, KillsWhileQuittingLeaveWholeSettingsAndLog) {
   PhaseTally tally{"quit"};
@@ -400,13 +309,66 @@ TEST_F(CrashSuite, KillsWhileQuittingLeaveWholeSettingsAndLog) {
       if (log.identities[i] != before[i]) ++tally.lost;
     for (std::size_t i = 0; i < calls.size(); ++i)
       if (log.identities[before.size() + i].substr(29, 12) != padded(calls[i], 12)) ++tally.lost;
-    Lines ini = crLfLines(read("ZT_KORI.ini"));
+    Lines ini = fileLines(read("ZT_KORI.ini"));
     EXPECT_EQ(ini.problem, "") << "run " << run;
     ASSERT_EQ(ini.lines.size(), 4u) << "run " << run;
     EXPECT_EQ(ini.lines[0], kOwnCall);
+    // The exports of the finished log: whole (old or new) or not there yet.
+    if (exists("UA3KILL.cbr")) {
+      std::string cabrillo = read("UA3KILL.cbr");
+      EXPECT_TRUE(cabrillo.starts_with("START-OF-LOG: 3.0\r\n")) << "run " << run;
+      EXPECT_TRUE(cabrillo.ends_with("END-OF-LOG:\r\n")) << "run " << run;
+    }
+    if (exists("UA3KILL.adi"))
+      EXPECT_TRUE(read("UA3KILL.adi").ends_with("<EOR>\r\n")) << "run " << run;
     before = log.identities;
   }
   std::printf("crash: quitting takes %ld us\n", quitMicros);
+  report(tally);
+}
+
+// Alt+T, a change to message 1, Enter: Texts.lst is rewritten whole.
+TEST_F(CrashSuite, KillsWhileSavingTheMessagesLeaveTheOldOrTheNewTexts) {
+  PhaseTally tally{"message save"};
+  const std::string shipped = read("Texts.lst");
+  std::string saved;  // what a whole save of the change writes
+  long saveMicros = 0;
+  const int kills = static_cast<int>(12 * rounds);
+  for (int run = 0; run <= kills; ++run) {
+    write("Texts.lst", shipped);
+    remove("Texts.lst.tmp");
+    TerminalSession session(sessionOptions());
+    session.start();
+    toMainScreen(session);
+    if (HasFatalFailure()) return;
+    session.sendAlt('t');
+    ASSERT_TRUE(session.waitForText("SENDING TEXTs:")) << session.screenText();
+    session.sendText("K");  // message 1 gains a K at its end
+    session.settle(20);
+    Clock::time_point start = Clock::now();
+    session.sendKey(NamedKey::kEnter);
+    if (run == 0) {
+      ASSERT_TRUE(session.waitFor([&] {
+        return session.screenText().find("SENDING TEXTs:") == std::string::npos;
+      })) << session.screenText();
+      saveMicros = microsSince(start);
+      killAfter(session, 0);
+      saved = read("Texts.lst");
+      ASSERT_NE(saved, shipped);
+      ASSERT_NE(saved.find("F1:  TEST $ $K\r\n"), std::string::npos) << saved;
+    } else {
+      ExitStatus status = killAfter(session, randomMicros(saveMicros * 5 / 4));
+      ASSERT_TRUE(status.killedBy(SIGKILL)) << status.describe();
+      ++tally.kills;
+      if (exists("Texts.lst.tmp")) ++tally.inside;
+    }
+    std::string texts = read("Texts.lst");
+    Lines lines = fileLines(texts);
+    EXPECT_EQ(lines.problem, "") << "run " << run;
+    EXPECT_EQ(lines.lines.size(), 18u) << "run " << run;
+    EXPECT_TRUE(texts == shipped || texts == saved) << "run " << run << ": " << texts;
+  }
+  std::printf("crash: saving the messages takes %ld us\n", saveMicros);
   report(tally);
 }
 

@@ -187,6 +187,18 @@ TEST_F(LogReplayTest, LinesThatAreNoQsoLinesArePassedOver) {
   EXPECT_EQ(replayedCalls(), std::vector<std::string>{"QQ3ABC      "});
 }
 
+// The log editor may leave a QSO line without the ':' of its time (a deleted
+// time shifts the fields left) or with "SCORE" in its callsign: still a QSO.
+TEST_F(LogReplayTest, QsoLinesAnEditLeftOddAreStillReplayed) {
+  writeOldLog({
+      qsoLine("JAN.14.2024", "SP9DV", "007", "03M", "2"),
+      qsoLine("JAN.14.2024", "18:07", "SCORE1", "018", "023"),
+  });
+  startWithLog();
+  EXPECT_EQ(replayedCalls(), (std::vector<std::string>{"007         ", "SCORE1      "}));
+  EXPECT_EQ(scoring::tourTotals.tours[0].qsos, 2) << "minutes that are no number count in tour 1";
+}
+
 TEST_F(LogReplayTest, LinesAreCutTo80CharactersBeforeTheFilter) {
   std::string qso = qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
   std::string noTime = placed(74, {{1, "JAN.14.2024"}, {23, "18.05"}, {30, "YY2B"}});

@@ -229,7 +229,7 @@ class KeyStream {
     static const std::vector<Choice> kChoices = {
         {0.40, {}, true},
         {0.008, extended(keys::kAltK)},
-        {0.008, extended(keys::kF10)},
+        {0.015, extended(keys::kF10)},
         {0.008, extended(keys::kAltE)},
         {0.005, extended(keys::kAltT)},
         {0.004, extended(keys::kAltL)},

@@ -1,9 +1,10 @@
 // The whole program under a long random stream of keys on the fake platform,
 // in a real working folder with the shipped DXCC.lst and Texts.lst: start-up
-// with its dialogs, then QSO entry cycles through every mode, quitting and
-// starting again on the same folder now and then. After every key the contest
-// state keeps its invariants; at every restart and at the end the log on disk
-// is well-formed and its replay gives exactly the totals held in memory.
+// with its dialogs, then QSO entry cycles through every mode, quitting (or
+// dying between two keys) and starting again on the same folder now and then.
+// After every key the contest state keeps its invariants; at every restart and
+// at the end the log on disk is well-formed and its replay gives exactly the
+// totals held in memory.
 //
 // ZT_SOAK_KEYS sets the number of keys (20000 by default), ZT_SOAK_SEED the
 // seed (taken from the clock by default; printed either way).
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +42,10 @@ namespace {
 
 constexpr char kOwnCall[] = "UA3SOAK/P";
 constexpr char kLogName[] = "UA3SOAK-P.log";
+constexpr char kBackupName[] = "UA3SOAK-P.bak";  // the log as the last start-up found it
 constexpr long kDefaultKeys = 20000;
 constexpr long kKeysBetweenQuits = 4000;
+constexpr long kKeysPerCrash = 3000;
 
 long environmentNumber(const char* name, long fallback) {
   const char* text = std::getenv(name);
@@ -72,13 +76,20 @@ class SoakPlatform : public platform::FakePlatform {
   }
   void writePort(std::uint8_t value) override {
     lastPortValue = value;
+    portWrittenThisRun = true;
     ++portWrites;
+  }
+  // A new process after a crash has written nothing and sounds nothing.
+  void newProcess() {
+    portWrittenThisRun = false;
+    toneSounding = false;
   }
   void toneOn(int) override { toneSounding = true; }
   void toneOff() override { toneSounding = false; }
 
   std::uint8_t lastPortValue = 0;
   long portWrites = 0;
+  bool portWrittenThisRun = false;
   bool toneSounding = false;
 
  private:
@@ -99,7 +110,7 @@ struct ContestSnapshot {
   scoring::TourTotals totals;
   std::uint16_t qsoCount = 0;
   std::uint16_t dupeCount = 0;
-  std::vector<std::string> records;
+  std::vector<std::string> records;  // none kept when the log editor held edits not yet written
   std::vector<std::string> dupeEntries;
 };
 
@@ -139,7 +150,7 @@ std::string snapshotDifference(const ContestSnapshot& memory, const ContestSnaps
   if (memory.qsoCount != replay.qsoCount)
     return "qsoCount: memory " + std::to_string(memory.qsoCount) + ", replay " +
            std::to_string(replay.qsoCount);
-  for (std::size_t i = 0; i < memory.records.size(); ++i)
+  for (std::size_t i = 0; i < memory.records.size() && i < replay.records.size(); ++i)
     if (memory.records[i] != replay.records[i])
       return "record " + std::to_string(i + 1) + ": memory [" + memory.records[i] + "], replay [" +
              replay.records[i] + "]";
@@ -208,6 +219,20 @@ LogShape logShape(const std::string& text) {
   return shape;
 }
 
+std::string fileText(const std::string& name);
+
+// QSO lines of the log that a start-up replay would pass over (its filter
+// takes lines longer than 55 characters with a ':' and no "SCORE").
+std::string linesTheReplaySkips(const std::string& logText) {
+  std::string problem, skipped;
+  std::vector<std::string> lines = crLfLines(logText, problem);
+  for (std::size_t i = 9; i < lines.size() && lines[i] != "<END-OF-LOG>"; ++i)
+    if (lines[i].size() <= 55 || lines[i].find(':') == std::string::npos ||
+        lines[i].find("SCORE") != std::string::npos)
+      skipped += "\n  line " + std::to_string(i + 1) + ": [" + lines[i] + "]";
+  return skipped.empty() ? "none" : skipped;
+}
+
 std::string fileText(const std::string& name) {
   std::ifstream input(name, std::ios::binary);
   std::stringstream content;
@@ -233,7 +258,7 @@ class SoakTest : public ProgramTest {
     if (cw::sending.abortOnAnyKey) return Mode::AutoCq;
     if (cw::sending.messageRunning) return Mode::Sending;
     if (cw::sending.keyboardSenderOn) return Mode::KeyboardSender;
-    if (console::rowText(15, 20, 33) == " LOG EDITION:") return Mode::LogEditor;
+    if (console::rowText(15, 20, 32) == " LOG EDITION:") return Mode::LogEditor;
     if (console::rowText(7, 52, 71) == "      SENDING TEXTs:") return Mode::MessageEditor;
     if (console::rowText(25, 30, 40) == "PTT delay =") return Mode::PttEditor;
     if (console::rowText(25, 28, 42) == "AUTO-CQ pause =") return Mode::PauseEditor;
@@ -275,7 +300,7 @@ class SoakTest : public ProgramTest {
       return "sums " + countsText(totals.sum) + " against the tours' " + countsText(rows);
 
     bool lineHeld = cw::sending.messageRunning || cw::sending.keyboardSenderOn;
-    if (!lineHeld && soak.portWrites > 0 && soak.lastPortValue != cw::keyLine.idleValue)
+    if (!lineHeld && soak.portWrittenThisRun && soak.lastPortValue != cw::keyLine.idleValue)
       return "key line at " + std::to_string(soak.lastPortValue) + " with nothing sending";
     if (!lineHeld && soak.toneSounding) return "sidetone on with nothing sending";
     if (!running) return {};
@@ -337,13 +362,16 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   long keysRead = 0;
   long windDownKeys = 0;
   std::array<long, kModeCount> keysByMode{};
-  std::string broken;
+  // Now and then the program dies between two keys, as in a power cut.
+  std::mt19937_64 crashes(seed + 1);
+  std::bernoulli_distribution crashNow(1.0 / kKeysPerCrash);
+  struct SimulatedCrash {};
 
-  long keysAtStart = 0;
+  long keysAtQuit = 0;
   soak.nextKey = [&]() -> std::optional<TimedKey> {
     Mode mode = currentMode();
     // Every few thousand keys the operator says yes to the quit prompt at last.
-    if (mode == Mode::QuitDialog && keysRead - keysAtStart > kKeysBetweenQuits)
+    if (mode == Mode::QuitDialog && keysRead - keysAtQuit > kKeysBetweenQuits)
       return TimedKey{{false, 'Y'}, 300000};
     if (keysRead < keys) return stream.next(mode);
     // Done: every mode is left until the entry waits for a key again.
@@ -353,6 +381,7 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   soak.beforeKey = [&] {
     if (std::string problem = brokenInvariant(); !problem.empty())
       throw std::runtime_error("after key " + std::to_string(keysRead) + ": " + problem);
+    if (running && keysRead < keys && crashNow(crashes)) throw SimulatedCrash{};
     Mode mode = currentMode();
     ++keysByMode[static_cast<std::size_t>(mode)];
     ++keysRead;
@@ -362,7 +391,7 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
     if (recentKeys.size() > 40) recentKeys.pop_front();
   };
 
-  int starts = 0, quits = 0, abruptEnds = 0;
+  int starts = 0, quits = 0, abruptEnds = 0, crashed = 0;
   std::optional<ContestSnapshot> beforeEnd;
   for (bool exhausted = false; !exhausted;) {
     resetAllState();
@@ -371,20 +400,35 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
       console::setBreakCheck(false);
       state::startUp();
       running = true;
-      keysAtStart = keysRead;
       ++starts;
       if (beforeEnd) {
         std::string difference = snapshotDifference(*beforeEnd, takeSnapshot());
-        ASSERT_EQ(difference, "") << "replay at start " << starts << "\n" << trail();
+        ASSERT_EQ(difference, "") << "replay at start " << starts << "; log lines it skips: "
+                                  << linesTheReplaySkips(fileText(kBackupName)) << "\n"
+                                  << trail();
       }
       for (;;) state::runQsoCycle();
     } catch (const state::ProgramExit& exit) {
       ASSERT_EQ(exit.code, 0) << exit.report << "\n" << trail();
+      // A key typed at a crash can end the next start at its first prompt,
+      // before the log is read: the log stays as the last run left it.
+      if (!running) continue;
       beforeEnd = takeSnapshot();
       LogShape shape;
       expectWellFormedFiles("after end " + std::to_string(quits + abruptEnds + 1), shape);
       ASSERT_EQ(shape.qsoLines, beforeEnd->totals.sum.qsos);
+      if (shape.trailer) keysAtQuit = keysRead;
       (shape.trailer ? quits : abruptEnds)++;
+    } catch (const SimulatedCrash&) {
+      ++crashed;
+      soak.newProcess();
+      beforeEnd = takeSnapshot();
+      // Rows changed in the log editor die with the program; the log holds the QSOs as they were.
+      if (currentMode() == Mode::LogEditor) beforeEnd->records.clear();
+      LogShape shape;
+      expectWellFormedFiles("after crash " + std::to_string(crashed), shape);
+      ASSERT_FALSE(shape.trailer);
+      ASSERT_EQ(shape.qsoLines, beforeEnd->totals.sum.qsos);
     } catch (const platform::ScriptExhausted&) {
       exhausted = true;
     } catch (const std::runtime_error& error) {
@@ -403,10 +447,13 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   resetAllState();
   running = false;
   state::startUp();
-  EXPECT_EQ(snapshotDifference(memory, takeSnapshot()), "") << "replay at the end";
+  EXPECT_EQ(snapshotDifference(memory, takeSnapshot()), "")
+      << "replay at the end; log lines it skips: " << linesTheReplaySkips(fileText(kBackupName));
 
-  std::printf("soak: %ld keys in %.1f virtual hours, %d starts, %d quits, %d ends without quit\n",
-              keysRead, static_cast<double>(soak.nowMicros()) / 3.6e9, starts, quits, abruptEnds);
+  std::printf(
+      "soak: %ld keys in %.1f virtual hours, %d starts, %d quits, %d ends without quit, %d "
+      "crashes\n",
+      keysRead, static_cast<double>(soak.nowMicros()) / 3.6e9, starts, quits, abruptEnds, crashed);
   std::printf("soak: %d QSOs in the log, %d of them dupes, %d records, %ld key-line writes\n",
               shape.qsoLines, shape.duplicates, memory.qsoCount, soak.portWrites);
   for (std::size_t mode = 0; mode < kModeCount; ++mode)

@@ -2,9 +2,12 @@
 
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/linux/signals.h"
@@ -17,6 +20,7 @@ int LinuxPlatform::start() {
   waitMask_ = signals::blockWaitSignals();
   // Deadline waits wake within microseconds of their time, not the default 50.
   ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  deadlineTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   running_ = true;
   ports_.loadMapping();
   sidetone_.start();
@@ -34,6 +38,8 @@ void LinuxPlatform::shutdown() {
   sidetone_.stop();
   terminal_.close();
   signals::clearCrashReset();
+  if (deadlineTimer_ >= 0) ::close(deadlineTimer_);
+  deadlineTimer_ = -1;
 }
 
 std::int64_t LinuxPlatform::nowMicros() {
@@ -61,10 +67,8 @@ bool LinuxPlatform::waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) {
     pump();
     if (wakeOnKey && !keys_.empty()) return true;
     // The time left is taken afresh after every wake, so waits never drift.
-    std::int64_t left = deadlineMicros - nowMicros();
-    if (left <= 0) return !keys_.empty();
-    timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
-    waitForInput(&timeout);
+    if (deadlineMicros <= nowMicros()) return !keys_.empty();
+    waitForInput(deadlineMicros);
   }
 }
 
@@ -81,7 +85,7 @@ Key LinuxPlatform::readKey() {
       keys_.pop_front();
       return key;
     }
-    waitForInput(nullptr);
+    waitForInput(-1);
   }
 }
 
@@ -100,13 +104,36 @@ void LinuxPlatform::pump() {
   if (int signalNumber = signals::endRequested()) throw SignalExit{signalNumber};
 }
 
-void LinuxPlatform::waitForInput(const timespec* timeout) {
-  pollfd terminal{STDIN_FILENO, POLLIN, 0};
+void LinuxPlatform::waitForInput(std::int64_t deadlineMicros) {
+  pollfd sources[2] = {{STDIN_FILENO, POLLIN, 0}, {deadlineTimer_, POLLIN, 0}};
+  nfds_t count = 1;
+  timespec timeout{};
+  const timespec* pollTimeout = nullptr;
+  if (deadlineMicros >= 0) {
+    timespec deadline{static_cast<time_t>(deadlineMicros / 1000000),
+                      static_cast<long>(deadlineMicros % 1000000) * 1000};
+    itimerspec alarm{{0, 0}, deadline};
+    if (deadlineTimer_ >= 0 &&
+        ::timerfd_settime(deadlineTimer_, TFD_TIMER_ABSTIME, &alarm, nullptr) == 0) {
+      count = 2;
+    } else {
+      std::int64_t left = std::max<std::int64_t>(0, deadlineMicros - nowMicros());
+      timeout = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+      pollTimeout = &timeout;
+    }
+  }
   // The wait signals are blocked everywhere else, so one arriving just before
   // this call still wakes it.
-  int ready = ::ppoll(&terminal, 1, timeout, &waitMask_);
-  if (ready > 0 && (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)))
+  int ready = ::ppoll(sources, count, pollTimeout, &waitMask_);
+  if (ready > 0 && (sources[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
     signals::requestEnd(SIGHUP);  // the terminal is gone
+  if (count == 2) {
+    std::uint64_t expirations = 0;
+    if (sources[1].revents & POLLIN)
+      (void)!::read(deadlineTimer_, &expirations, sizeof expirations);
+    itimerspec disarm{};
+    ::timerfd_settime(deadlineTimer_, 0, &disarm, nullptr);
+  }
 }
 
 }  // namespace kori::platform

@@ -43,14 +43,18 @@ class LinuxPlatform : public Platform {
  private:
   // Reads the keys that are there into the queue; throws SignalExit on an end.
   void pump();
-  // Sleeps until terminal input, a wait signal or the timeout (null: none).
-  void waitForInput(const timespec* timeout);
+  // Sleeps until terminal input, a wait signal or the monotonic deadline
+  // (negative: none).
+  void waitForInput(std::int64_t deadlineMicros);
 
   Terminal terminal_;
   KeyLinePorts ports_;
   Sidetone sidetone_;
   std::deque<Key> keys_;
   sigset_t waitMask_{};
+  // An absolute CLOCK_MONOTONIC timer polled beside the terminal: it wakes
+  // without the 0.1 % slack the kernel adds to a poll timeout.
+  int deadlineTimer_ = -1;
   bool running_ = false;
 };
 
