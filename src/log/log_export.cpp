@@ -123,10 +123,12 @@ std::optional<std::uint32_t> finalScoreOf(std::string_view line) {
   return static_cast<std::uint32_t>(value);
 }
 
+// The quotes go, and so does every byte a submission line cannot hold (a
+// damaged header's control or high bytes).
 std::string withoutQuotes(std::string_view text) {
   std::string result;
   for (char c : text) {
-    if (c != '"') result += c;
+    if (c != '"' && c >= ' ' && c <= '~') result += c;
   }
   std::size_t first = result.find_first_not_of(' ');
   if (first == std::string::npos) return {};

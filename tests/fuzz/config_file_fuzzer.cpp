@@ -44,7 +44,7 @@ void checkRanges() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kori;
   using namespace kori::fuzz;
-  startProgramRun();
+  startProgramRun(size);
   writeFile(setup::kConfigFileName, inputText(data, size));
   setup::readConfigFile();
   checkRanges();

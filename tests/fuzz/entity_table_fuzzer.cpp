@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kori;
   using namespace kori::fuzz;
   std::string_view input = inputText(data, size);
-  startProgramRun();
+  startProgramRun(size);
   writeFile("DXCC.lst", input);
   scoring::loadEntityTable();
 

@@ -1,7 +1,10 @@
 #include "fuzz_support.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<platform::FakePlatform> fakePlatform;
+// The most one read() hands over; see startProgramRun.
+std::size_t readLimit = SIZE_MAX;
 
 fs::path makeWorkFolder() {
   const char* base = std::getenv("TMPDIR");
@@ -83,7 +88,10 @@ void fail(const char* condition, const char* file, int line) {
   std::abort();
 }
 
-platform::FakePlatform& startProgramRun() {
+platform::FakePlatform& startProgramRun(std::size_t inputSize) {
+  // Two inputs in three are read in short pieces, 1 to 61 bytes as the size
+  // gives, as a pipe or a signal may cut a read: readers must join them.
+  readLimit = inputSize % 3 == 0 ? SIZE_MAX : 1 + inputSize % 61;
   const fs::path& folder = workFolder();
   fs::current_path(folder);
   // What an earlier input left behind must not reach this one.
@@ -131,6 +139,10 @@ std::vector<std::string> splitCrLf(std::string_view text) {
 // every run wait for the disk, so they succeed at once.
 extern "C" int fsync(int) { return 0; }
 extern "C" int fdatasync(int) { return 0; }
+
+extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
+  return ::syscall(SYS_read, fd, buffer, std::min(count, kori::fuzz::readLimit));
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // Kept for the whole run: libFuzzer reads the arguments from here.

@@ -27,8 +27,9 @@ inline std::string_view inputText(const std::uint8_t* data, std::size_t size) {
 
 // Prepares one run of program code: enters this process's own working folder
 // (made under $TMPDIR or /tmp on the first call, removed at exit) and empties
-// it, resets every global table, and installs a fresh fake platform.
-platform::FakePlatform& startProgramRun();
+// it, resets every global table, and installs a fresh fake platform. Files are
+// then read whole or in short pieces, as the input's size decides.
+platform::FakePlatform& startProgramRun(std::size_t inputSize);
 
 // Files of the working folder.
 void writeFile(const std::string& name, std::string_view content);

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRowParsing(keys.substr(at, kRowCapacity));
 
   const std::string logName = "UA3ABC-P.log";
-  platform::FakePlatform& fake = startProgramRun();
+  platform::FakePlatform& fake = startProgramRun(size);
   setUpStation("UA3ABC/P");
   int qsos = 1 + data[0] % 13;
   contest.qsoCapacity = data[0] & 0x80 ? static_cast<std::uint16_t>(1 + data[0] % 5) : 5000;

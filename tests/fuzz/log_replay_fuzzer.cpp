@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kori::fuzz;
   const std::string logName = "UA3ABC-P.log";
   std::string_view input = inputText(data, size);
-  startProgramRun();
+  startProgramRun(size);
   setUpStation("UA3ABC/P");
   // Sometimes a store that fills up: the log must still get every QSO.
   state::contest.qsoCapacity = size % 2 == 1 ? 5000 : static_cast<std::uint16_t>(size / 2 % 50);

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kori;
   using namespace kori::fuzz;
   std::string_view input = inputText(data, size);
-  platform::FakePlatform& fake = startProgramRun();
+  platform::FakePlatform& fake = startProgramRun(size);
   writeFile("Texts.lst", input);
   cw::loadMessageTexts();
 

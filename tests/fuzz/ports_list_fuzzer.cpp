@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(sameTarget(last.targets[i], parsed.targets[i]));
 
   // From a file: line ends are blanks to the parser, so the same mapping.
-  startProgramRun();
+  startProgramRun(size);
   writeFile("Ports.lst", input);
   platform::KeyLinePorts ports;
   ports.loadMapping("Ports.lst");

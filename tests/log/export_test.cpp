@@ -203,6 +203,12 @@ TEST_F(ExportTest, LogReadingSkipsOddLinesWithACount) {
   EXPECT_FALSE(log.trailerScore);
 }
 
+TEST_F(ExportTest, ADamagedContestLineKeepsOnlyWhatASubmissionLineHolds) {
+  ExportLog log =
+      readExportLog(linesOf("Contest: \"ZT-ZUL\" VELDRA KOR\x9a\x07I\rCONTEST\x01\r\n"));
+  EXPECT_EQ(log.contestName, "ZT-ZUL VELDRA KORICONTEST");
+}
+
 TEST_F(ExportTest, TrailerScoreCountsOnlyWhenNoQsoFollowsIt) {
   struct Case {
     std::string name;
