@@ -47,9 +47,43 @@ void skipToken(ReplayLine& line) {
   line.erase(0, end);
 }
 
-// Fills the QSO in hand from one old log line, column by column as the
-// writer laid it out, and logs it.
+// The time of a line and its tour. Unreadable minutes, and minutes 70 and
+// above that no tour table has, count in tour 1.
+void takeTime(std::string_view time) {
+  contest.qsoTimeText = time;
+  if (int tour = tourOfTime(contest.qsoTimeText); tour != 0) {
+    contest.currentTour = static_cast<std::uint8_t>(tour);
+    contest.previousTour = contest.currentTour;
+  } else {
+    contest.currentTour = 1;
+  }
+}
+
+void logReplayedQso() {
+  logQso();
+  contest.lastCall = contest.callField;
+  contest.lastSentNumberText = contest.sentNumberText;
+}
+
+// A line as logQso wrote it is read by its columns, so that a field an edit
+// left blank stays blank instead of taking the text of the next one.
+void replayWrittenLine(std::string_view line) {
+  if (line[0] >= 'A' && line[0] <= 'S') contest.dateText = line.substr(0, 11);
+  contest.modeText = "CW";
+  takeTime(line.substr(22, 5));
+  contest.callField = line.substr(29, 12);
+  contest.sentNumberText = line.substr(48, 4);
+  contest.rcvdField = line.substr(58, 4);
+  logReplayedQso();
+}
+
+// Fills the QSO in hand from one old log line, token by token as the writer
+// laid it out, and logs it.
 void replayLogLine(ReplayLine& line) {
+  if (isWrittenQsoLine(line)) {
+    replayWrittenLine(line);
+    return;
+  }
   std::size_t blanks = 0;
   while (blanks < line.size() && line[blanks] == ' ') ++blanks;
   line.erase(0, blanks);
@@ -62,17 +96,7 @@ void replayLogLine(ReplayLine& line) {
   contest.modeText = "CW";
   skipToken(line);  // mode
 
-  if (line.size() >= 5) {
-    contest.qsoTimeText = line.view();
-    // Unreadable minutes, and minutes 70 and above that no tour table has,
-    // count in tour 1.
-    if (int tour = tourOfTime(contest.qsoTimeText); tour != 0) {
-      contest.currentTour = static_cast<std::uint8_t>(tour);
-      contest.previousTour = contest.currentTour;
-    } else {
-      contest.currentTour = 1;
-    }
-  }
+  if (line.size() >= 5) takeTime(line.view().substr(0, 5));
   skipToken(line);  // time
 
   if (line.size() < 12) return;
@@ -83,10 +107,7 @@ void replayLogLine(ReplayLine& line) {
   skipToken(line);  // sent number
   skipToken(line);  // report
   contest.rcvdField = line.view();
-
-  logQso();
-  contest.lastCall = contest.callField;
-  contest.lastSentNumberText = contest.sentNumberText;
+  logReplayedQso();
 }
 
 void showMessage(std::string_view text) {

@@ -12,7 +12,6 @@
 // default; printed either way).
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -332,6 +331,7 @@ TEST_F(CrashSuite, KillsWhileSavingTheMessagesLeaveTheOldOrTheNewTexts) {
   PhaseTally tally{"message save"};
   const std::string shipped = read("Texts.lst");
   std::string saved;  // what a whole save of the change writes
+  int oldTexts = 0, newTexts = 0;
   long saveMicros = 0;
   const int kills = static_cast<int>(12 * rounds);
   for (int run = 0; run <= kills; ++run) {
@@ -367,8 +367,10 @@ TEST_F(CrashSuite, KillsWhileSavingTheMessagesLeaveTheOldOrTheNewTexts) {
     EXPECT_EQ(lines.problem, "") << "run " << run;
     EXPECT_EQ(lines.lines.size(), 18u) << "run " << run;
     EXPECT_TRUE(texts == shipped || texts == saved) << "run " << run << ": " << texts;
+    if (run > 0) ++(texts == saved ? newTexts : oldTexts);
   }
-  std::printf("crash: saving the messages takes %ld us\n", saveMicros);
+  std::printf("crash: saving the messages takes %ld us; %d kills left the old texts, %d the new\n",
+              saveMicros, oldTexts, newTexts);
   report(tally);
 }
 

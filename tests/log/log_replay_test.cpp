@@ -188,15 +188,22 @@ TEST_F(LogReplayTest, LinesThatAreNoQsoLinesArePassedOver) {
 }
 
 // The log editor may leave a QSO line without the ':' of its time (a deleted
-// time shifts the fields left) or with "SCORE" in its callsign: still a QSO.
-TEST_F(LogReplayTest, QsoLinesAnEditLeftOddAreStillReplayed) {
+// time shifts the fields left), with "SCORE" in its callsign or with a blank
+// field: it is still a QSO, and its fields come back as they were written.
+TEST_F(LogReplayTest, QsoLinesAnEditLeftOddAreReplayedAsWritten) {
   writeOldLog({
       qsoLine("JAN.14.2024", "SP9DV", "007", "03M", "2"),
-      qsoLine("JAN.14.2024", "18:07", "SCORE1", "018", "023"),
+      qsoLine("JAN.14.2024", "18:17", "SCORE1", "018", "023"),
+      qsoLine("JAN.14.2024", "18:18", "QQ3ABC", "019", "", " DUPLICATE"),
+      qsoLine("JAN.14.2024", "", "YY2B", "020", "024"),
   });
   startWithLog();
-  EXPECT_EQ(replayedCalls(), (std::vector<std::string>{"007         ", "SCORE1      "}));
-  EXPECT_EQ(scoring::tourTotals.tours[0].qsos, 2) << "minutes that are no number count in tour 1";
+  EXPECT_EQ(replayedCalls(), (std::vector<std::string>{"007         ", "SCORE1      ",
+                                                       "QQ3ABC      ", "YY2B        "}));
+  ASSERT_EQ(contest.qsoCount, 4);
+  EXPECT_EQ(qsoStore.records[2].view().substr(28, 8), "019     ") << "the blank number stays";
+  EXPECT_EQ(qsoStore.records[3].view().substr(11, 17), "     YY2B        ") << "no time";
+  EXPECT_EQ(scoring::tourTotals.tours[0].qsos, 2) << "times that are no time count in tour 1";
 }
 
 TEST_F(LogReplayTest, LinesAreCutTo80CharactersBeforeTheFilter) {
