@@ -42,27 +42,6 @@ ShortString<44> textOfLine(std::string_view line) {
   return text.substr(0, kMessageTextLength);
 }
 
-// Failures of opening the file, which give the notice; any other error came
-// from reading an open file.
-bool isOpenFailure(int error) {
-  switch (error) {
-    case ENOENT:
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-    case ENXIO:
-    case ENODEV:
-    case EMFILE:
-    case ENFILE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void showMissingTextsNotice() {
   console::openPanel(5, 2, 37, 3, 1, 15);
   console::writeText("  FILE \"Texts.lst\" IS NOT FOUND");
@@ -153,8 +132,9 @@ void sendExpanded(KeyingSchedule& schedule, ShortString<255>& text) {
 void loadMessageTexts() {
   messageTexts = MessageTexts{};
   std::vector<std::string> lines;
-  if (int error = platform::readLines(kTextsFile, lines)) {
-    if (!isOpenFailure(error)) state::fatalIoError(error);
+  bool opened = false;
+  if (int error = platform::readLines(kTextsFile, lines, &opened)) {
+    if (opened) state::fatalIoError(error);  // a read error, not a missing file
     showMissingTextsNotice();
     return;
   }

@@ -101,10 +101,12 @@ int readWholeFile(const std::string& path, std::string& content) {
   return reader.close();
 }
 
-int readLines(const std::string& path, std::vector<std::string>& lines) {
+int readLines(const std::string& path, std::vector<std::string>& lines, bool* opened) {
   lines.clear();
   LineReader reader;
-  if (int error = reader.open(path)) return error;
+  int error = reader.open(path);
+  if (opened != nullptr) *opened = error == 0;
+  if (error != 0) return error;
   std::string line;
   while (reader.next(line)) lines.push_back(line);
   return reader.close();

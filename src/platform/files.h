@@ -42,7 +42,9 @@ int readWholeFile(const std::string& path, std::string& content);
 
 // Reads every line of a file byte for byte. CR LF and LF both end a line; a
 // last line without an end counts too.
-int readLines(const std::string& path, std::vector<std::string>& lines);
+// With `opened`, tells whether an error came after the file was opened (a
+// read error) rather than from the open (missing, no permission, a folder).
+int readLines(const std::string& path, std::vector<std::string>& lines, bool* opened = nullptr);
 
 // An open file that lines are written to; closed by syncAndClose or on
 // destruction (unsynced).

@@ -119,21 +119,6 @@ std::uint16_t adjustForCrimea(std::uint16_t entity, char fourth) {
   return entity - 1;
 }
 
-bool isOpenFailure(int error) {
-  switch (error) {
-    case ENOENT:
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void showMissingFileNotice() {
   console::openPanel(5, 2, 37, 5, 1, 15);
   console::writeText(" The entity list file DXCC.lst");
@@ -156,11 +141,11 @@ void showMissingFileNotice() {
 
 }  // namespace
 
-int readEntityTable(const std::string& path) {
+int readEntityTable(const std::string& path, bool* opened) {
   entityTable = EntityTable{};
   state::contest.entityCount = 0;
   std::vector<std::string> lines;
-  if (int error = platform::readLines(path, lines)) return error;
+  if (int error = platform::readLines(path, lines, opened)) return error;
   // Every line counts, blank ones too: an entity is its line number.
   std::size_t count = std::min(lines.size(), kEntityLines);
   for (std::size_t i = 0; i < count; ++i)
@@ -170,9 +155,10 @@ int readEntityTable(const std::string& path) {
 }
 
 void loadEntityTable() {
-  int error = readEntityTable("DXCC.lst");
+  bool opened = false;
+  int error = readEntityTable("DXCC.lst", &opened);
   if (error == 0) return;
-  if (!isOpenFailure(error)) state::fatalIoError(error);
+  if (opened) state::fatalIoError(error);  // a read error, not a missing file
   showMissingFileNotice();
 }
 

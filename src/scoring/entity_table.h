@@ -24,7 +24,7 @@ extern EntityTable entityTable;
 void loadEntityTable();
 // Reads an entity list at path into the table and sets entityCount, without
 // any notice (for the export command); returns errno, 0 = read.
-int readEntityTable(const std::string& path);
+int readEntityTable(const std::string& path, bool* opened = nullptr);
 // The entity of a logged callsign (as logQso padded it to 12 characters).
 std::uint16_t resolveEntity(std::string_view callsign);
 // Sets ownEntity, ownContinent and ownEntityName from ownCall.
