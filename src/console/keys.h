@@ -47,6 +47,11 @@ inline constexpr std::uint8_t kAltL = 38;
 inline constexpr std::uint8_t kAltX = 45;
 inline constexpr std::uint8_t kAltC = 46;
 
+// Letters are taken in upper case before any key is carried out.
+constexpr char upperCase(std::uint8_t key) {
+  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+}
+
 // The scan code of Alt with an upper-case letter, 0 for anything else.
 std::uint8_t altScanCode(char letter);
 

@@ -34,10 +34,6 @@ void drawBox(int x1, int y1, int x2, int y2, int color, const FrameGlyphs& glyph
   edge(y2, glyphs.bottomLeft, glyphs.bottomRight);
 }
 
-char upperCase(std::uint8_t key) {
-  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-}
-
 }  // namespace
 
 void openPanel(int x1, int y1, int x2, int y2, int background, int foreground) {
@@ -93,7 +89,7 @@ void editLine(ShortString<12>& text, int maxLen, bool lettersAllowed) {
       }
       continue;
     }
-    char character = upperCase(key);
+    char character = keys::upperCase(key);
     bool digit = character >= '0' && character <= '9';
     bool letter = character == ' ' || character == '/' || (character >= 'A' && character <= 'Z');
     if (digit || (letter && lettersAllowed)) {

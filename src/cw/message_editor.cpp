@@ -98,7 +98,7 @@ void carryOutKey(MessageEditor& editor) {
       if (binding.scanCode == scanCode) binding.action(editor);
     return;
   }
-  char character = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+  char character = keys::upperCase(key);
   if (insertable(character)) {
     insertCharacter(editor, character);
   } else if (key == keys::kBackspace) {

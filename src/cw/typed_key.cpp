@@ -1,14 +1,14 @@
 #include "cw/typed_key.h"
 
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace kori::cw {
 
 TypedKey readTypedKey() {
   std::uint8_t code = console::readKey();
   if (code == 0) return {true, console::readKey()};
-  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
-  return {false, code};
+  return {false, static_cast<std::uint8_t>(console::keys::upperCase(code))};
 }
 
 bool isEntryCharacter(std::uint8_t code) {

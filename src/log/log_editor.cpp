@@ -164,7 +164,7 @@ void carryOutKey(LogEditor& editor) {
       if (binding.scanCode == scanCode) binding.action(editor);
     return;
   }
-  char character = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+  char character = keys::upperCase(key);
   if (typeable(character)) {
     typeCharacter(editor, character);
   } else if (key == keys::kBackspace) {

@@ -207,7 +207,7 @@ constexpr ExtendedBinding kExtendedKeys[] = {
 };
 
 void runCharacterKey(char key) {
-  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+  key = keys::upperCase(static_cast<std::uint8_t>(key));
   for (const CharacterBinding& binding : kCharacterKeys) {
     if (binding.keys.find(key) != std::string_view::npos) {
       binding.run(key);

@@ -27,8 +27,6 @@ bool isFieldCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '/' || c == '?';
 }
 
-char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string twoDigits(int value) {
   return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
          static_cast<char>('0' + value % 10);
@@ -100,7 +98,10 @@ void applyEditKey(EditKey key) {
 
 }  // namespace
 
-void editEntryKey(char key) { applyEditKey({false, upperCase(key), EntryCommand::Right}); }
+void editEntryKey(char key) {
+  applyEditKey(
+      {false, console::keys::upperCase(static_cast<std::uint8_t>(key)), EntryCommand::Right});
+}
 
 void editEntryKey(EntryCommand command) { applyEditKey({true, 0, command}); }
 
