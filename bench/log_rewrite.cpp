@@ -22,57 +22,15 @@
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
 #include "state/contest_state.h"
+#include "synthetic_contest.h"
 
 namespace {
 
 using namespace kori;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kQsos = 4000;
 constexpr int kRuns = 15;
-constexpr int kEntities = 340;
-
-std::string prefixOf(int entity) {
-  return {static_cast<char>('A' + entity / 26 % 26), static_cast<char>('A' + entity % 26)};
-}
-
-void writeEntityList() {
-  std::ofstream file("DXCC.lst", std::ios::binary);
-  for (int entity = 0; entity < kEntities; ++entity)
-    file << static_cast<char>('1' + entity % 6) << ' ' << prefixOf(entity) << ",\r\n";
-}
-
-// 4000 QSOs over the hour; stations come back in later tours, some are dupes.
-void writeLog() {
-  std::ofstream file("AB1AA.log", std::ios::binary);
-  file << "<START-OF-HEAD>\r\n<START-OF-LOG>\r\n";
-  for (int n = 0; n < kQsos; ++n) {
-    int minute = n * 60 / kQsos;
-    int station = (n * 7919) % 1800;
-    std::string call = prefixOf(station % kEntities) + std::to_string(station % 10) +
-                       static_cast<char>('A' + station / 10 % 26) +
-                       static_cast<char>('A' + station / 260);
-    char line[128];
-    std::snprintf(line, sizeof line,
-                  "JAN.14.2024  3.5  CW  18:%02d  %-12s   599 %-4d  599 %-4d  %10s", minute,
-                  call.c_str(), n + 1, (n * 31) % 999 + 1, "");
-    file << line << "\r\n";
-  }
-}
-
-void startUp() {
-  state::contest = state::ContestState{};
-  scoring::entityTable = scoring::EntityTable{};
-  scoring::dupeTable = scoring::DupeTable{};
-  scoring::tourTotals = scoring::TourTotals{};
-  scoring::workedFlags = scoring::WorkedFlags{};
-  log::qsoStore = log::QsoStore{};
-  scoring::loadEntityTable();
-  scoring::resetScoring();
-  state::contest.qsoCapacity = 5000;
-  state::contest.ownCall = "AB1AA";
-  scoring::resolveOwnEntity();
-}
+constexpr int kQsos = bench::kSyntheticQsos;
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -86,12 +44,12 @@ int main() {
   char pattern[] = "/tmp/zt-kori-bench-XXXXXX";
   std::filesystem::path folder = ::mkdtemp(pattern);
   std::filesystem::current_path(folder);
-  writeEntityList();
-  writeLog();
+  bench::writeSyntheticContest();
 
   std::vector<double> replays, rewrites, ratios;
   for (int run = 0; run < kRuns; ++run) {
-    startUp();
+    bench::resetToStartUp();
+    scoring::resolveOwnEntity();
     Clock::time_point start = Clock::now();
     log::loadLog();
     replays.push_back(millisecondsSince(start));
