@@ -110,10 +110,12 @@ for name in "${targets[@]}"; do
   (runTarget "$name" && touch "$scratch/verdicts/$name") &
 done
 wait
+passed=0
 failed=0
 for name in "${targets[@]}"; do
-  [[ -e "$scratch/verdicts/$name" ]] || failed=1
+  if [[ -e "$scratch/verdicts/$name" ]]; then ((++passed)); else ((++failed)); fi
 done
+echo "fuzz: $passed passed, $failed failed"
 if ((failed)); then
   echo "fuzzing found faults (inputs in tests/fuzz/artifacts/)" >&2
   exit 1
