@@ -153,7 +153,12 @@ void drawFkeyBox(int box) {
   writeText(contest.fkeyLabel[box - 1]);
   drawFrame(1, 1, 6, 3, kLightGrey);
   gotoXY(2, 1);
-  writeText(box == kEscBox ? "Esc" : "F" + std::to_string(box));
+  if (box == kEscBox) {
+    writeText("Esc");
+  } else {
+    writeChar('F');
+    writeNumber(box);
+  }
 }
 
 void showRecentQsos() {

@@ -120,7 +120,8 @@ void drawPanel() {
   console::openPanel(54, kFirstTextRow, 57, 22, kLightGrey, kBlack);
   for (int number = 1; number <= 10; ++number) {
     console::gotoXY(1, number);
-    console::writeText("F" + std::to_string(number));
+    console::writeChar('F');
+    console::writeNumber(number);
   }
   console::gotoXY(1, 11);
   console::writeText("Ins");

@@ -35,7 +35,7 @@ class MessageEditorTest : public testing::ProgramTest {
   // Message n reads "Tn".
   static void numberTexts() {
     for (int number = 1; number <= kMessageCount; ++number)
-      messageTexts.texts[number - 1] = "T" + std::to_string(number);
+      messageTexts.texts[number - 1] = std::string("T") + std::to_string(number);
   }
 
   void pressExtended(std::initializer_list<std::uint8_t> scanCodes) {
@@ -85,7 +85,7 @@ TEST_F(MessageEditorTest, ThePanelShowsTitleFrameLabelsTextsAndLegend) {
                                            "F8  ", "F9  ", "F10 ", "Ins ", " +  ", " -  ", " \\  "};
   for (int line = 1; line <= kMessageCount; ++line) {
     EXPECT_EQ(console::rowText(8 + line, 54, 57), labels[line - 1]) << line;
-    std::string text = "T" + std::to_string(line);
+    std::string text = std::string("T") + std::to_string(line);
     EXPECT_EQ(shownText(line), text + std::string(20 - text.size(), ' ')) << line;
   }
   for (int row = 7; row <= 25; ++row)
@@ -188,7 +188,7 @@ TEST_F(MessageEditorTest, LineMovesStopAtTheFirstAndTheLastLine) {
     fake.typeText("X");
     editAndFinish();
     for (int line = 1; line <= kMessageCount; ++line) {
-      std::string text = "T" + std::to_string(line) + (line == test.line ? "X" : "");
+      std::string text = std::string("T") + std::to_string(line) + (line == test.line ? "X" : "");
       EXPECT_EQ(messageText(line), text) << test.name << ", line " << line;
     }
   }

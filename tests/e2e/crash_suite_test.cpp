@@ -318,8 +318,9 @@ TEST_F(CrashSuite, KillsWhileQuittingLeaveWholeSettingsAndLog) {
       EXPECT_TRUE(cabrillo.starts_with("START-OF-LOG: 3.0\r\n")) << "run " << run;
       EXPECT_TRUE(cabrillo.ends_with("END-OF-LOG:\r\n")) << "run " << run;
     }
-    if (exists("UA3KILL.adi"))
+    if (exists("UA3KILL.adi")) {
       EXPECT_TRUE(read("UA3KILL.adi").ends_with("<EOR>\r\n")) << "run " << run;
+    }
     before = log.identities;
   }
   std::printf("crash: quitting takes %ld us\n", quitMicros);

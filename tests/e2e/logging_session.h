@@ -18,7 +18,7 @@ using NamedKey = TerminalSession::NamedKey;
 
 // The answers to the start-up prompts.
 struct StartUpAnswers {
-  std::string typedCall;  // empty: confirm the callsign the settings offer
+  std::string typedCall{};  // empty: confirm the callsign the settings offer
   bool textsMissing = false;
   bool entitiesMissing = false;
   bool logMissing = false;
@@ -86,7 +86,7 @@ inline LogClock logClockNow() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   ::gmtime_r(&now, &utc);
-  char day[3], year[5], time[6];
+  char day[12], year[12], time[24];
   std::snprintf(day, sizeof day, "%02d", utc.tm_mday);
   std::snprintf(year, sizeof year, "%04d", utc.tm_year + 1900);
   std::snprintf(time, sizeof time, "%02d:%02d", utc.tm_hour, utc.tm_min);

@@ -25,7 +25,9 @@ void expectBanner(const TerminalSession& session) {
       bool inBox = row >= 2 && row <= 3 && column >= 63 && column <= 77;
       CellView cell = session.cell(row, column);
       ASSERT_EQ(cell.pcBackground(), inBox ? 4 : 1) << "row " << row << " column " << column;
-      if (inBox) ASSERT_EQ(cell.pcForeground(), 15) << "row " << row << " column " << column;
+      if (inBox) {
+        ASSERT_EQ(cell.pcForeground(), 15) << "row " << row << " column " << column;
+      }
     }
   }
   for (int column = 69; column < 78; ++column)

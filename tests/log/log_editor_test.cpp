@@ -53,7 +53,8 @@ class LogEditorTest : public testing::LogTest {
   // QSOs 1..count with QQ3A01.., sent 001.., received 101.., at 18:05.
   void logQsos(int count) {
     for (int number = 1; number <= count; ++number)
-      commit(callOf(number), std::to_string(100 + number), "18:05", "0" + twoDigits(number));
+      commit(callOf(number), std::to_string(100 + number), "18:05",
+             std::string("0") + twoDigits(number));
   }
 
   void press(const std::vector<K>& script) {

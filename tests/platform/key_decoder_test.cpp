@@ -29,7 +29,8 @@ Key scan(int c) { return {true, static_cast<std::uint8_t>(c)}; }
 
 std::string show(const std::vector<Key>& keys) {
   std::string out;
-  for (Key key : keys) out += (key.extended ? "E" : "C") + std::to_string(key.code) + " ";
+  for (Key key : keys)
+    out.append(key.extended ? "E" : "C").append(std::to_string(key.code)).append(" ");
   return out;
 }
 

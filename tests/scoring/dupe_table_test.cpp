@@ -91,7 +91,7 @@ TEST_F(DupeTableTest, EntriesStayInKeyOrderWithTheSentinelLast) {
 }
 
 TEST_F(DupeTableTest, AFullTableStoresNoNewStationButFindsTheOldOnes) {
-  for (int n = 0; n < 2499; ++n) log("A" + std::to_string(10000 + n), 1);
+  for (int n = 0; n < 2499; ++n) log(std::string("A").append(std::to_string(10000 + n)), 1);
   ASSERT_EQ(state::contest.dupeCount, 2500);
   EXPECT_FALSE(log("B1NEW", 1));
   EXPECT_FALSE(log("B1NEW", 1));
