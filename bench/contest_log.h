@@ -23,6 +23,7 @@
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
 #include "state/contest_state.h"
+#include "synthetic_contest.h"
 
 namespace kori::bench {
 
@@ -60,15 +61,7 @@ inline void writeContestLog(const std::string& folder, const std::string& ownCal
   std::filesystem::current_path(folder);
   platform::FakePlatform fake;
   platform::install(&fake);
-  state::contest = state::ContestState{};
-  scoring::entityTable = scoring::EntityTable{};
-  scoring::dupeTable = scoring::DupeTable{};
-  scoring::tourTotals = scoring::TourTotals{};
-  scoring::workedFlags = scoring::WorkedFlags{};
-  log::qsoStore = log::QsoStore{};
-  scoring::loadEntityTable();
-  scoring::resetScoring();
-  state::contest.qsoCapacity = 5000;
+  resetToStartUp();
   state::contest.ownCall = ownCall;
   state::contest.logBaseName = ownCall;
   scoring::resolveOwnEntity();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/key_table.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "cw/messages.h"
@@ -77,12 +78,7 @@ void leaveProgram(MessageEditor&) {
   state::endProgram(0);
 }
 
-struct ExtendedBinding {
-  std::uint8_t scanCode;
-  void (*action)(MessageEditor&);
-};
-
-constexpr ExtendedBinding kExtendedKeys[] = {
+constexpr console::ExtendedBinding<MessageEditor> kExtendedKeys[] = {
     {keys::kDel, deleteAtCursor}, {keys::kHome, home},          {keys::kEnd, end},
     {keys::kLeft, left},          {keys::kRight, right},        {keys::kUp, lineUp},
     {keys::kDown, lineDown},      {keys::kCtrlHome, firstLine}, {keys::kCtrlPgUp, firstLine},
@@ -93,9 +89,7 @@ constexpr ExtendedBinding kExtendedKeys[] = {
 void carryOutKey(MessageEditor& editor) {
   std::uint8_t key = console::readKey();
   if (key == 0) {
-    std::uint8_t scanCode = console::readKey();
-    for (const ExtendedBinding& binding : kExtendedKeys)
-      if (binding.scanCode == scanCode) binding.action(editor);
+    console::runExtendedKey(kExtendedKeys, console::readKey(), editor);
     return;
   }
   char character = keys::upperCase(key);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/key_table.h"
 #include "console/keys.h"
 #include "console/main_screen.h"
 #include "console/screen.h"
@@ -126,12 +127,7 @@ void firstRecord(LogEditor& editor) {
   editor.row = 1;
 }
 
-struct ExtendedBinding {
-  std::uint8_t scanCode;
-  void (*action)(LogEditor&);
-};
-
-constexpr ExtendedBinding kExtendedKeys[] = {
+constexpr console::ExtendedBinding<LogEditor> kExtendedKeys[] = {
     {keys::kAltE, requestLeave},
     {keys::kAltX, requestLeave},
     {keys::kHome, home},
@@ -159,9 +155,7 @@ void carryOutKey(LogEditor& editor) {
   std::size_t lengthBefore = editor.rowText.size();
   std::uint8_t key = console::readKey();
   if (key == 0) {
-    std::uint8_t scanCode = console::readKey();
-    for (const ExtendedBinding& binding : kExtendedKeys)
-      if (binding.scanCode == scanCode) binding.action(editor);
+    console::runExtendedKey(kExtendedKeys, console::readKey(), editor);
     return;
   }
   char character = keys::upperCase(key);
