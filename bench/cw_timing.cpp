@@ -19,7 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +28,7 @@
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/trace_format.h"
 #include "state/contest_state.h"
 
 namespace {
@@ -38,10 +39,7 @@ constexpr char kTraceFile[] = "timing.trace";
 constexpr std::int64_t kPttDelayMs = 50;
 constexpr double kTargetSeconds = 60;
 
-struct TraceLine {
-  std::int64_t micros;
-  std::string state;
-};
+using TraceLine = platform::TraceRecord;
 
 // A pseudo-terminal in front of stdin and stdout, drained by a thread, so the
 // platform runs its real terminal code without a terminal in front of the bench.
@@ -112,11 +110,7 @@ std::vector<TraceLine> readTrace(std::size_t skipLines) {
   std::string line;
   for (std::size_t n = 0; std::getline(input, line); ++n) {
     if (n < skipLines) continue;
-    std::istringstream fields(line);
-    TraceLine parsed;
-    std::string value;
-    fields >> parsed.micros >> parsed.state >> value;
-    lines.push_back(parsed);
+    if (std::optional<TraceLine> parsed = platform::parseTraceLine(line)) lines.push_back(*parsed);
   }
   return lines;
 }

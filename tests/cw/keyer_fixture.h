@@ -12,27 +12,16 @@
 #include "cw/key_line.h"
 #include "cw/morse.h"
 #include "state/contest_state.h"
+#include "support/morse_code.h"
 #include "support/program_fixture.h"
 
 namespace kori::cw {
 
-inline constexpr std::int64_t kMs = 1000;  // virtual microseconds per millisecond
+using testing::decodeMorse;
+using testing::itu;
+using testing::Mark;
 
-// International Morse written with dots and dashes, kept apart from the
-// program's own table so a wrong entry there shows.
-inline const std::map<char, std::string>& itu() {
-  static const std::map<char, std::string> table = {
-      {'A', ".-"},    {'B', "-..."},  {'C', "-.-."},   {'D', "-.."},   {'E', "."},
-      {'F', "..-."},  {'G', "--."},   {'H', "...."},   {'I', ".."},    {'J', ".---"},
-      {'K', "-.-"},   {'L', ".-.."},  {'M', "--"},     {'N', "-."},    {'O', "---"},
-      {'P', ".--."},  {'Q', "--.-"},  {'R', ".-."},    {'S', "..."},   {'T', "-"},
-      {'U', "..-"},   {'V', "...-"},  {'W', ".--"},    {'X', "-..-"},  {'Y', "-.--"},
-      {'Z', "--.."},  {'0', "-----"}, {'1', ".----"},  {'2', "..---"}, {'3', "...--"},
-      {'4', "....-"}, {'5', "....."}, {'6', "-...."},  {'7', "--..."}, {'8', "---.."},
-      {'9', "----."}, {'/', "-..-."}, {'?', "..--.."},
-  };
-  return table;
-}
+inline constexpr std::int64_t kMs = 1000;  // virtual microseconds per millisecond
 
 // Units a word of ITU characters takes from its first key-down to the end of
 // its last character gap: each element, a one-unit gap after it, two more
@@ -44,37 +33,6 @@ inline int wordUnits(std::string_view word) {
     units += 2;
   }
   return units;
-}
-
-struct Mark {
-  std::int64_t start;  // virtual microseconds
-  std::int64_t end;
-  std::int64_t length() const { return end - start; }
-};
-
-// Reads marks and gaps at one unit back into text; a gap of five units or
-// more is a word gap. '*' stands for a pattern or length that is not Morse.
-inline std::string decodeMorse(const std::vector<Mark>& marks, std::int64_t unitMicros) {
-  std::map<std::string, char> byPattern;
-  for (const auto& [character, pattern] : itu()) byPattern[pattern] = character;
-  std::string text, pattern;
-  auto endCharacter = [&] {
-    if (pattern.empty()) return;
-    auto found = byPattern.find(pattern);
-    text.push_back(found == byPattern.end() ? '*' : found->second);
-    pattern.clear();
-  };
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    if (i > 0) {
-      std::int64_t gap = marks[i].start - marks[i - 1].end;
-      if (gap >= 2 * unitMicros) endCharacter();
-      if (gap >= 5 * unitMicros) text.push_back(' ');
-    }
-    std::int64_t length = marks[i].length();
-    pattern.push_back(length == unitMicros ? '.' : length == 3 * unitMicros ? '-' : '*');
-  }
-  endCharacter();
-  return text;
 }
 
 // Key-down intervals of a record of line writes, in the order keyed.

@@ -5,73 +5,49 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/terminal_session.h"
+#include "platform/linux/trace_format.h"
+#include "support/morse_code.h"
 
 namespace kori::testing {
 namespace {
 
 constexpr char kTrace[] = "keying.trace";
 
-struct TraceLine {
-  std::int64_t micros = 0;
-  std::string state;  // IDLE, PTT or KEY
-};
+using TraceLine = platform::TraceRecord;
 
+// Every line of a trace file; a line that does not parse stops the reading
+// (a partly written last line while the program keys).
 std::vector<TraceLine> parseTrace(const std::string& content) {
   std::vector<TraceLine> lines;
   std::istringstream input(content);
   std::string line;
   while (std::getline(input, line)) {
-    std::istringstream fields(line);
-    TraceLine parsed;
-    std::string value;
-    if (fields >> parsed.micros >> parsed.state >> value) lines.push_back(parsed);
+    std::optional<TraceLine> parsed = platform::parseTraceLine(line);
+    if (!parsed) break;
+    lines.push_back(*parsed);
   }
   return lines;
 }
 
-// Reads the key-downs of a trace back into text at a unit: marks under two
-// units are dots, gaps of two units or more end a character, of five units
-// or more a word. '*' stands for what is not Morse.
+// Reads the key-downs of a trace back into text at a unit.
 std::string decode(const std::vector<TraceLine>& lines, std::int64_t unitMicros) {
-  static const std::map<std::string, char> byPattern = {
-      {".-", 'A'},    {"-...", 'B'},  {"-.-.", 'C'},  {"-..", 'D'},   {".", 'E'},
-      {"..-.", 'F'},  {"--.", 'G'},   {"....", 'H'},  {"..", 'I'},    {".---", 'J'},
-      {"-.-", 'K'},   {".-..", 'L'},  {"--", 'M'},    {"-.", 'N'},    {"---", 'O'},
-      {".--.", 'P'},  {"--.-", 'Q'},  {".-.", 'R'},   {"...", 'S'},   {"-", 'T'},
-      {"..-", 'U'},   {"...-", 'V'},  {".--", 'W'},   {"-..-", 'X'},  {"-.--", 'Y'},
-      {"--..", 'Z'},  {"-----", '0'}, {".----", '1'}, {"..---", '2'}, {"...--", '3'},
-      {"....-", '4'}, {".....", '5'}, {"-....", '6'}, {"--...", '7'}, {"---..", '8'},
-      {"----.", '9'}, {"-..-.", '/'}, {"..--..", '?'}};
-  std::string text, pattern;
-  auto endCharacter = [&] {
-    if (pattern.empty()) return;
-    auto found = byPattern.find(pattern);
-    text.push_back(found == byPattern.end() ? '*' : found->second);
-    pattern.clear();
-  };
-  std::int64_t downAt = -1, upAt = -1;
+  std::vector<Mark> marks;
+  std::int64_t downAt = -1;
   for (const TraceLine& line : lines) {
     if (line.state == "KEY") {
-      if (upAt >= 0) {
-        std::int64_t gap = line.micros - upAt;
-        if (gap >= 2 * unitMicros) endCharacter();
-        if (gap >= 5 * unitMicros) text.push_back(' ');
-      }
       downAt = line.micros;
     } else if (downAt >= 0) {
-      pattern.push_back(line.micros - downAt < 2 * unitMicros ? '.' : '-');
+      marks.push_back({downAt, line.micros});
       downAt = -1;
-      upAt = line.micros;
     }
   }
-  endCharacter();
-  return text;
+  return decodeMorse(marks, unitMicros, MarkLengths::Nearest);
 }
 
 class KeyingEndToEnd : public ::testing::Test {
