@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/logging_session.h"
 #include "e2e/terminal_session.h"
 #include "platform/linux/trace_format.h"
 
@@ -18,11 +19,6 @@ namespace kori::testing {
 namespace {
 
 using NamedKey = TerminalSession::NamedKey;
-
-std::string shippedFile(const std::string& name) {
-  std::ifstream input(std::string(ZT_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
 
 std::vector<platform::TraceRecord> readTrace(const TerminalSession& session) {
   std::vector<platform::TraceRecord> records;

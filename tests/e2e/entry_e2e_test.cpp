@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "e2e/logging_session.h"
 #include "e2e/terminal_session.h"
 
 namespace kori::testing {
@@ -18,11 +19,6 @@ constexpr int kEntryRow = 23;
 constexpr int kCallColumn = 17;  // the call field is columns 17..29
 constexpr int kCallWidth = 13;
 constexpr char kMainScreenText[] = "Alt+H for HELP";
-
-std::string shippedFile(const std::string& name) {
-  std::ifstream input(std::string(ZT_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
 
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');

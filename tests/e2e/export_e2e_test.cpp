@@ -8,31 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/logging_session.h"
 #include "e2e/terminal_session.h"
 
 namespace kori::testing {
 namespace {
 
 using NamedKey = TerminalSession::NamedKey;
-
-std::string shippedFile(const std::string& name) {
-  std::ifstream input(std::string(ZT_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> crLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF: " << text.substr(start);
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // YYYY-MM-DD of a log line's MMM.DD.YYYY.
 std::string isoDateOf(const std::string& logLine) {

@@ -33,11 +33,6 @@ constexpr const char* kLog = "XX1AA.log";
 constexpr const char* kBackup = "XX1AA.bak";
 constexpr const char* kRewrite = "XX1AA.log.tmp";
 
-std::string shippedFile(const std::string& name) {
-  std::ifstream input(std::string(ZT_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
-
 // A QSO as the log identifies it: callsign and received number.
 struct QsoKey {
   std::string call, rcvd;

@@ -29,11 +29,6 @@ std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-std::string shippedFile(const std::string& name) {
-  std::ifstream input(std::string(ZT_SOURCE_DIR) + "/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
-
 // Logs the QSO and waits until the log holds `linesAfter` lines.
 void logQso(TerminalSession& session, TypedQso& qso, const std::string& logName,
             std::size_t linesAfter) {

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +103,12 @@ inline void waitForRoomInTheTour(std::chrono::seconds margin) {
   ::gmtime_r(&now, &utc);
   int left = (10 - utc.tm_min % 10) * 60 - utc.tm_sec;
   if (left < margin.count()) std::this_thread::sleep_for(std::chrono::seconds(left + 1));
+}
+
+// A data file the repository ships (data/), byte for byte.
+inline std::string shippedFile(const std::string& name) {
+  std::ifstream input(std::string(ZT_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
 }
 
 inline std::vector<std::string> crLfLines(const std::string& text) {
