@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch.h"
+#include "app/main_loop.h"
 #include "console/console.h"
-#include "console/main_screen.h"
+#include "contest/contest_state.h"
 #include "platform/fake/fake_platform.h"
 #include "scoring/dupe_table.h"
-#include "state/contest_state.h"
-#include "state/dispatch.h"
-#include "state/main_loop.h"
+#include "ui/main_screen.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void fillDupeTable() {
     scoring::dupeTable.entries[index++] = flags + key;
   }
   scoring::dupeTable.entries[index++] = "1111111ZZZZZZZZ";
-  state::contest.dupeCount = static_cast<std::uint16_t>(index);
+  contest::contest.dupeCount = static_cast<std::uint16_t>(index);
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -56,30 +56,30 @@ double percentile(std::vector<double> values, double p) {
 int main() {
   platform::FakePlatform fake;
   platform::install(&fake);
-  state::contest.ownCall = "QQ3ABC";
-  console::drawMainScreen();
+  contest::contest.ownCall = "QQ3ABC";
+  ui::drawMainScreen();
   fillDupeTable();
-  state::clearEntry();
+  app::clearEntry();
 
   // "QQ" then "3ABC" and four Backspaces, over and over: every keystroke
   // leaves at least two characters, so every one searches the table.
   constexpr int kRounds = 2000;
   fake.typeText("QQ");
   for (int round = 0; round < kRounds; ++round) fake.typeText("3ABC\b\b\b\b");
-  state::dispatchKey();
-  state::dispatchKey();
+  app::dispatchKey();
+  app::dispatchKey();
 
   std::vector<double> micros;
   micros.reserve(kRounds * 8);
   while (fake.keysLeft() > 0) {
     Clock::time_point start = Clock::now();
-    state::dispatchKey();
+    app::dispatchKey();
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
 
   // The partial-call search alone, for comparison within this run.
   std::vector<double> search;
-  state::contest.callField = "QQ3A";
+  contest::contest.callField = "QQ3A";
   for (int i = 0; i < 2000; ++i) {
     Clock::time_point start = Clock::now();
     scoring::checkPartial();
@@ -87,7 +87,7 @@ int main() {
   }
 
   std::printf("call-field keystroke (read, edit, partial check over %u entries, redraw, show)\n",
-              static_cast<unsigned>(state::contest.dupeCount));
+              static_cast<unsigned>(contest::contest.dupeCount));
   std::printf("  keystrokes       %zu\n", micros.size());
   std::printf("  median           %.1f us\n", percentile(micros, 0.5));
   std::printf("  90th percentile  %.1f us\n", percentile(micros, 0.9));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "e2e/terminal_session.h"
 #include "log/log_file.h"
 #include "log/qso_store.h"
@@ -22,7 +23,6 @@
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 #include "synthetic_contest.h"
 
 namespace kori::bench {
@@ -62,8 +62,8 @@ inline void writeContestLog(const std::string& folder, const std::string& ownCal
   platform::FakePlatform fake;
   platform::install(&fake);
   resetToStartUp();
-  state::contest.ownCall = ownCall;
-  state::contest.logBaseName = ownCall;
+  contest::contest.ownCall = ownCall;
+  contest::contest.logBaseName = ownCall;
   scoring::resolveOwnEntity();
 
   log::writeLogHeader(ownCall + ".log");

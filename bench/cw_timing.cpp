@@ -24,12 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "cw/key_line.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/trace_format.h"
-#include "state/contest_state.h"
 
 namespace {
 
@@ -173,9 +173,9 @@ void measureBareSleeps(FILE* out) {
 }
 
 bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
-  state::contest.dotLength = static_cast<std::uint16_t>(unitMs);
-  state::contest.pttDelay = kPttDelayMs;
-  state::contest.halfBaud = false;
+  contest::contest.dotLength = static_cast<std::uint16_t>(unitMs);
+  contest::contest.pttDelay = kPttDelayMs;
+  contest::contest.halfBaud = false;
   std::string text = messageFor(unitMs);
   cw::sendMessage(text);
 

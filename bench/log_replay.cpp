@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_replay.h"
 #include "log/qso_store.h"
@@ -18,7 +19,6 @@
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 #include "synthetic_contest.h"
 
 namespace {
@@ -48,7 +48,7 @@ int main() {
     log::loadLog();
     auto end = std::chrono::steady_clock::now();
     milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    replayed = state::contest.qsoCount;
+    replayed = contest::contest.qsoCount;
   }
   std::sort(milliseconds.begin(), milliseconds.end());
   auto logSize = std::filesystem::file_size("AB1AA.log");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_replay.h"
 #include "log/log_rewrite.h"
@@ -21,7 +22,6 @@
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 #include "synthetic_contest.h"
 
 namespace {
@@ -68,7 +68,7 @@ int main() {
   std::sort(ratios.begin(), ratios.end());
 
   std::printf("rewrite of a %d-QSO log (%u records), %d runs:\n", kQsos,
-              static_cast<unsigned>(state::contest.qsoCount), kRuns);
+              static_cast<unsigned>(contest::contest.qsoCount), kRuns);
   std::printf("  rewrite median %.2f ms (fastest %.2f, slowest %.2f)\n", rewrites[kRuns / 2],
               rewrites.front(), rewrites.back());
   std::printf("  replay  median %.2f ms (fastest %.2f, slowest %.2f)\n", replays[kRuns / 2],

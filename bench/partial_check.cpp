@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
+#include "contest/contest_state.h"
 #include "platform/fake/fake_platform.h"
 #include "scoring/dupe_table.h"
-#include "state/contest_state.h"
 
 namespace {
 
 using namespace kori;
 
 double microsPerCheck(const char* typed, int rounds) {
-  state::contest.callField = typed;
+  contest::contest.callField = typed;
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < rounds; ++i) scoring::checkPartial();
   std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
@@ -36,7 +36,7 @@ int main() {
     call.resize(12, ' ');
     scoring::dupeLookupInsert(call, static_cast<std::uint8_t>(1 + n % 6));
   }
-  std::printf("dupe table entries: %u\n", static_cast<unsigned>(state::contest.dupeCount));
+  std::printf("dupe table entries: %u\n", static_cast<unsigned>(contest::contest.dupeCount));
   std::printf("checkPartial, sentinel only:        %8.2f us\n", empty);
   double wide = microsPerCheck("DL", kRounds);
   std::printf("checkPartial, full table, \"DL\":     %8.2f us (%.0fx)\n", wide, wide / empty);

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/qso_store.h"
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::bench {
 
@@ -28,7 +28,7 @@ inline std::string syntheticPrefix(int entity) {
 
 // The tables as a start finds them: entity list read, scoring reset.
 inline void resetToStartUp() {
-  state::contest = state::ContestState{};
+  contest::contest = contest::ContestState{};
   scoring::entityTable = scoring::EntityTable{};
   scoring::dupeTable = scoring::DupeTable{};
   scoring::tourTotals = scoring::TourTotals{};
@@ -36,8 +36,8 @@ inline void resetToStartUp() {
   log::qsoStore = log::QsoStore{};
   scoring::loadEntityTable();
   scoring::resetScoring();
-  state::contest.qsoCapacity = 5000;
-  state::contest.ownCall = kSyntheticCall;
+  contest::contest.qsoCapacity = 5000;
+  contest::contest.ownCall = kSyntheticCall;
 }
 
 // Writes DXCC.lst and AB1AA.log into the working folder.
@@ -49,7 +49,7 @@ inline void writeSyntheticContest() {
       file << static_cast<char>('1' + entity % 6) << ' ' << syntheticPrefix(entity) << ",\r\n";
   }
   resetToStartUp();
-  state::contest.logBaseName = kSyntheticCall;
+  contest::contest.logBaseName = kSyntheticCall;
   scoring::resolveOwnEntity();
   log::writeLogHeader(std::string(kSyntheticCall) + ".log");
   for (int n = 0; n < kSyntheticQsos; ++n) {

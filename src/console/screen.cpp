@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "base/program_exit.h"
 #include "console/console.h"
-#include "console/keys.h"
-#include "state/program_exit.h"
+#include "platform/keys.h"
 
 namespace kori::console {
 namespace {
+
+namespace keys = platform::keys;
 
 struct FrameGlyphs {
   char topLeft, horizontal, topRight, vertical, bottomLeft, bottomRight;
@@ -68,7 +70,7 @@ void editLine(ShortString<12>& text, int maxLen, bool lettersAllowed) {
       switch (readKey()) {
         case keys::kAltX:
           resetScreen();
-          state::endProgram(0);
+          base::endProgram(0);
         case keys::kHome:
           c = 2;
           break;

@@ -21,14 +21,10 @@ extern KeyLine keyLine;
 
 enum class KeyLineState { Idle, Ptt, KeyDown };
 
-// The port dialog of start-up: sets portChoice and keyLine, leaves the port idle.
-void chooseKeyPort();
 // The three values of a choice; parallel ports keep the register's upper bits.
 KeyLine keyLineFor(int choice, std::uint8_t initialValue);
 // One write of the state's value to the port; nothing is read back.
 void setKeyLine(KeyLineState state);
-// Shows once, on the bottom row, that the port was lost during the run.
-void showPortNotice();
 
 // Puts the line idle when the program ends (an exception) in the middle of a
 // transmission, so the transmitter is never left keyed.

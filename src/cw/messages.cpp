@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "base/program_exit.h"
 #include "console/console.h"
-#include "console/keys.h"
-#include "console/main_screen.h"
 #include "console/screen.h"
+#include "contest/contest_state.h"
 #include "cw/key_line.h"
 #include "cw/keying_schedule.h"
 #include "cw/morse.h"
 #include "platform/files.h"
-#include "state/contest_state.h"
-#include "state/entry.h"
-#include "state/program_exit.h"
+#include "platform/keys.h"
+#include "ui/entry.h"
+#include "ui/main_screen.h"
+#include "ui/port_dialog.h"
+#include "ui/sending_keys.h"
 
 namespace kori::cw {
 
@@ -53,16 +55,16 @@ void showMissingTextsNotice() {
   console::writeText("          \"Alt+X\" to EXIT...");
   for (auto& text : messageTexts.texts) text = " ";
   console::doubleBeep();
-  if (console::readKey() == 0 && console::readKey() == console::keys::kAltX) {
+  if (console::readKey() == 0 && console::readKey() == platform::keys::kAltX) {
     console::resetScreen();
-    state::endProgram(0);
+    base::endProgram(0);
   }
 }
 
 // "5NN+" and the sent number with every '0' as 'T': the exchange of this QSO
 // while either field holds something, else that of the QSO just logged.
 ShortString<8> exchangeText() {
-  const state::ContestState& contest = state::contest;
+  const contest::ContestState& contest = contest::contest;
   bool inHand = !contest.callField.empty() || !contest.rcvdField.empty();
   ShortString<8> exchange = "5NN+";
   exchange.append(inHand ? contest.sentNumberText.view() : contest.lastSentNumberText.view());
@@ -76,7 +78,7 @@ ShortString<8> exchangeText() {
 void expandPlaceholders(ShortString<255>& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '$') {
-      text.insert(i + 1, state::contest.ownCall.view());
+      text.insert(i + 1, contest::contest.ownCall.view());
     } else if (text[i] == '#') {
       text.insert(i + 1, exchangeText().view());
     }
@@ -91,13 +93,13 @@ std::int64_t unitsMicros(int units, std::uint16_t unitMs) {
 // character so corrections typed meanwhile go out; an empty field sends the
 // last logged call instead, from the positions after the '@'.
 void sendStation(KeyingSchedule& schedule, ShortString<255>& text, std::size_t at) {
-  state::ContestState& contest = state::contest;
+  contest::ContestState& contest = contest::contest;
   sending.currentUnit = contest.dotLength;
   if (contest.callField.empty()) {
     text.insert(at + 1, contest.lastCall.view());
   } else {
     for (std::size_t i = 0; i < contest.callField.size() && !sending.sendAborted; ++i)
-      keyCharacter(schedule, contest.callField[i], sending.currentUnit, handleSendingKey);
+      keyCharacter(schedule, contest.callField[i], sending.currentUnit, ui::handleSendingKey);
   }
   waitFor(schedule, unitsMicros(2, contest.dotLength));
   sending.currentUnit = sending.baseUnit;
@@ -117,11 +119,11 @@ void sendExpanded(KeyingSchedule& schedule, ShortString<255>& text) {
       case '#':
       case '$':
       case '+':
-        sending.currentUnit = state::contest.dotLength;  // up to the next space
+        sending.currentUnit = contest::contest.dotLength;  // up to the next space
         break;
       default:
         if (character >= '/' && character <= 'Z')
-          keyCharacter(schedule, character, sending.currentUnit, handleSendingKey);
+          keyCharacter(schedule, character, sending.currentUnit, ui::handleSendingKey);
         break;
     }
   }
@@ -134,7 +136,7 @@ void loadMessageTexts() {
   std::vector<std::string> lines;
   bool opened = false;
   if (int error = platform::readLines(kTextsFile, lines, &opened)) {
-    if (opened) state::fatalIoError(error);  // a read error, not a missing file
+    if (opened) base::fatalIoError(error);  // a read error, not a missing file
     showMissingTextsNotice();
     return;
   }
@@ -149,7 +151,7 @@ std::string_view messageText(int number) {
 
 void sendMessage(std::string_view text) {
   ShortString<255> working = text;
-  state::ContestState& contest = state::contest;
+  contest::ContestState& contest = contest::contest;
   if (!contest.cwKeysEnabled) return;
   FlagForScope running(sending.messageRunning);
   IdleOnUnwind idleOnUnwind;
@@ -159,8 +161,8 @@ void sendMessage(std::string_view text) {
   contest.pendingMessage = 0;
   working.append("!");
   // The lamp follows "TEST" in the text; message 4 plays no part in it.
-  if (working.view().find("TEST") != std::string_view::npos) console::setTestLamp(true);
-  state::redrawActiveField();
+  if (working.view().find("TEST") != std::string_view::npos) ui::setTestLamp(true);
+  ui::redrawActiveField();
   expandPlaceholders(working);
   sending.baseUnit =
       contest.halfBaud ? static_cast<std::uint16_t>(contest.dotLength * 2 / 3) : contest.dotLength;
@@ -168,10 +170,10 @@ void sendMessage(std::string_view text) {
   sending.sendAborted = false;
   waitFor(schedule, unitsMicros(1, contest.pttDelay));
   sendExpanded(schedule, working);
-  console::setTestLamp(false);
+  ui::setTestLamp(false);
   setKeyLine(KeyLineState::Idle);
   console::toneOff();
-  showPortNotice();
+  ui::showPortNotice();
 }
 
 }  // namespace kori::cw

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "state/short_string.h"
+#include "base/short_string.h"
 
 namespace kori::cw {
 
@@ -53,7 +53,5 @@ void loadMessageTexts();
 std::string_view messageText(int number);
 // Sends one text: PTT, lead time, expansion, keying with the keyboard live.
 void sendMessage(std::string_view text);
-// Reads and carries out one keystroke that arrived while a message is keyed.
-void handleSendingKey();
 
 }  // namespace kori::cw

@@ -1,8 +1,8 @@
 #include "cw/morse.h"
 
 #include "console/console.h"
+#include "contest/contest_state.h"
 #include "cw/key_line.h"
-#include "state/contest_state.h"
 
 namespace kori::cw {
 
@@ -49,7 +49,7 @@ void keyPattern(KeyingSchedule& schedule, char code, const std::uint16_t& unitMs
   for (char digit : morsePattern(code)) {
     catchUp(schedule);
     setKeyLine(KeyLineState::KeyDown);
-    if (state::contest.soundOn) console::toneOn(kSidetoneHertz);
+    if (contest::contest.soundOn) console::toneOn(kSidetoneHertz);
     waitFor(schedule, micros(digit - '0', unitMs));
     setKeyLine(KeyLineState::Ptt);
     console::toneOff();

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/short_string.h"
 #include "cw/keying_schedule.h"
-#include "state/short_string.h"
 
 namespace kori::cw {
 

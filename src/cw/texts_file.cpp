@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "base/program_exit.h"
 #include "cw/messages.h"
 #include "platform/files.h"
-#include "state/program_exit.h"
 
 namespace kori::cw {
 namespace {
@@ -41,7 +41,7 @@ std::string textsFileContent() {
 }
 
 void saveMessageTexts() {
-  if (int error = platform::replaceFile(kTextsFile, textsFileContent())) state::fatalIoError(error);
+  if (int error = platform::replaceFile(kTextsFile, textsFileContent())) base::fatalIoError(error);
 }
 
 }  // namespace kori::cw

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "contest/contest_state.h"
 #include "log/adif.h"
 #include "log/cabrillo.h"
 #include "log/log_file.h"
@@ -13,7 +14,6 @@
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::log {
 namespace {
@@ -160,13 +160,13 @@ std::string countOf(std::size_t count, std::string_view singular, std::string_vi
 class ScoringSnapshot {
  public:
   ScoringSnapshot()
-      : saved_(
-            std::make_unique<Saved>(Saved{state::contest, scoring::entityTable, scoring::dupeTable,
-                                          scoring::tourTotals, scoring::workedFlags, qsoStore})) {}
+      : saved_(std::make_unique<Saved>(Saved{contest::contest, scoring::entityTable,
+                                             scoring::dupeTable, scoring::tourTotals,
+                                             scoring::workedFlags, qsoStore})) {}
   ScoringSnapshot(const ScoringSnapshot&) = delete;
   ScoringSnapshot& operator=(const ScoringSnapshot&) = delete;
   ~ScoringSnapshot() {
-    state::contest = saved_->contest;
+    contest::contest = saved_->contest;
     scoring::entityTable = saved_->entityTable;
     scoring::dupeTable = saved_->dupeTable;
     scoring::tourTotals = saved_->tourTotals;
@@ -176,7 +176,7 @@ class ScoringSnapshot {
 
  private:
   struct Saved {
-    state::ContestState contest;
+    contest::ContestState contest;
     scoring::EntityTable entityTable;
     scoring::DupeTable dupeTable;
     scoring::TourTotals tourTotals;
@@ -247,7 +247,7 @@ std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPat
   ScoringSnapshot snapshot;
   bool listRead = scoring::readEntityTable(entityListPath) == 0;
   if (entityListRead != nullptr) *entityListRead = listRead;
-  state::contest.ownCall = log.ownCall;
+  contest::contest.ownCall = log.ownCall;
   scoring::resolveOwnEntity();
   scoring::resetScoring();
   for (const ExportQso& qso : log.qsos) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/short_string.h"
+#include "base/short_string.h"
 
 namespace kori::log {
 

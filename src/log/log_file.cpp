@@ -3,14 +3,14 @@
 #include <array>
 #include <string>
 
+#include "base/program_exit.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "contest/contest_state.h"
 #include "log/log_format.h"
 #include "scoring/dupe_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
-#include "state/entry.h"
-#include "state/program_exit.h"
+#include "ui/entry.h"
 
 namespace kori::log {
 
@@ -18,7 +18,7 @@ platform::OutputFile logFile;
 
 namespace {
 
-using state::contest;
+using contest::contest;
 
 constexpr std::array<std::string_view, 12> kMonths = {
     "JAN.", "FEB.", "MAR.", "APR.", "MAY.", "JUN.", "JUL.", "AUG.", "SEP.", "OCT.", "NOV.", "DEC."};
@@ -40,7 +40,7 @@ std::string rightAligned(unsigned long value, std::size_t width) {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void failIfError(int error) {
-  if (error != 0) state::fatalIoError(error);
+  if (error != 0) base::fatalIoError(error);
 }
 
 // A log left open by an earlier end (a fatal error thrown mid-write) is let go.
@@ -190,7 +190,7 @@ void commitQso() {
     console::writeText("DISK WRITING ERROR " + std::to_string(error));
     console::delayMs(3000);
     // Whoever started the program must not see a failed commit as success.
-    state::endProgram(error);
+    base::endProgram(error);
   }
   contest.dateText = currentDateText();
 
@@ -200,7 +200,7 @@ void commitQso() {
     bool changed = tour != contest.currentTour || tour != contest.previousTour;
     contest.currentTour = static_cast<std::uint8_t>(tour);
     contest.previousTour = contest.currentTour;
-    if (changed) state::refreshTourPanels();
+    if (changed) ui::refreshTourPanels();
   }
 
   logQso();

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/short_string.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
-#include "state/short_string.h"
 
 namespace kori::log {
 

@@ -4,25 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "base/program_exit.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_format.h"
 #include "platform/files.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
-#include "state/entry.h"
-#include "state/program_exit.h"
+#include "ui/entry.h"
 
 namespace kori::log {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 using ReplayLine = ShortString<kReplayLineCapacity>;
 
 void failIfError(int error) {
-  if (error != 0) state::fatalIoError(error);
+  if (error != 0) base::fatalIoError(error);
 }
 
 // A line as logQso writes it: 74 characters, both reports in their columns.
@@ -168,7 +168,7 @@ void loadLog() {
     // The new log is still under its temporary name: the old one stays whole.
     failIfError(oldLog.close());
     if (contest.qsoCount > 0) {
-      state::recomputeSentNumber();
+      ui::recomputeSentNumber();
       // The main screen is not drawn yet: hide the number recompute showed.
       console::openPanel(30, 23, 34, 23, 0, 0);
     }

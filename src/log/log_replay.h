@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "state/short_string.h"
+#include "base/short_string.h"
 
 namespace kori::log {
 

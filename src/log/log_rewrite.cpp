@@ -5,21 +5,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_exit.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_replay.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
-#include "state/entry.h"
-#include "state/program_exit.h"
+#include "ui/entry.h"
 
 namespace kori::log {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 constexpr int kBlack = 0;
 constexpr int kLightGrey = 7;
@@ -31,7 +31,7 @@ std::vector<std::string> linesWithoutRecords(const std::string& path, std::size_
   std::vector<std::string> lines;
   int error = platform::readLines(path, lines);
   if (error == ENOENT) return {};  // a log gone from the folder is written anew from the records
-  if (error != 0) state::fatalIoError(error);
+  if (error != 0) base::fatalIoError(error);
   std::vector<std::string> rest;
   std::size_t qsoLines = 0;
   for (std::string& line : lines) {
@@ -126,7 +126,7 @@ void rewriteLog() {
   replaceLogWith(rewritten);
 
   contest.sentNumberText = lastSent;
-  state::recomputeSentNumber();
+  ui::recomputeSentNumber();
 }
 
 }  // namespace kori::log

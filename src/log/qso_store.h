@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "state/short_string.h"
+#include "base/short_string.h"
 
 namespace kori::log {
 

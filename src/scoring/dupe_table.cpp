@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "state/contest_state.h"
+#include "contest/contest_state.h"
 
 namespace kori::scoring {
 
@@ -43,11 +43,11 @@ void drawGridCell(int n, std::string_view key, bool workedThisTour) {
 
 void clearDupeTable() {
   dupeTable.entries[0] = kSentinel;
-  state::contest.dupeCount = 1;
+  contest::contest.dupeCount = 1;
 }
 
 void dupeLookupInsert(std::string_view callsign, std::uint8_t tour) {
-  state::ContestState& s = state::contest;
+  contest::ContestState& s = contest::contest;
   ShortString<8> key = dupeKey(callsign);
   s.dupeFlag = false;
   std::size_t count = s.dupeCount;
@@ -87,7 +87,7 @@ void dupeLookupInsert(std::string_view callsign, std::uint8_t tour) {
 }
 
 void checkPartial() {
-  state::ContestState& s = state::contest;
+  contest::ContestState& s = contest::contest;
   console::openPanel(3, 6, 49, 12, 1, 7);
   std::string_view typed = s.callField.view();
   if (typed.size() >= 2) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/program_exit.h"
 #include "console/console.h"
-#include "console/keys.h"
 #include "console/screen.h"
+#include "contest/contest_state.h"
 #include "platform/files.h"
-#include "state/contest_state.h"
-#include "state/program_exit.h"
+#include "platform/keys.h"
 
 namespace kori::scoring {
 
@@ -100,7 +100,7 @@ bool lineMatches(std::string_view line, std::string_view call) {
 }
 
 std::uint16_t searchPrefixes(std::string_view call) {
-  std::uint16_t count = state::contest.entityCount;
+  std::uint16_t count = contest::contest.entityCount;
   for (std::uint16_t line = 1; line <= count && line <= kEntityLines; ++line)
     if (lineMatches(lineText(line), call)) return line;
   return 0;
@@ -133,9 +133,9 @@ void showMissingFileNotice() {
   console::gotoXY(1, 2);
   console::writeText("           \"Alt+X\" to EXIT...");
   console::doubleBeep();
-  if (console::readKey() == 0 && console::readKey() == console::keys::kAltX) {
+  if (console::readKey() == 0 && console::readKey() == platform::keys::kAltX) {
     console::resetScreen();
-    state::endProgram(0);
+    base::endProgram(0);
   }
 }
 
@@ -143,14 +143,14 @@ void showMissingFileNotice() {
 
 int readEntityTable(const std::string& path, bool* opened) {
   entityTable = EntityTable{};
-  state::contest.entityCount = 0;
+  contest::contest.entityCount = 0;
   std::vector<std::string> lines;
   if (int error = platform::readLines(path, lines, opened)) return error;
   // Every line counts, blank ones too: an entity is its line number.
   std::size_t count = std::min(lines.size(), kEntityLines);
   for (std::size_t i = 0; i < count; ++i)
     entityTable.lines[i] = std::string_view(lines[i]).substr(0, kLineWidth);
-  state::contest.entityCount = static_cast<std::uint16_t>(count);
+  contest::contest.entityCount = static_cast<std::uint16_t>(count);
   return 0;
 }
 
@@ -158,7 +158,7 @@ void loadEntityTable() {
   bool opened = false;
   int error = readEntityTable("DXCC.lst", &opened);
   if (error == 0) return;
-  if (opened) state::fatalIoError(error);  // a read error, not a missing file
+  if (opened) base::fatalIoError(error);  // a read error, not a missing file
   showMissingFileNotice();
 }
 
@@ -168,7 +168,7 @@ std::uint16_t resolveEntity(std::string_view callsign) {
 }
 
 void resolveOwnEntity() {
-  state::ContestState& s = state::contest;
+  contest::ContestState& s = contest::contest;
   std::string_view call = s.ownCall.view();
   std::uint16_t entity = findEntity(call, true);
   if (entity == 0 || entity >= s.entityCount) {

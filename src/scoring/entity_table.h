@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/short_string.h"
+#include "base/short_string.h"
 
 namespace kori::scoring {
 

@@ -1,8 +1,8 @@
 #include "scoring/tour_totals.h"
 
+#include "contest/contest_state.h"
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
-#include "state/contest_state.h"
 
 namespace kori::scoring {
 
@@ -10,7 +10,7 @@ TourTotals tourTotals;
 WorkedFlags workedFlags;
 
 QsoScore scoreQso(std::string_view callsign, std::uint8_t tour) {
-  const state::ContestState& s = state::contest;
+  const contest::ContestState& s = contest::contest;
   QsoScore score;
   TourCounts& counts = tourTotals.tours[tour - 1];
   std::uint16_t entity = resolveEntity(callsign);
@@ -40,7 +40,7 @@ QsoScore scoreQso(std::string_view callsign, std::uint8_t tour) {
 void resetScoring() {
   tourTotals = TourTotals{};
   workedFlags = WorkedFlags{};
-  state::contest.qsoCount = 0;  // the store's records are overwritten as QSOs are logged again
+  contest::contest.qsoCount = 0;  // the store's records are overwritten as QSOs are logged again
   clearDupeTable();
 }
 

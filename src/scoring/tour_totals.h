@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "state/short_string.h"
+#include "base/short_string.h"
 
 namespace kori::scoring {
 

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "base/program_exit.h"
 #include "console/screen.h"
-#include "state/contest_state.h"
-#include "state/program_exit.h"
+#include "contest/contest_state.h"
+#include "platform/keys.h"
 #include "support/program_fixture.h"
 
 namespace kori::console {
+
+namespace keys = platform::keys;
 namespace {
 
 class ConsoleTest : public testing::ProgramTest {
@@ -327,7 +329,7 @@ TEST_F(ConsoleTest, AltXInTheLineEditorEndsTheProgramWithCodeZero) {
   try {
     editLine(text, 12, true);
     FAIL() << "editLine returned";
-  } catch (const state::ProgramExit& exit) {
+  } catch (const base::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
     EXPECT_TRUE(exit.report.empty());
   }
@@ -340,7 +342,7 @@ TEST_F(ConsoleTest, AltXInTheLineEditorEndsTheProgramWithCodeZero) {
 // Beeps and ends.
 
 TEST_F(ConsoleTest, DoubleBeepIsTwoBeepsOf600HertzIn600Milliseconds) {
-  state::contest.soundOn = false;  // sounds anyway
+  contest::contest.soundOn = false;  // sounds anyway
   doubleBeep();
   const std::vector<std::pair<std::int64_t, int>> expected = {
       {0, 600}, {150000, 0}, {300000, 600}, {450000, 0}};
@@ -352,16 +354,16 @@ TEST_F(ConsoleTest, DoubleBeepIsTwoBeepsOf600HertzIn600Milliseconds) {
 
 TEST_F(ConsoleTest, EndingTheProgramCarriesItsCode) {
   try {
-    state::endProgram(0);
+    base::endProgram(0);
     FAIL();
-  } catch (const state::ProgramExit& exit) {
+  } catch (const base::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
     EXPECT_TRUE(exit.report.empty());
   }
   try {
-    state::fatalIoError(ENOSPC);
+    base::fatalIoError(ENOSPC);
     FAIL();
-  } catch (const state::ProgramExit& exit) {
+  } catch (const base::ProgramExit& exit) {
     EXPECT_EQ(exit.code, ENOSPC);
     EXPECT_NE(exit.report.find(std::to_string(ENOSPC)), std::string::npos) << exit.report;
   }

@@ -1,17 +1,18 @@
 #include "cw/key_line.h"
+#include "ui/port_dialog.h"
 
 #include <vector>
 
 #include "console/console.h"
-#include "console/keys.h"
 #include "console/screen.h"
 #include "cw/messages.h"
 #include "keyer_fixture.h"
+#include "platform/keys.h"
 
 namespace kori::cw {
 namespace {
 
-namespace keys = console::keys;
+namespace keys = platform::keys;
 
 class PortDialogTest : public KeyerTest {
  protected:
@@ -44,30 +45,30 @@ TEST_F(PortDialogTest, KeysMoveTheHighlightWithoutWrappingAndEnterChooses) {
       {4, {keys::kLeft, keys::kRight, keys::kF1, keys::kAltX}, 4},
   };
   for (const Case& c : cases) {
-    state::contest.portChoice = static_cast<std::uint8_t>(c.start);
+    contest::contest.portChoice = static_cast<std::uint8_t>(c.start);
     for (std::uint8_t scanCode : c.scanCodes) fake.pressExtended(scanCode);
     fake.pressKey(keys::kEnter);
-    chooseKeyPort();
-    EXPECT_EQ(state::contest.portChoice, c.chosen) << "from " << c.start;
+    ui::chooseKeyPort();
+    EXPECT_EQ(contest::contest.portChoice, c.chosen) << "from " << c.start;
     EXPECT_EQ(fake.openedPort(), c.chosen) << "from " << c.start;
   }
 }
 
 TEST_F(PortDialogTest, EscAndOtherCharactersAreIgnored) {
-  state::contest.portChoice = 2;
+  contest::contest.portChoice = 2;
   fake.typeText(
       "\x1b"
       "x1 \t");
   fake.pressKey(keys::kEnter);
-  chooseKeyPort();
-  EXPECT_EQ(state::contest.portChoice, 2);
+  ui::chooseKeyPort();
+  EXPECT_EQ(contest::contest.portChoice, 2);
   EXPECT_EQ(fake.keysLeft(), 0u);
 }
 
 TEST_F(PortDialogTest, DrawsTheSixChoicesWithTheHighlightInRed) {
-  state::contest.portChoice = 5;
+  contest::contest.portChoice = 5;
   fake.pressKey(keys::kEnter);
-  chooseKeyPort();
+  ui::chooseKeyPort();
   EXPECT_EQ(console::rowText(5, 36, 45), "CW  PORT: ");
   const char* labels[] = {" COM1", " COM2", " COM3", " COM4", " LPT1", " LPT2"};
   for (int item = 1; item <= 6; ++item) {
@@ -83,17 +84,17 @@ TEST_F(PortDialogTest, DrawsTheSixChoicesWithTheHighlightInRed) {
 TEST_F(PortDialogTest, TheRowsBelowTellWhereTheHighlightedChoiceLeads) {
   fake.setPort(1, {"/dev/ttyUSB0", true, ""});
   fake.setPort(2, {"/dev/ttyS1", false, "no permission: join the group dialout"});
-  state::contest.portChoice = 1;
+  contest::contest.portChoice = 1;
   fake.pressExtended(keys::kDown);
   fake.pressKey(keys::kEnter);
-  chooseKeyPort();
+  ui::chooseKeyPort();
   EXPECT_NE(console::rowText(12).find("/dev/ttyS1 not available"), std::string::npos)
       << console::rowText(12);
   EXPECT_NE(console::rowText(13).find("no permission: join the group dialout"), std::string::npos);
 
-  state::contest.portChoice = 1;
+  contest::contest.portChoice = 1;
   fake.pressKey(keys::kEnter);
-  chooseKeyPort();
+  ui::chooseKeyPort();
   EXPECT_NE(console::rowText(12).find("/dev/ttyUSB0"), std::string::npos);
   EXPECT_EQ(console::rowText(12).find("not available"), std::string::npos);
   EXPECT_EQ(console::rowText(13), std::string(80, ' '));
@@ -114,9 +115,9 @@ TEST_F(PortDialogTest, TheChosenPortGetsItsThreeValuesAndIsLeftIdle) {
   for (const Case& c : cases) {
     fake.clearRecords();
     fake.setPort(c.choice, {"none", true, ""}, c.initial);
-    state::contest.portChoice = static_cast<std::uint8_t>(c.choice);
+    contest::contest.portChoice = static_cast<std::uint8_t>(c.choice);
     fake.pressKey(keys::kEnter);
-    chooseKeyPort();
+    ui::chooseKeyPort();
     EXPECT_EQ(keyLine.port, c.choice);
     EXPECT_EQ(keyLine.initialValue, c.initial);
     EXPECT_EQ(keyLine.idleValue, c.idle) << c.choice;
@@ -129,9 +130,9 @@ TEST_F(PortDialogTest, TheChosenPortGetsItsThreeValuesAndIsLeftIdle) {
 
 TEST_F(PortDialogTest, EachStateWritesItsValue) {
   fake.setPort(5, {"none", true, ""}, 0x2C);
-  state::contest.portChoice = 5;
+  contest::contest.portChoice = 5;
   fake.pressKey(keys::kEnter);
-  chooseKeyPort();
+  ui::chooseKeyPort();
   setKeyLine(KeyLineState::Ptt);
   setKeyLine(KeyLineState::KeyDown);
   setKeyLine(KeyLineState::Idle);
@@ -157,7 +158,7 @@ TEST_F(PortNoticeTest, TheNoticeLeavesTheWindowInUseAsItWas) {
   console::openPanel(17, 23, 29, 23, 1, 15);
   console::gotoXY(3, 1);
   fake.losePort("COM1 lost: I/O error");
-  showPortNotice();
+  ui::showPortNotice();
   EXPECT_EQ(console::console.windowLeft, 17);
   EXPECT_EQ(console::console.windowTop, 23);
   EXPECT_EQ(console::whereX(), 3);

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "cw/key_line.h"
 #include "cw/morse.h"
-#include "state/contest_state.h"
 #include "support/morse_code.h"
 #include "support/program_fixture.h"
 
@@ -100,7 +100,7 @@ class KeyerTest : public testing::ProgramTest {
     ProgramTest::SetUp();
     initMorseTable();
     keyLine = keyLineFor(1, 0);  // COM1: idle 0, PTT 2, key down 3
-    state::contest.ownCall = "QQ0XYZ";
+    contest::contest.ownCall = "QQ0XYZ";
   }
 
   std::vector<Mark> marks() const { return marksOf(fake.portWrites(), keyLine.keyDownValue); }

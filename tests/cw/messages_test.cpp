@@ -1,20 +1,21 @@
 #include "cw/messages.h"
+#include "ui/sending_keys.h"
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/dispatch.h"
+#include "base/program_exit.h"
 #include "console/console.h"
-#include "console/keys.h"
 #include "keyer_fixture.h"
-#include "state/dispatch.h"
-#include "state/program_exit.h"
+#include "platform/keys.h"
 
 namespace kori::cw {
 namespace {
 
-namespace keys = console::keys;
+namespace keys = platform::keys;
 
 class MessageTextsTest : public KeyerTest {};
 
@@ -129,7 +130,7 @@ TEST_F(MessageTextsTest, AltXAtTheMissingFileNoticeEndsTheProgram) {
   try {
     loadMessageTexts();
     FAIL() << "the program goes on";
-  } catch (const state::ProgramExit& exit) {
+  } catch (const base::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
   }
   EXPECT_EQ(console::rowText(2), std::string(80, ' '));
@@ -149,7 +150,7 @@ TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
 }
 
 TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
-  state::contest.halfBaud = true;
+  contest::contest.halfBaud = true;
   sendMessage("CQ TEST $");
   std::vector<Mark> keyed = marks();
   ASSERT_EQ(keyed.size(), 14u + 25u);
@@ -179,10 +180,10 @@ TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
   };
   for (const Case& c : cases) {
     fake.clearRecords();
-    state::contest.callField = c.callField;
-    state::contest.sentNumberText = c.sentNumberText;
-    state::contest.lastSentNumberText = c.lastSentNumberText;
-    state::contest.halfBaud = true;  // the exchange still goes at full speed
+    contest::contest.callField = c.callField;
+    contest::contest.sentNumberText = c.sentNumberText;
+    contest::contest.lastSentNumberText = c.lastSentNumberText;
+    contest::contest.halfBaud = true;  // the exchange still goes at full speed
     std::int64_t start = fake.nowMicros();
     sendMessage("#");
     EXPECT_EQ(keyedText(30), c.keyed);
@@ -193,14 +194,14 @@ TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
 }
 
 TEST_F(SendMessageTest, AnEmptyCallFieldSendsTheLastCallAfterAPauseAtTheBaseUnit) {
-  state::contest.halfBaud = true;
-  state::contest.lastCall = "QQ3ABC";
+  contest::contest.halfBaud = true;
+  contest::contest.lastCall = "QQ3ABC";
   sendMessage("@");
   EXPECT_EQ(marks().front().start, (50 + 2 * 30) * kMs);
   EXPECT_EQ(keyedText(20), "QQ3ABC");
 
   fake.clearRecords();
-  state::contest.lastCall.clear();
+  contest::contest.lastCall.clear();
   std::int64_t start = fake.nowMicros();
   sendMessage("@");
   EXPECT_TRUE(marks().empty());
@@ -217,23 +218,23 @@ TEST_F(SendMessageTest, EscStopsTheSendAtTheEndOfTheCurrentCharacter) {
 }
 
 TEST_F(SendMessageTest, ALetterTypedWhileTheCallFieldIsKeyedIsKeyedToo) {
-  state::contest.callField = "QQ3AB";
-  state::entryCycle.activeField = 1;
-  state::entryCycle.cursorPos = 6;
+  contest::contest.callField = "QQ3AB";
+  contest::entryCycle.activeField = 1;
+  contest::entryCycle.cursorPos = 6;
   fake.pressKey('c', 60 * kMs);  // during the first Q
   sendMessage("@ TU");
-  EXPECT_EQ(state::contest.callField, "QQ3ABC");
+  EXPECT_EQ(contest::contest.callField, "QQ3ABC");
   EXPECT_EQ(keyedText(30), "QQ3ABC TU");
 }
 
 TEST_F(SendMessageTest, AFunctionKeyDuringASendQueuesItsMessage) {
-  state::contest.pendingMessage = 7;
+  contest::contest.pendingMessage = 7;
   sendMessage("TEST");
-  EXPECT_EQ(state::contest.pendingMessage, 0);  // cleared when a send starts
+  EXPECT_EQ(contest::contest.pendingMessage, 0);  // cleared when a send starts
 
   fake.pressExtended(keys::kF1 + 2, fake.nowMicros() + 60 * kMs);
   sendMessage("TEST");
-  EXPECT_EQ(state::contest.pendingMessage, 3);
+  EXPECT_EQ(contest::contest.pendingMessage, 3);
   EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
 }
 
@@ -242,10 +243,10 @@ TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
   messageTexts.texts[2] = "T";
   fake.pressExtended(keys::kF1);
   fake.pressExtended(keys::kF1 + 2, 60 * kMs);  // F3 while the E is keyed
-  state::dispatchKey();
-  EXPECT_EQ(state::contest.pendingMessage, 3);
+  app::dispatchKey();
+  EXPECT_EQ(contest::contest.pendingMessage, 3);
   // The next key read sends message 3 first, then waits for a key.
-  EXPECT_THROW(state::dispatchKey(), platform::ScriptExhausted);
+  EXPECT_THROW(app::dispatchKey(), platform::ScriptExhausted);
   std::vector<std::int64_t> pttOn;
   std::uint8_t previous = 0;
   for (const auto& write : fake.portWrites()) {
@@ -255,7 +256,7 @@ TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
   EXPECT_EQ(pttOn, (std::vector<std::int64_t>{0, 170 * kMs}));
   EXPECT_EQ(marks().back().start, (170 + 50) * kMs);
   EXPECT_EQ(keyedText(30), "ET");
-  EXPECT_EQ(state::contest.pendingMessage, 0);
+  EXPECT_EQ(contest::contest.pendingMessage, 0);
 }
 
 TEST_F(SendMessageTest, TheTestLampIsLitWhileATextWithTestIsKeyed) {
@@ -287,7 +288,7 @@ TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
   fake.pressExtended(keys::kUp, 600 * kMs);
   fake.pressExtended(keys::kUp, 1200 * kMs);
   sendMessage("T T T T");
-  EXPECT_EQ(state::contest.dotLength, 22);
+  EXPECT_EQ(contest::contest.dotLength, 22);
   std::vector<Mark> keyed = marks();
   ASSERT_EQ(keyed.size(), 4u);
   EXPECT_EQ(keyed[0].length(), 90 * kMs);
@@ -295,12 +296,12 @@ TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
 }
 
 TEST_F(SendMessageTest, NothingHappensWithTheCwKeysOff) {
-  state::contest.cwKeysEnabled = false;
-  state::contest.pendingMessage = 4;
+  contest::contest.cwKeysEnabled = false;
+  contest::contest.pendingMessage = 4;
   sendMessage("TEST");
   EXPECT_TRUE(fake.portWrites().empty());
   EXPECT_EQ(fake.nowMicros(), 0);
-  EXPECT_EQ(state::contest.pendingMessage, 4);
+  EXPECT_EQ(contest::contest.pendingMessage, 4);
 }
 
 TEST_F(SendMessageTest, OnlyCharactersFromSlashToZAreKeyed) {
@@ -360,8 +361,8 @@ class SendingKeyTest : public KeyerTest {
  protected:
   void SetUp() override {
     KeyerTest::SetUp();
-    state::contest.callField = "QQ3AB";
-    state::contest.rcvdField = "12";
+    contest::contest.callField = "QQ3AB";
+    contest::contest.rcvdField = "12";
     sending.baseUnit = sending.currentUnit = 30;
   }
   void handle(platform::Key key) {
@@ -370,7 +371,7 @@ class SendingKeyTest : public KeyerTest {
     } else {
       fake.pressKey(key.code);
     }
-    handleSendingKey();
+    ui::handleSendingKey();
   }
 };
 
@@ -412,47 +413,47 @@ TEST_F(SendingKeyTest, KeysEditTheActiveFieldAsTheyDoOnTheMainScreen) {
       {"F1 leaves the fields", 1, 2, extended(keys::kF1), "QQ3AB", "12", 1, 2},
   };
   for (const Case& c : cases) {
-    state::contest.callField = "QQ3AB";
-    state::contest.rcvdField = "12";
-    state::entryCycle.activeField = c.field;
-    state::entryCycle.cursorPos = c.cursor;
+    contest::contest.callField = "QQ3AB";
+    contest::contest.rcvdField = "12";
+    contest::entryCycle.activeField = c.field;
+    contest::entryCycle.cursorPos = c.cursor;
     handle(c.key);
-    EXPECT_EQ(state::contest.callField, c.callAfter) << c.what;
-    EXPECT_EQ(state::contest.rcvdField, c.rcvdAfter) << c.what;
-    EXPECT_EQ(state::entryCycle.activeField, c.fieldAfter) << c.what;
-    EXPECT_EQ(state::entryCycle.cursorPos, c.cursorAfter) << c.what;
+    EXPECT_EQ(contest::contest.callField, c.callAfter) << c.what;
+    EXPECT_EQ(contest::contest.rcvdField, c.rcvdAfter) << c.what;
+    EXPECT_EQ(contest::entryCycle.activeField, c.fieldAfter) << c.what;
+    EXPECT_EQ(contest::entryCycle.cursorPos, c.cursorAfter) << c.what;
   }
 }
 
 TEST_F(SendingKeyTest, ACallTypedWhileSendingHoldsNineCharactersANumberFour) {
-  state::contest.callField = "QQ3ABCDEF";
-  state::entryCycle.cursorPos = 10;
+  contest::contest.callField = "QQ3ABCDEF";
+  contest::entryCycle.cursorPos = 10;
   handle(character('G'));
-  EXPECT_EQ(state::contest.callField, "QQ3ABCDEF");
+  EXPECT_EQ(contest::contest.callField, "QQ3ABCDEF");
 
-  state::contest.rcvdField = "1234";
-  state::entryCycle.activeField = 2;
-  state::entryCycle.cursorPos = 5;
+  contest::contest.rcvdField = "1234";
+  contest::entryCycle.activeField = 2;
+  contest::entryCycle.cursorPos = 5;
   handle(character('5'));
-  EXPECT_EQ(state::contest.rcvdField, "1234");
+  EXPECT_EQ(contest::contest.rcvdField, "1234");
 }
 
 TEST_F(SendingKeyTest, AltWDropsTheEntryAndEscStopsTheSend) {
   handle(extended(keys::kAltW));
-  EXPECT_EQ(state::contest.callField, "");
-  EXPECT_TRUE(state::contest.entryReset);
+  EXPECT_EQ(contest::contest.callField, "");
+  EXPECT_TRUE(contest::contest.entryReset);
   EXPECT_FALSE(sending.sendAborted);
   handle(character(keys::kEsc));
   EXPECT_TRUE(sending.sendAborted);
 }
 
 TEST_F(SendingKeyTest, EnterCommitsAfterTheSendOnlyWithBothFieldsFilled) {
-  state::contest.rcvdField.clear();
+  contest::contest.rcvdField.clear();
   handle(character(keys::kEnter));
-  EXPECT_FALSE(state::entryCycle.commitRequested);
-  state::contest.rcvdField = "12";
+  EXPECT_FALSE(contest::entryCycle.commitRequested);
+  contest::contest.rcvdField = "12";
   handle(character(keys::kEnter));
-  EXPECT_TRUE(state::entryCycle.commitRequested);
+  EXPECT_TRUE(contest::entryCycle.commitRequested);
   EXPECT_FALSE(sending.sendAborted);
 }
 
@@ -467,9 +468,9 @@ TEST_F(SendingKeyTest, FunctionKeysAndInsQueueTheNextMessage) {
   cases.push_back({keys::kF12, 12});
   cases.push_back({keys::kIns, 11});
   for (const Case& c : cases) {
-    state::contest.pendingMessage = 0;
+    contest::contest.pendingMessage = 0;
     handle(extended(c.scanCode));
-    EXPECT_EQ(state::contest.pendingMessage, c.message) << int{c.scanCode};
+    EXPECT_EQ(contest::contest.pendingMessage, c.message) << int{c.scanCode};
   }
 }
 
@@ -484,12 +485,12 @@ TEST_F(SendingKeyTest, UpAndDownChangeAllThreeUnitsWithinTheirLimits) {
       {90, keys::kDown, 94}, {94, keys::kDown, 98}, {98, keys::kDown, 98}, {96, keys::kDown, 96},
   };
   for (const Case& c : cases) {
-    state::contest.dotLength = c.dotLength;
+    contest::contest.dotLength = c.dotLength;
     sending.currentUnit = c.dotLength;
     sending.baseUnit = static_cast<std::uint16_t>(c.dotLength * 2 / 3);
     std::uint16_t base = sending.baseUnit;
     handle(extended(c.scanCode));
-    EXPECT_EQ(state::contest.dotLength, c.after) << c.dotLength;
+    EXPECT_EQ(contest::contest.dotLength, c.after) << c.dotLength;
     EXPECT_EQ(sending.currentUnit, c.after) << c.dotLength;
     EXPECT_EQ(sending.baseUnit, base + c.after - c.dotLength) << c.dotLength;
   }
@@ -507,38 +508,38 @@ TEST_F(SendingKeyTest, PgUpAndPgDnStepTheSentNumberWithinItsLimits) {
                         {1, keys::kPgDn, 1},
                         {99, keys::kPgUp, 100}};
   for (const Case& c : cases) {
-    state::contest.sentNumber = c.number;
+    contest::contest.sentNumber = c.number;
     handle(extended(c.scanCode));
-    EXPECT_EQ(state::contest.sentNumber, c.after) << c.number;
+    EXPECT_EQ(contest::contest.sentNumber, c.after) << c.number;
   }
-  EXPECT_EQ(state::contest.sentNumberText, "100");
+  EXPECT_EQ(contest::contest.sentNumberText, "100");
 }
 
 TEST_F(SendingKeyTest, CtrlSTogglesTheSidetone) {
   handle(character(keys::kCtrlS));
-  EXPECT_FALSE(state::contest.soundOn);
+  EXPECT_FALSE(contest::contest.soundOn);
   handle(character(keys::kCtrlS));
-  EXPECT_TRUE(state::contest.soundOn);
+  EXPECT_TRUE(contest::contest.soundOn);
 }
 
 TEST_F(SendingKeyTest, DuringTheAutomaticCqEveryKeyStopsTheSendAndStillWorks) {
   sending.abortOnAnyKey = true;
-  state::entryCycle.cursorPos = 6;
+  contest::entryCycle.cursorPos = 6;
   handle(character('K'));
   EXPECT_TRUE(sending.sendAborted);
-  EXPECT_EQ(state::contest.callField, "QQ3ABK");
+  EXPECT_EQ(contest::contest.callField, "QQ3ABK");
 
   sending.sendAborted = false;
   handle(extended(keys::kUp));
   EXPECT_TRUE(sending.sendAborted);
-  EXPECT_EQ(state::contest.dotLength, 26);
+  EXPECT_EQ(contest::contest.dotLength, 26);
 }
 
 TEST_F(SendingKeyTest, AltHSwitchesBetweenTheHelpAndTheResults) {
   handle(extended(keys::kAltH));
-  EXPECT_TRUE(state::contest.helpShown);
+  EXPECT_TRUE(contest::contest.helpShown);
   handle(extended(keys::kAltH));
-  EXPECT_FALSE(state::contest.helpShown);
+  EXPECT_FALSE(contest::contest.helpShown);
   EXPECT_EQ(console::attributeAt(60, 10), 0x17);  // the panel the results are drawn on
 }
 

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "contest/config_file.h"
+#include "contest/contest_state.h"
 #include "fuzz_support.h"
-#include "setup/config_file.h"
-#include "state/contest_state.h"
 
 namespace kori::fuzz {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 struct Settings {
   ShortString<12> ownCall;
@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kori;
   using namespace kori::fuzz;
   startProgramRun(size);
-  writeFile(setup::kConfigFileName, inputText(data, size));
-  setup::readConfigFile();
+  writeFile(contest::kConfigFileName, inputText(data, size));
+  contest::readConfigFile();
   checkRanges();
 
   Settings read = currentSettings();
-  setup::writeConfigFile();
-  state::contest = state::ContestState{};
-  setup::readConfigFile();
+  contest::writeConfigFile();
+  contest::contest = contest::ContestState{};
+  contest::readConfigFile();
   checkRanges();
   FUZZ_CHECK(currentSettings() == read);
   return 0;

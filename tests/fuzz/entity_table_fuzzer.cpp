@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "fuzz_support.h"
 #include "scoring/entity_table.h"
-#include "state/contest_state.h"
 
 namespace kori::fuzz {
 namespace {
 
+using contest::contest;
 using scoring::entityTable;
-using state::contest;
 
 constexpr std::uint16_t kLastCallAreaLine = 27;
 

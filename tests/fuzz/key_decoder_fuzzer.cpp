@@ -14,8 +14,8 @@
 #include <deque>
 #include <set>
 
-#include "console/keys.h"
 #include "fuzz_support.h"
+#include "platform/keys.h"
 #include "platform/linux/key_decoder.h"
 #include "platform/linux/terminal_keys.h"
 
@@ -27,7 +27,7 @@ using platform::KeyCodeTable;
 using platform::KeyDecoder;
 using platform::TerminalInput;
 
-namespace keys = console::keys;
+namespace keys = platform::keys;
 
 constexpr int kEscape = 27;
 // Ctrl+Home and the like get codes above the library's own range at run time.

@@ -5,16 +5,16 @@
 #include <map>
 #include <set>
 
+#include "contest/contest_state.h"
 #include "fuzz_support.h"
 #include "log/qso_store.h"
 #include "scoring/dupe_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::fuzz {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 constexpr std::size_t kHeaderLines = 9;
 constexpr std::size_t kLineLength = 74;
@@ -159,7 +159,7 @@ const LoadedEntities& shippedEntities() {
     LoadedEntities entities;
     FUZZ_CHECK(scoring::readEntityTable(dataPath("DXCC.lst")) == 0);
     entities.table = scoring::entityTable;
-    entities.count = state::contest.entityCount;
+    entities.count = contest::contest.entityCount;
     return entities;
   }();
   return loaded;

@@ -11,17 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "fuzz_support.h"
-#include "log/log_editor.h"
 #include "log/log_replay.h"
 #include "log/qso_store.h"
 #include "log_checks.h"
-#include "state/contest_state.h"
+#include "ui/log_editor.h"
 
 namespace kori::fuzz {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 constexpr std::size_t kRowCapacity = 54;
 constexpr std::size_t kEditedWidths[] = {3, 2, 5, 12, 4, 4};
@@ -32,7 +32,7 @@ const log::QsoRecord kOldRecord = "JAN.143.5CW18:05QQ3ABC      017 023 QQ   3";
 void checkNextToken(ShortString<kRowCapacity>& row) {
   std::string stripped(row.view());
   stripped.erase(0, std::min(stripped.find_first_not_of(' '), stripped.size()));
-  ShortString<12> token = log::nextEditToken(row);
+  ShortString<12> token = ui::nextEditToken(row);
   std::size_t blank = stripped.find(' ');
   if (blank == std::string::npos) {
     FUZZ_CHECK(token.empty());
@@ -50,7 +50,7 @@ void checkRowParsing(std::string_view text) {
   for (int i = 0; i < 8; ++i) checkNextToken(row);
 
   std::string_view kept = text.substr(0, 6);
-  log::QsoRecord record = log::recordFromRow(kOldRecord, ShortString<kRowCapacity>(text), kept);
+  log::QsoRecord record = ui::recordFromRow(kOldRecord, ShortString<kRowCapacity>(text), kept);
   FUZZ_CHECK(record.size() == 42);
   FUZZ_CHECK(record.view().substr(0, 6) == kOldRecord.view().substr(0, 6));
   std::string keptPadded(kept);
@@ -67,12 +67,12 @@ void checkRowParsing(std::string_view text) {
     at += width;
   }
 
-  ShortString<46> shown = log::editorRowOf(record);
+  ShortString<46> shown = ui::editorRowOf(record);
   FUZZ_CHECK(shown.size() == 44);
   // A row shown and stored unchanged gives its record back, as long as no
   // field is empty (an empty one moves the later fields left).
   if (everyFieldFilled)
-    FUZZ_CHECK(log::recordFromRow(record, shown, record.view().substr(36)) == record);
+    FUZZ_CHECK(ui::recordFromRow(record, shown, record.view().substr(36)) == record);
 }
 
 std::string oldLog(int qsos) {
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   contest.callField = "SAVED";
   contest.rcvdField = "12";
 
-  log::editLog();
+  ui::editLog();
 
   FUZZ_CHECK(contest.callField == "SAVED");
   FUZZ_CHECK(contest.rcvdField == "12");

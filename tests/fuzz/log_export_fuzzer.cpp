@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "fuzz_support.h"
 #include "log/log_export.h"
 #include "log/log_file.h"
@@ -16,12 +17,11 @@
 #include "log_checks.h"
 #include "scoring/dupe_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::fuzz {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 bool isEntryCharacter(char c) {
   return c == '/' || c == '?' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "contest/contest_state.h"
 #include "fuzz_support.h"
 #include "log/log_replay.h"
 #include "log_checks.h"
-#include "state/contest_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kori;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   startProgramRun(size);
   setUpStation("UA3ABC/P");
   // Sometimes a store that fills up: the log must still get every QSO.
-  state::contest.qsoCapacity = size % 2 == 1 ? 5000 : static_cast<std::uint16_t>(size / 2 % 50);
+  contest::contest.qsoCapacity = size % 2 == 1 ? 5000 : static_cast<std::uint16_t>(size / 2 % 50);
   writeFile(logName, input);
 
   log::loadLog();

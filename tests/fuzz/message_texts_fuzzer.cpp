@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "cw/key_line.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "cw/texts_file.h"
 #include "fuzz_support.h"
-#include "state/contest_state.h"
 
 namespace kori::fuzz {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 constexpr std::size_t kConsideredLength = 40;
 

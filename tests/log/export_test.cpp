@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "log/adif.h"
 #include "log/cabrillo.h"
 #include "log/log_export.h"
 #include "log/log_file.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 #include "support/program_fixture.h"
 
 namespace kori::log {
@@ -349,9 +349,9 @@ class RescoreTest : public testing::ProgramTest {
     testing::ProgramTest::SetUp();
     writeFile("DXCC.lst", kEntityList);
     scoring::readEntityTable("DXCC.lst");
-    state::contest.ownCall = "QQ9XYZ";
-    state::contest.logBaseName = "QQ9XYZ";
-    state::contest.qsoCapacity = 100;
+    contest::contest.ownCall = "QQ9XYZ";
+    contest::contest.logBaseName = "QQ9XYZ";
+    contest::contest.qsoCapacity = 100;
     scoring::resolveOwnEntity();
     scoring::resetScoring();
   }
@@ -361,12 +361,12 @@ class RescoreTest : public testing::ProgramTest {
     writeLogHeader(logFileName());
     int sent = 1;
     for (const auto& [time, call] : qsos) {
-      state::contest.dateText = "JAN.14.2024";
-      state::contest.qsoTimeText = time;
-      state::contest.callField = call;
-      state::contest.sentNumberText = std::to_string(100 + sent++);
-      state::contest.rcvdField = "023";
-      state::contest.currentTour = static_cast<std::uint8_t>(tourOfTime(time));
+      contest::contest.dateText = "JAN.14.2024";
+      contest::contest.qsoTimeText = time;
+      contest::contest.callField = call;
+      contest::contest.sentNumberText = std::to_string(100 + sent++);
+      contest::contest.rcvdField = "023";
+      contest::contest.currentTour = static_cast<std::uint8_t>(tourOfTime(time));
       logQso();
     }
     closeLog();
@@ -391,7 +391,7 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
   });
   ASSERT_EQ(scoreTable, 11u * 5u);
   scoring::TourTotals totals = scoring::tourTotals;
-  std::uint16_t ownEntity = state::contest.ownEntity;
+  std::uint16_t ownEntity = contest::contest.ownEntity;
 
   ExportRun withTable = writeExports("QQ9XYZ.log");
   EXPECT_TRUE(withTable.errors.empty());
@@ -412,9 +412,9 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
   EXPECT_EQ(scoring::tourTotals.sum.points, totals.sum.points);
   EXPECT_EQ(scoring::tourTotals.sum.multipliers, totals.sum.multipliers);
   EXPECT_EQ(scoring::tourTotals.tours[1].qsos, totals.tours[1].qsos);
-  EXPECT_EQ(state::contest.ownEntity, ownEntity);
-  EXPECT_EQ(state::contest.qsoCount, 8);
-  EXPECT_EQ(state::contest.entityCount, 4);
+  EXPECT_EQ(contest::contest.ownEntity, ownEntity);
+  EXPECT_EQ(contest::contest.qsoCount, 8);
+  EXPECT_EQ(contest::contest.entityCount, 4);
 }
 
 TEST_F(RescoreTest, WithoutTheEntityListTheScoreIsCountedWithoutIt) {
@@ -428,7 +428,7 @@ TEST_F(RescoreTest, WithoutTheEntityListTheScoreIsCountedWithoutIt) {
   EXPECT_EQ(run.claimedScore, 0u);  // no entities: no points
   EXPECT_EQ(run.qsoCount, 2u);
   // The program's own list and totals stay.
-  EXPECT_EQ(state::contest.entityCount, 4);
+  EXPECT_EQ(contest::contest.entityCount, 4);
   EXPECT_EQ(scoring::entityShortName(1), "QQ  ");
   EXPECT_EQ(scoring::tourTotals.sum.points, 3);
 }

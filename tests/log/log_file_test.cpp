@@ -11,15 +11,15 @@
 #include <functional>
 
 #include "console/console.h"
+#include "contest/contest_state.h"
 #include "log/log_fixture.h"
 #include "log/qso_store.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::log {
 namespace {
 
-using state::contest;
+using contest::contest;
 using testing::placed;
 
 class LogFileTest : public testing::LogTest {
@@ -276,7 +276,7 @@ TEST_F(LogWriteFailureTest, LogThatCannotBeOpenedShowsDiskWritingErrorAndEndsWit
   replaceLogBy([](const std::string& path) { std::filesystem::create_directory(path); });
   std::int64_t before = fake.nowMicros();
 
-  state::ProgramExit exit = expectEnd([&] { commit("YY2B", "2", "18:06", "002"); });
+  base::ProgramExit exit = expectEnd([&] { commit("YY2B", "2", "18:06", "002"); });
 
   EXPECT_EQ(exit.code, EISDIR);
   EXPECT_EQ(console::rowText(1, 1, 21), "DISK WRITING ERROR " + std::to_string(EISDIR));
@@ -291,7 +291,7 @@ TEST_F(LogWriteFailureTest, FullDiskOnAppendIsAFatalErrorWithItsNumber) {
   commit("QQ3ABC", "1", "18:05", "001");
   replaceLogBy([](const std::string& path) { std::filesystem::create_symlink("/dev/full", path); });
 
-  state::ProgramExit exit = expectEnd([&] { commit("YY2B", "2", "18:06", "002"); });
+  base::ProgramExit exit = expectEnd([&] { commit("YY2B", "2", "18:06", "002"); });
 
   EXPECT_EQ(exit.code, ENOSPC);
   EXPECT_NE(exit.report.find(std::to_string(ENOSPC)), std::string::npos);
@@ -309,7 +309,7 @@ TEST_F(LogWriteFailureTest, WriteFailingPartWayLeavesTheEarlierQsosIntact) {
   limit.rlim_cur = committed.size() + 10;
   auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  state::ProgramExit exit = expectEnd([&] { commit("XX9Q", "3", "18:07", "003"); });
+  base::ProgramExit exit = expectEnd([&] { commit("XX9Q", "3", "18:07", "003"); });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previousHandler);
 

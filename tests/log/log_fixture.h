@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/program_exit.h"
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_replay.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
-#include "state/program_exit.h"
 #include "support/program_fixture.h"
 
 namespace kori::testing {
@@ -68,8 +68,8 @@ class LogTest : public ProgramTest {
     resetAllState();
     scoring::loadEntityTable();
     scoring::resetScoring();
-    state::contest.qsoCapacity = 5000;
-    state::contest.ownCall = call;
+    contest::contest.qsoCapacity = 5000;
+    contest::contest.ownCall = call;
     scoring::resolveOwnEntity();
   }
 
@@ -81,7 +81,7 @@ class LogTest : public ProgramTest {
 
   // A log with its header only, as a start with no old log leaves it.
   void startNewLog() {
-    state::contest.logBaseName = log::logBaseNameFor(state::contest.ownCall);
+    contest::contest.logBaseName = log::logBaseNameFor(contest::contest.ownCall);
     log::writeLogHeader(log::logFileName());
     log::closeLog();
   }
@@ -89,7 +89,7 @@ class LogTest : public ProgramTest {
   // The QSO cycle's commit: time HH:MM, then commitQso.
   void commit(const std::string& call, const std::string& rcvd, const std::string& time,
               const std::string& sent = "") {
-    auto& contest = state::contest;
+    auto& contest = contest::contest;
     if (!sent.empty()) contest.sentNumberText = sent;
     contest.callField = call;
     contest.rcvdField = rcvd;
@@ -123,10 +123,10 @@ class LogTest : public ProgramTest {
 
   // Runs code that must end the program; returns the exit.
   template <typename Code>
-  state::ProgramExit expectEnd(Code code) {
+  base::ProgramExit expectEnd(Code code) {
     try {
       code();
-    } catch (const state::ProgramExit& exit) {
+    } catch (const base::ProgramExit& exit) {
       return exit;
     }
     ADD_FAILURE() << "the program did not end";

@@ -7,18 +7,18 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_fixture.h"
 #include "log/qso_store.h"
 #include "platform/fake/fake_platform.h"
 #include "scoring/dupe_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::log {
 namespace {
 
-using state::contest;
+using contest::contest;
 using testing::placed;
 
 // A QSO line as the program writes it, with free scoring columns.
@@ -306,7 +306,7 @@ TEST_F(LogReplayTest, StartThatDiesDuringTheReplayLeavesTheOldLogInPlace) {
   std::string old = readFile("XX1AA.log");
   std::filesystem::create_symlink("/dev/full", platform::temporaryNameFor("XX1AA.log"));
 
-  state::ProgramExit exit = expectEnd([&] { startWithLog(); });
+  base::ProgramExit exit = expectEnd([&] { startWithLog(); });
 
   EXPECT_EQ(exit.code, ENOSPC);
   EXPECT_EQ(readFile("XX1AA.log"), old);
@@ -325,7 +325,7 @@ TEST_F(LogReplayTest, LogNameTakenByAFolderIsAFatalErrorThatKeepsTheFolder) {
   std::filesystem::create_directory("XX1AA.log");
   writeFile("XX1AA.log/inside", "kept");
   fake.pressKey(13);
-  state::ProgramExit exit = expectEnd([&] { startWithLog(); });
+  base::ProgramExit exit = expectEnd([&] { startWithLog(); });
   EXPECT_NE(exit.code, 0);
   EXPECT_EQ(readFile("XX1AA.log/inside"), "kept");
 }

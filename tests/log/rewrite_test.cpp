@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "console/console.h"
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_fixture.h"
 #include "log/qso_store.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::log {
 namespace {
 
-using state::contest;
+using contest::contest;
 
 // Record columns, 0-based start and width.
 struct Field {
@@ -223,7 +223,7 @@ TEST_F(RewriteTest, AFailureWhileWritingIsFatalAndLeavesThePreviousLog) {
   const std::string before = readFile("XX1AA.log");
   edit(2, kCall, "QQ3ABC");
   std::filesystem::create_directory(workDir + "/XX1AA.log.tmp");
-  state::ProgramExit exit = expectEnd([] { rewriteLog(); });
+  base::ProgramExit exit = expectEnd([] { rewriteLog(); });
   EXPECT_EQ(exit.code, EISDIR);
   EXPECT_EQ(readFile("XX1AA.log"), before);
 }

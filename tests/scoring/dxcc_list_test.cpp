@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "contest/contest_state.h"
 #include "scoring/entity_table.h"
-#include "state/contest_state.h"
 #include "support/program_fixture.h"
 
 namespace kori::scoring {
@@ -21,7 +21,7 @@ class ShippedEntityListTest : public testing::ProgramTest {
     std::string content{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
     writeFile("DXCC.lst", content);
     loadEntityTable();
-    count = state::contest.entityCount;
+    count = contest::contest.entityCount;
   }
   static std::string line(std::uint16_t n) { return entityTable.lines[n - 1].str(); }
   static std::string nameOf(std::uint16_t n) {
@@ -296,10 +296,10 @@ TEST_F(ShippedEntityListTest, OwnCallsAreAcceptedAcrossTheList) {
       {"K1ABC", "K"},   {"JA1ABC", "JA"}, {"RA9WA", "UA9W"},
   };
   for (const auto& owner : owners) {
-    state::contest.ownCall = owner.call;
+    contest::contest.ownCall = owner.call;
     resolveOwnEntity();
-    EXPECT_NE(state::contest.ownEntity, 0) << owner.call;
-    EXPECT_EQ(nameOf(state::contest.ownEntity), owner.name) << owner.call;
+    EXPECT_NE(contest::contest.ownEntity, 0) << owner.call;
+    EXPECT_EQ(nameOf(contest::contest.ownEntity), owner.name) << owner.call;
   }
 }
 

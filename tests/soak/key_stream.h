@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kori::testing {
@@ -50,7 +50,7 @@ class KeyStream {
 
   TimedKey next(Mode mode) {
     if (mode == Mode::QuitDialog) return quitAnswer();
-    if (mode == Mode::Startup) return {character(console::keys::kEnter), millis(between(50, 400))};
+    if (mode == Mode::Startup) return {character(platform::keys::kEnter), millis(between(50, 400))};
     if (!planned_.empty()) {
       TimedKey key = planned_.front();
       planned_.pop_front();
@@ -80,9 +80,9 @@ class KeyStream {
   // A key that leaves the mode (or does no harm where there is none).
   TimedKey leaving(Mode mode) {
     planned_.clear();
-    if (mode == Mode::Startup) return {character(console::keys::kEnter), millis(200)};
+    if (mode == Mode::Startup) return {character(platform::keys::kEnter), millis(200)};
     if (mode == Mode::QuitDialog) return {character('N'), millis(200)};
-    return {character(console::keys::kEsc), millis(1000)};
+    return {character(platform::keys::kEsc), millis(1000)};
   }
 
   static std::string describe(platform::Key key) {
@@ -135,16 +135,17 @@ class KeyStream {
   platform::Key anyKey() {
     static const std::vector<std::uint8_t> kScanCodes = [] {
       std::vector<std::uint8_t> codes;
-      for (int code = console::keys::kF1; code <= console::keys::kF10; ++code)
+      for (int code = platform::keys::kF1; code <= platform::keys::kF10; ++code)
         codes.push_back(static_cast<std::uint8_t>(code));
       for (std::uint8_t code :
-           {console::keys::kF11, console::keys::kF12, console::keys::kHome, console::keys::kUp,
-            console::keys::kPgUp, console::keys::kLeft, console::keys::kRight, console::keys::kEnd,
-            console::keys::kDown, console::keys::kPgDn, console::keys::kIns, console::keys::kDel,
-            console::keys::kShiftTab, console::keys::kCtrlEnd, console::keys::kCtrlPgDn,
-            console::keys::kCtrlHome, console::keys::kCtrlPgUp})
+           {platform::keys::kF11, platform::keys::kF12, platform::keys::kHome, platform::keys::kUp,
+            platform::keys::kPgUp, platform::keys::kLeft, platform::keys::kRight,
+            platform::keys::kEnd, platform::keys::kDown, platform::keys::kPgDn,
+            platform::keys::kIns, platform::keys::kDel, platform::keys::kShiftTab,
+            platform::keys::kCtrlEnd, platform::keys::kCtrlPgDn, platform::keys::kCtrlHome,
+            platform::keys::kCtrlPgUp})
         codes.push_back(code);
-      for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(console::keys::altScanCode(c));
+      for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(platform::keys::altScanCode(c));
       return codes;
     }();
     double p = std::uniform_real_distribution<double>(0, 1)(random_);
@@ -161,11 +162,11 @@ class KeyStream {
     if (p < 0.04) {
       key = character(chance(0.5) ? 'Y' : 'y');
     } else if (p < 0.05) {
-      key = character(console::keys::kEnter);
+      key = character(platform::keys::kEnter);
     } else if (p < 0.6) {
       key = character(chance(0.5) ? 'N' : 'n');
     } else if (p < 0.75) {
-      key = character(console::keys::kEsc);
+      key = character(platform::keys::kEsc);
     } else {
       do key = anyKey();
       while (!key.extended && (key.code == 'Y' || key.code == 'y' || key.code == 13));
@@ -188,20 +189,20 @@ class KeyStream {
     for (char c : call) {
       if (chance(0.04)) {
         plan(character(static_cast<std::uint8_t>(letter())));
-        plan(character(console::keys::kBackspace));
+        plan(character(platform::keys::kBackspace));
       }
       bool lower = c >= 'A' && c <= 'Z' && chance(0.2);
       plan(character(static_cast<std::uint8_t>(lower ? c - 'A' + 'a' : c)));
     }
     double p = std::uniform_real_distribution<double>(0, 1)(random_);
     if (p < 0.25) {
-      plan(extended(console::keys::kIns));  // the number is typed while the exchange goes out
+      plan(extended(platform::keys::kIns));  // the number is typed while the exchange goes out
     } else if (p < 0.35) {
-      plan(extended(static_cast<std::uint8_t>(console::keys::kF1 + between(0, 8))));
-      plan(character(console::keys::kSpace));
+      plan(extended(static_cast<std::uint8_t>(platform::keys::kF1 + between(0, 8))));
+      plan(character(platform::keys::kSpace));
     } else {
       static const std::vector<std::uint8_t> kSeparators = {
-          console::keys::kSpace, console::keys::kTab, console::keys::kEnter};
+          platform::keys::kSpace, platform::keys::kTab, platform::keys::kEnter};
       plan(character(pick(kSeparators)));
     }
     std::string number = std::to_string(between(1, chance(0.9) ? 300 : 9999));
@@ -209,18 +210,18 @@ class KeyStream {
     for (char c : number) plan(character(static_cast<std::uint8_t>(c)));
     p = std::uniform_real_distribution<double>(0, 1)(random_);
     if (p < 0.72) {
-      plan(character(console::keys::kEnter));
+      plan(character(platform::keys::kEnter));
     } else if (p < 0.88) {
       plan(character(chance(0.8) ? '+' : '='));
     } else if (p < 0.93) {
-      plan(extended(console::keys::kAltW));
+      plan(extended(platform::keys::kAltW));
     } else if (p < 0.97) {
-      plan(character(console::keys::kEsc));
+      plan(character(platform::keys::kEsc));
     }
   }
 
   TimedKey entryKey() {
-    namespace keys = console::keys;
+    namespace keys = platform::keys;
     struct Choice {
       double weight;
       platform::Key key;
@@ -277,11 +278,11 @@ class KeyStream {
     if (p < 0.35) {
       key = character(static_cast<std::uint8_t>(chance(0.7) ? letter() : digit()));
     } else if (p < 0.45) {
-      key = character(console::keys::kEsc);
+      key = character(platform::keys::kEsc);
     } else if (p < 0.55) {
-      key = extended(static_cast<std::uint8_t>(console::keys::kF1 + between(0, 9)));
+      key = extended(static_cast<std::uint8_t>(platform::keys::kF1 + between(0, 9)));
     } else if (p < 0.6) {
-      key = character(console::keys::kEnter);
+      key = character(platform::keys::kEnter);
     } else {
       key = anyKey();
     }
@@ -289,7 +290,7 @@ class KeyStream {
   }
 
   TimedKey senderKey() {
-    namespace keys = console::keys;
+    namespace keys = platform::keys;
     double p = std::uniform_real_distribution<double>(0, 1)(random_);
     platform::Key key;
     if (p < 0.5) {
@@ -313,7 +314,7 @@ class KeyStream {
   }
 
   TimedKey logEditorKey() {
-    namespace keys = console::keys;
+    namespace keys = platform::keys;
     double p = std::uniform_real_distribution<double>(0, 1)(random_);
     platform::Key key;
     if (p < 0.3) {
@@ -344,7 +345,7 @@ class KeyStream {
   }
 
   TimedKey messageEditorKey() {
-    namespace keys = console::keys;
+    namespace keys = platform::keys;
     double p = std::uniform_real_distribution<double>(0, 1)(random_);
     platform::Key key;
     if (p < 0.45) {
@@ -375,7 +376,7 @@ class KeyStream {
   }
 
   TimedKey settingEditorKey() {
-    namespace keys = console::keys;
+    namespace keys = platform::keys;
     double p = std::uniform_real_distribution<double>(0, 1)(random_);
     platform::Key key;
     if (p < 0.4) {

@@ -23,7 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "base/program_exit.h"
 #include "console/console.h"
+#include "contest/contest_state.h"
 #include "cw/key_line.h"
 #include "cw/messages.h"
 #include "log/log_format.h"
@@ -32,9 +35,6 @@
 #include "scoring/dupe_table.h"
 #include "scoring/tour_totals.h"
 #include "soak/key_stream.h"
-#include "state/contest_state.h"
-#include "state/main_loop.h"
-#include "state/program_exit.h"
 #include "support/program_fixture.h"
 
 namespace kori::testing {
@@ -117,8 +117,8 @@ struct ContestSnapshot {
 ContestSnapshot takeSnapshot() {
   ContestSnapshot snapshot;
   snapshot.totals = scoring::tourTotals;
-  snapshot.qsoCount = state::contest.qsoCount;
-  snapshot.dupeCount = state::contest.dupeCount;
+  snapshot.qsoCount = contest::contest.qsoCount;
+  snapshot.dupeCount = contest::contest.dupeCount;
   for (std::uint16_t i = 0; i < snapshot.qsoCount && i < log::kQsoStoreSlots; ++i)
     snapshot.records.push_back(log::qsoStore.records[i].str());
   for (std::uint16_t i = 0; i < snapshot.dupeCount && i < scoring::kDupeEntries; ++i)
@@ -267,7 +267,7 @@ class SoakTest : public ProgramTest {
 
   // The first invariant of the contest state that does not hold; empty when all do.
   std::string brokenInvariant() const {
-    const state::ContestState& contest = state::contest;
+    const contest::ContestState& contest = contest::contest;
     if (contest.entityCount > 500) return "entityCount " + std::to_string(contest.entityCount);
     if (contest.dupeCount > scoring::kDupeEntries || (running && contest.dupeCount < 1))
       return "dupeCount " + std::to_string(contest.dupeCount);
@@ -311,7 +311,7 @@ class SoakTest : public ProgramTest {
       return "rcvdField [" + contest.rcvdField.str() + "]";
     if (contest.qsoCount > totals.sum.qsos)
       return "qsoCount " + std::to_string(contest.qsoCount) + " over the QSOs logged";
-    const state::EntryCycle& cycle = state::entryCycle;
+    const contest::EntryCycle& cycle = contest::entryCycle;
     std::size_t length =
         cycle.activeField == 1 ? contest.callField.size() : contest.rcvdField.size();
     if ((cycle.activeField != 1 && cycle.activeField != 2) || cycle.cursorPos < 1 ||
@@ -398,7 +398,7 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
     running = false;
     try {
       console::setBreakCheck(false);
-      state::startUp();
+      app::startUp();
       running = true;
       ++starts;
       if (beforeEnd) {
@@ -407,8 +407,8 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
                                   << linesTheReplaySkips(fileText(kBackupName)) << "\n"
                                   << trail();
       }
-      for (;;) state::runQsoCycle();
-    } catch (const state::ProgramExit& exit) {
+      for (;;) app::runQsoCycle();
+    } catch (const base::ProgramExit& exit) {
       ASSERT_EQ(exit.code, 0) << exit.report << "\n" << trail();
       // A key typed at a crash can end the next start at its first prompt,
       // before the log is read: the log stays as the last run left it.
@@ -446,7 +446,7 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
   EXPECT_EQ(shape.qsoLines, memory.totals.sum.qsos);
   resetAllState();
   running = false;
-  state::startUp();
+  app::startUp();
   EXPECT_EQ(snapshotDifference(memory, takeSnapshot()), "")
       << "replay at the end; log lines it skips: " << linesTheReplaySkips(fileText(kBackupName));
 

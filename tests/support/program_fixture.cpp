@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "console/console.h"
+#include "contest/contest_state.h"
 #include "cw/key_line.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
@@ -15,13 +16,12 @@
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
 #include "scoring/tour_totals.h"
-#include "state/contest_state.h"
 
 namespace kori::testing {
 
 void resetAllState() {
-  state::contest = state::ContestState{};
-  state::entryCycle = state::EntryCycle{};
+  contest::contest = contest::ContestState{};
+  contest::entryCycle = contest::EntryCycle{};
   console::console = console::ConsoleState{};
   scoring::entityTable = scoring::EntityTable{};
   scoring::dupeTable = scoring::DupeTable{};

@@ -1,7 +1,7 @@
 #include "platform/linux/key_decoder.h"
 
-#include "console/keys.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace kori::platform {
 namespace {
@@ -59,7 +59,7 @@ void KeyDecoder::feedCharacter(int c, std::deque<Key>& keys) {
       } else if (isLetter(c)) {
         state_ = State::kGround;
         char upper = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-        keys.push_back({true, console::keys::altScanCode(upper)});
+        keys.push_back({true, platform::keys::altScanCode(upper)});
       } else if (isControl(c) || c > kDelete) {
         // Not a sequence: the Esc and the key after it.
         state_ = State::kGround;

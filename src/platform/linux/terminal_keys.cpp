@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 
 namespace kori::platform {
 namespace {
 
-namespace keys = console::keys;
+namespace keys = platform::keys;
 
 Key extended(std::uint8_t scanCode) { return {true, scanCode}; }
 

@@ -1,0 +1,10 @@
+// The main-screen key dispatcher.
+#pragma once
+
+namespace kori::app {
+
+// Sends a queued message, waits for one key while the clock runs, and carries
+// the key out.
+void dispatchKey();
+
+}  // namespace kori::app

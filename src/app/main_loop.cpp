@@ -1,0 +1,73 @@
+#include "app/main_loop.h"
+
+#include "app/dispatch.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "contest/contest_state.h"
+#include "cw/messages.h"
+#include "cw/morse.h"
+#include "log/log_file.h"
+#include "scoring/entity_table.h"
+#include "scoring/tour_totals.h"
+#include "ui/entry.h"
+#include "ui/main_screen.h"
+#include "ui/startup_dialogs.h"
+
+namespace kori::app {
+
+using contest::contest;
+using contest::entryCycle;
+using ui::stepSentNumber;
+
+base::ProgramExit runProgram() {
+  try {
+    console::setBreakCheck(false);
+    startUp();
+    for (;;) runQsoCycle();
+  } catch (base::ProgramExit& exit) {
+    return exit;
+  }
+}
+
+void startUp() {
+  ui::showTitle();
+  ui::checkMemory();
+  cw::initMorseTable();
+  cw::loadMessageTexts();
+  scoring::loadEntityTable();
+  scoring::resetScoring();
+  ui::ownCallDialog();
+  ui::drawMainScreen();
+}
+
+void runQsoCycle() {
+  clearEntry();
+  for (;;) {
+    while (!entryCycle.commitRequested && !contest.entryReset) dispatchKey();
+    if (!entryCycle.commitRequested) return;
+    if (!contest.callField.empty() && !contest.rcvdField.empty()) break;
+    // A field was emptied after Enter during a send: such a line would not
+    // replay. Alt+W drops the QSO; a correction goes on with it.
+    entryCycle.commitRequested = false;
+    if (contest.entryReset) return;
+  }
+  contest.qsoTimeText = log::currentTimeText().view().substr(0, 5);
+  contest.lastCall = contest.callField;
+  contest.lastSentNumberText = contest.sentNumberText;
+  log::commitQso();
+  stepSentNumber(+1);
+}
+
+void clearEntry() {
+  entryCycle = contest::EntryCycle{};
+  contest.dupeFlag = false;
+  contest.callField.clear();
+  contest.rcvdField.clear();
+  contest.entryReset = false;
+  ui::showRecentQsos();
+  ui::showResults();
+  ui::showTourMultipliers();
+  console::openPanel(35, 23, 49, 23, 1, 15);
+}
+
+}  // namespace kori::app

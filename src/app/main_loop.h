@@ -1,0 +1,16 @@
+// The spine: the start-up sequence once, then QSO entry cycles for ever.
+#pragma once
+
+#include "base/program_exit.h"
+
+namespace kori::app {
+
+// Runs start-up and the endless cycle until something ends the program.
+base::ProgramExit runProgram();
+void startUp();
+// One QSO entry cycle: clear, dispatch keys, commit a complete QSO.
+void runQsoCycle();
+// Empties the QSO in hand and redraws the entry-related panels.
+void clearEntry();
+
+}  // namespace kori::app

@@ -1,0 +1,15 @@
+#include "base/program_exit.h"
+
+#include <cstring>
+
+namespace kori::base {
+
+void endProgram(int code, std::string report) { throw ProgramExit{code, std::move(report)}; }
+
+void fatalIoError(int errorNumber) {
+  std::string report =
+      "zt-kori: I/O error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
+  throw ProgramExit{errorNumber, std::move(report)};
+}
+
+}  // namespace kori::base

@@ -1,0 +1,22 @@
+// Ending the program from anywhere: every end travels to main as a
+// ProgramExit, so one path restores the terminal and puts the key line idle,
+// and tests can observe an end and its code without the test process exiting.
+#pragma once
+
+#include <string>
+
+namespace kori::base {
+
+struct ProgramExit {
+  int code = 0;
+  std::string report;  // printed on standard error once the terminal is restored
+};
+
+// Orderly end: the caller has reset the screen as it wants it left.
+[[noreturn]] void endProgram(int code = 0, std::string report = {});
+
+// A failed read, write or close of an open file: ends with the error number
+// (errno) as exit code and a short report.
+[[noreturn]] void fatalIoError(int errorNumber);
+
+}  // namespace kori::base

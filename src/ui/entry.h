@@ -1,0 +1,26 @@
+// The QSO entry fields with their cursor, the clock of the main screen with
+// the tour tracking, and the stepping of the sent serial number.
+#pragma once
+
+namespace kori::ui {
+
+enum class EntryCommand { Right, End, Del };
+
+// Applies one editing key (Backspace, Esc, '0'..'9', '/', '?', 'A'..'Z') to
+// the active field; the call field then runs the partial-call check.
+void editEntryKey(char key);
+void editEntryKey(EntryCommand command);
+// Switches the active field; the cursor goes behind the new field's text.
+void toggleField();
+// Redraws the active field and places the cursor in it.
+void redrawActiveField();
+// Redraws changed clock digits, follows the tour, then redrawActiveField.
+void updateClock();
+// After a tour change: the tour panels unless the help covers them.
+void refreshTourPanels();
+// step is +1, -1 or 0; rebuilds sentNumberText and shows it.
+void stepSentNumber(int step);
+// sentNumber from the digits of sentNumberText, stepped by +1.
+void recomputeSentNumber();
+
+}  // namespace kori::ui

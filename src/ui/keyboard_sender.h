@@ -1,0 +1,11 @@
+// Keying what is typed, the automatic CQ, and the PTT lead and CQ pause editors.
+#pragma once
+
+namespace kori::ui {
+
+void keyboardSender();
+void autoCq();
+void editPttDelay();
+void editAutoCqPause();
+
+}  // namespace kori::ui

@@ -1,0 +1,286 @@
+#include "ui/log_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "console/key_table.h"
+#include "console/screen.h"
+#include "contest/contest_state.h"
+#include "log/log_rewrite.h"
+#include "platform/keys.h"
+#include "ui/main_screen.h"
+
+namespace kori::ui {
+
+using log::QsoRecord;
+using log::qsoStore;
+using log::rewriteLog;
+namespace {
+
+namespace keys = platform::keys;
+using contest::contest;
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kLightGrey = 7;
+constexpr int kYellow = 14;
+
+// The rows stand over the recent-QSO window, one column wider on the left.
+constexpr int kLeftColumn = 3;
+constexpr int kRightColumn = 49;
+constexpr int kRowWidth = kRightColumn - kLeftColumn + 1;  // 47
+constexpr int kFirstRow = 17;
+constexpr int kMostRows = 6;
+constexpr std::size_t kShownLength = 44;
+// The cursor keys reach the band up to the blank after the received number.
+constexpr int kFirstCursor = 2;
+constexpr int kLastCursor = 37;
+
+// Record columns (0-based start, width) in the order of the row.
+struct Column {
+  std::size_t start, width;
+};
+constexpr std::array<Column, 8> kRowColumns = {
+    {{6, 3}, {9, 2}, {11, 5}, {16, 12}, {28, 4}, {32, 4}, {36, 4}, {40, 2}}};
+// The six fields an edited row gives back, by their widths.
+constexpr std::array<std::size_t, 6> kEditedWidths = {3, 2, 5, 12, 4, 4};
+constexpr std::size_t kKeptStart = 36;  // entity and points
+constexpr std::size_t kKeptWidth = 6;
+
+struct LogEditor {
+  int rows = 0;  // editorRows, fixed while the editor runs
+  int top = 0;   // editorTop: records above the first row
+  int row = 1;   // editorRow, 1..rows
+  int cursor = kLastCursor;
+  std::array<ShortString<46>, kMostRows> rowTexts;
+  ShortString<54> rowText;  // editorRowText
+  ShortString<6> keptColumns;
+  bool rowChanged = false;
+  bool logChanged = false;
+  bool leave = false;
+};
+
+int lastTop(const LogEditor& editor) { return contest.qsoCount - editor.rows; }
+
+QsoRecord& recordAt(int number) { return qsoStore.records[static_cast<std::size_t>(number - 1)]; }
+
+void typeCharacter(LogEditor& editor, char character) {
+  // Past the row window the cursor cannot be shown: what is typed there goes
+  // to the end of the row.
+  std::size_t at = editor.rowText.size();
+  if (editor.cursor <= kRowWidth)
+    at = std::min(static_cast<std::size_t>(editor.cursor - 1), editor.rowText.size());
+  editor.rowText.insert(at, character);
+  ++editor.cursor;
+  editor.rowChanged = true;
+}
+
+void backspace(LogEditor& editor, std::size_t lengthBefore) {
+  if (lengthBefore == 0 || editor.cursor <= kFirstCursor) return;
+  editor.rowText.erase(static_cast<std::size_t>(editor.cursor - 2));
+  --editor.cursor;
+  editor.rowChanged = true;
+}
+
+void deleteAtCursor(LogEditor& editor) {
+  editor.rowText.erase(static_cast<std::size_t>(editor.cursor - 1));
+  editor.rowChanged = true;
+}
+
+void requestLeave(LogEditor& editor) { editor.leave = true; }
+void home(LogEditor& editor) { editor.cursor = kFirstCursor; }
+void end(LogEditor& editor) { editor.cursor = kLastCursor; }
+void left(LogEditor& editor) {
+  if (editor.cursor > kFirstCursor) --editor.cursor;
+}
+void right(LogEditor& editor) {
+  if (editor.cursor < kLastCursor) ++editor.cursor;
+}
+void up(LogEditor& editor) {
+  if (editor.row > 1) {
+    --editor.row;
+  } else if (editor.top > 0) {
+    --editor.top;
+  }
+}
+void down(LogEditor& editor) {
+  if (editor.row < editor.rows) {
+    ++editor.row;
+  } else if (editor.top < lastTop(editor)) {
+    ++editor.top;
+  }
+}
+// Paging keeps the row: the records move under the cursor.
+void pageUp(LogEditor& editor) { editor.top = editor.top > 4 ? editor.top - 5 : 0; }
+void pageDown(LogEditor& editor) {
+  if (2 * editor.rows + editor.top < contest.qsoCount) {
+    editor.top += editor.rows;
+  } else {
+    editor.top = lastTop(editor);
+  }
+}
+void lastRecord(LogEditor& editor) {
+  editor.top = lastTop(editor);
+  editor.row = editor.rows;
+}
+void firstRecord(LogEditor& editor) {
+  editor.top = 0;
+  editor.row = 1;
+}
+
+constexpr console::ExtendedBinding<LogEditor> kExtendedKeys[] = {
+    {keys::kAltE, requestLeave},
+    {keys::kAltX, requestLeave},
+    {keys::kHome, home},
+    {keys::kEnd, end},
+    {keys::kLeft, left},
+    {keys::kRight, right},
+    {keys::kDel, deleteAtCursor},
+    {keys::kUp, up},
+    {keys::kDown, down},
+    {keys::kPgUp, pageUp},
+    {keys::kPgDn, pageDown},
+    {keys::kCtrlEnd, lastRecord},
+    {keys::kCtrlPgDn, lastRecord},
+    {keys::kCtrlHome, firstRecord},
+    {keys::kCtrlPgUp, firstRecord},
+};
+
+bool typeable(char character) {
+  // '/', the digits and ':' are one run of codes.
+  return character == ' ' || (character >= '/' && character <= ':') ||
+         (character >= 'A' && character <= 'Z');
+}
+
+void carryOutKey(LogEditor& editor) {
+  std::size_t lengthBefore = editor.rowText.size();
+  std::uint8_t key = console::readKey();
+  if (key == 0) {
+    console::runExtendedKey(kExtendedKeys, console::readKey(), editor);
+    return;
+  }
+  char character = keys::upperCase(key);
+  if (typeable(character)) {
+    typeCharacter(editor, character);
+  } else if (key == keys::kBackspace) {
+    backspace(editor, lengthBefore);
+  } else if (key == keys::kEnter || key == keys::kEsc) {
+    requestLeave(editor);
+  }
+}
+
+void drawRows(LogEditor& editor) {
+  console::openPanel(kLeftColumn, kFirstRow, kRightColumn, kFirstRow + kMostRows - 1, kLightGrey,
+                     kBlack);
+  for (int row = 1; row <= editor.rows; ++row) {
+    editor.rowTexts[row - 1] = editorRowOf(recordAt(editor.top + row));
+    console::gotoXY(1, row);
+    console::writeText(editor.rowTexts[row - 1]);
+  }
+}
+
+void showEditedRow(const LogEditor& editor) {
+  int screenRow = kFirstRow - 1 + editor.row;
+  console::openPanel(kLeftColumn, screenRow, kRightColumn, screenRow, kLightGrey, kBlack);
+  console::writeText(editor.rowText.view().substr(0, kShownLength));
+  console::gotoXY(editor.cursor, 1);  // beyond the window the cursor stays behind the text
+}
+
+// Edits one row until the cursor leaves it or a leave key comes; a changed
+// row goes into its record.
+void editRow(LogEditor& editor) {
+  const int enteredTop = editor.top;
+  const int enteredRow = editor.row;
+  QsoRecord& record = recordAt(enteredTop + enteredRow);
+  editor.rowText = editor.rowTexts[enteredRow - 1];
+  ShortString<44> padded = record;
+  padded.padTo(44);
+  editor.keptColumns = padded.view().substr(kKeptStart, kKeptWidth);
+  editor.rowChanged = false;
+
+  while (editor.row == enteredRow && editor.top == enteredTop && !editor.leave) {
+    showEditedRow(editor);
+    carryOutKey(editor);
+  }
+  if (!editor.rowChanged) return;
+  record = recordFromRow(record, editor.rowText, editor.keptColumns);
+  editor.rowTexts[enteredRow - 1] = editorRowOf(record);
+  editor.logChanged = true;
+}
+
+void restoreMainScreen() {
+  console::openPanel(kLeftColumn, kFirstRow, kLeftColumn, kFirstRow + kMostRows - 1, kBlue,
+                     kLightGrey);
+  // The title stood on the log frame's top line: draw the line again.
+  console::setWindow(20, 15, 35, 15);
+  console::writeText(std::string(14, '\xC4'));
+  ui::showRecentQsos();
+  ui::showResults();
+}
+
+}  // namespace
+
+ShortString<46> editorRowOf(const QsoRecord& record) {
+  std::string columns = record.str();
+  columns.resize(42, ' ');
+  std::string row;
+  for (const Column& column : kRowColumns)
+    row.append(" ").append(columns, column.start, column.width);
+  return ShortString<46>(row);
+}
+
+ShortString<12> nextEditToken(ShortString<54>& rowText) {
+  std::size_t blanks = 0;
+  while (blanks < rowText.size() && rowText[blanks] == ' ') ++blanks;
+  rowText.erase(0, blanks);
+  std::size_t blank = rowText.view().find(' ');
+  if (blank == std::string_view::npos) return {};
+  ShortString<12> token = rowText.view().substr(0, blank);
+  rowText.erase(0, blank);
+  return token;
+}
+
+QsoRecord recordFromRow(const QsoRecord& old, ShortString<54> rowText,
+                        std::string_view keptColumns) {
+  rowText.append(std::string(40, ' '));
+  std::string record = old.str().substr(0, 6);
+  record.resize(6, ' ');
+  for (std::size_t width : kEditedWidths) {
+    std::string token = nextEditToken(rowText).str();
+    token.resize(width, ' ');
+    record += token;
+  }
+  std::string kept(keptColumns.substr(0, kKeptWidth));
+  kept.resize(kKeptWidth, ' ');
+  return QsoRecord(record + kept);
+}
+
+void editLog() {
+  console::openPanel(20, 15, 33, 15, kBlue, kYellow);
+  console::writeText(" LOG EDITION:");
+  const ShortString<12> savedCall = contest.callField;
+  const ShortString<4> savedRcvd = contest.rcvdField;
+
+  // The editor opens on the last logged QSO with the last six shown.
+  LogEditor editor;
+  editor.rows = std::min<int>(contest.qsoCount, kMostRows);
+  editor.top = contest.qsoCount - editor.rows;
+  editor.row = editor.rows;
+
+  while (!editor.leave) {
+    const int drawnTop = editor.top;
+    drawRows(editor);
+    // A row left behind keeps what it showed until the rows are drawn again.
+    while (editor.top == drawnTop && !editor.leave) editRow(editor);
+  }
+
+  if (editor.logChanged) rewriteLog();
+  restoreMainScreen();
+  contest.callField = savedCall;
+  contest.rcvdField = savedRcvd;
+}
+
+}  // namespace kori::ui

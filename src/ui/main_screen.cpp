@@ -1,0 +1,258 @@
+#include "ui/main_screen.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/screen.h"
+#include "contest/contest_state.h"
+#include "log/qso_store.h"
+#include "scoring/entity_table.h"
+#include "scoring/tour_totals.h"
+#include "ui/entry.h"
+
+namespace kori::ui {
+namespace {
+
+using namespace console;
+
+using contest::contest;
+
+// Colours of the main screen.
+constexpr int kBlack = 0, kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightRed = 12,
+              kWhite = 15;
+
+constexpr int kEscBox = 11;
+
+// The help panel, one text per window row from row 1; empty rows stay blank.
+constexpr std::string_view kHelpRows[] = {
+    "",
+    "  Alt+A   Set Auto-CQ delay",
+    "  Alt+E   Edit LOG",
+    "  Alt+H   HELP On/Off",
+    "  Alt+L   Set PTT delay",
+    "  Alt+T   Edit CW TEXTs",
+    "  Alt+W   Clear QSO",
+    "  Alt+X   Exit program",
+    " Pg Up/Dn Set own SENT NR",
+    "  Alt+K   Keyboard On/Off",
+    "   \x18 \x19   CW speed Up/Down",
+    "    *    Half-baud CW",
+    "   Ins   Send STN + NR",
+    "    +    Send 'TU'+OwnCall",
+    "    -    Send 'DE'+OwnCall",
+    "   Esc   Stop CW sending",
+    "         or Clear Stn/Rcvd",
+    "",
+    " Ctrl+S  SOUND ON/OFF",
+};
+
+// Columns of a QSO record shown in the recent-QSO window: band, mode, time,
+// callsign, sent, received, entity, points (0-based start and width).
+struct RecordColumn {
+  std::size_t start, width;
+};
+constexpr RecordColumn kRecentColumns[] = {{6, 3},  {9, 2},  {11, 5}, {16, 12},
+                                           {28, 4}, {32, 4}, {36, 4}, {40, 2}};
+
+constexpr int kRecentRows = 6;
+constexpr int kShownMultipliers = 28;  // four columns of seven
+
+void writeTourRow(std::string_view label, const scoring::TourCounts& counts) {
+  writeText(label, 4);
+  writeNumber(counts.qsos, 6);
+  writeNumber(counts.points, 6);
+  writeNumber(counts.multipliers, 5);
+}
+
+// Restores the active window, its colours and the cursor when it goes.
+class KeepWindow {
+ public:
+  KeepWindow()
+      : left_(console::console.windowLeft),
+        top_(console::console.windowTop),
+        right_(console::console.windowRight),
+        bottom_(console::console.windowBottom),
+        x_(console::console.cursorX),
+        y_(console::console.cursorY),
+        textColor_(console::console.textColor),
+        background_(console::console.background) {}
+  ~KeepWindow() {
+    console::console.windowLeft = left_;
+    console::console.windowTop = top_;
+    console::console.windowRight = right_;
+    console::console.windowBottom = bottom_;
+    console::console.cursorX = x_;
+    console::console.cursorY = y_;
+    console::console.textColor = textColor_;
+    console::console.background = background_;
+  }
+  KeepWindow(const KeepWindow&) = delete;
+  KeepWindow& operator=(const KeepWindow&) = delete;
+
+ private:
+  int left_, top_, right_, bottom_, x_, y_;
+  std::uint8_t textColor_, background_;
+};
+
+}  // namespace
+
+void showTitle() {
+  toneOff();
+  resetScreen();
+  openPanel(1, 1, 80, 5, kBlue, kLightRed);
+  drawFrame(61, 1, 79, 4, kLightRed);
+  gotoXY(69, 4);
+  writeText("by QQ0XYZ");
+  openPanel(63, 2, 77, 3, kRed, kWhite);
+  writeText("  \"ZT-Veldra\"");
+  writeLine();
+  writeText("   KORI_TEST");
+}
+
+void drawMainScreen() {
+  openPanel(1, 1, 80, 25, kBlue, kLightGrey);
+  gotoXY(3, 5);
+  writeText("Check participations calls:");
+  drawDoubleFrame(65, 1, 79, 4, kLightRed);
+  setWindow(66, 2, 78, 3);
+  writeText(" \"ZT-Veldra\"");
+  writeLine();
+  writeText("  KORI_TEST");
+  for (int box = 1; box <= kEscBox; ++box) drawFkeyBox(box);
+
+  openPanel(2, 14, 50, 25, kBlue, kLightGrey);
+  writeText("  ");
+  writeText(contest.ownCall);
+  writeText(" log:");
+  drawFrame(1, 2, 49, 11, kLightGrey);
+  // The clock's digits go between these colons, on the frame's top edge.
+  gotoXY(39, 2);
+  writeText("  :  :  ");
+
+  openPanel(4, 16, 49, 16, kBlue, kCyan);
+  writeText("Mc  Md UT    Station      Sent Rec  DXCC Pts");
+  setCwKeysHeader(true);
+  openPanel(4, 25, 51, 25, kBlue, kLightGrey);
+  writeText("Alt+H for HELP");
+
+  openPanel(3, 23, 48, 23, kBlue, kWhite);
+  writeText(" ");
+  writeText(contest.bandText);
+  writeText(" ");
+  writeText(contest.modeText);
+  writeText("   :");
+  ui::stepSentNumber(0);
+}
+
+void drawFkeyBox(int box) {
+  int c = contest.fkeyColumn[box - 1];
+  // Seven columns, one wider than the frame: the next box's left edge lands
+  // on this one's right edge, so neighbours share a border.
+  openPanel(c + 1, 2, c + 7, 4, kBlue, kLightGrey);
+  gotoXY(2, 2);
+  writeText(contest.fkeyLabel[box - 1]);
+  drawFrame(1, 1, 6, 3, kLightGrey);
+  gotoXY(2, 1);
+  if (box == kEscBox) {
+    writeText("Esc");
+  } else {
+    writeChar('F');
+    writeNumber(box);
+  }
+}
+
+void showRecentQsos() {
+  openPanel(4, 17, 49, 22, kBlue, kLightGrey);
+  int count = std::min<int>(contest.qsoCount, log::kQsoStoreSlots);
+  int first = 1;
+  if (count < kRecentRows) {
+    // The records stand at the bottom of the window.
+    for (int row = count; row < kRecentRows; ++row) writeLine();
+  } else {
+    first = count - kRecentRows + 1;
+  }
+  for (int number = first; number <= count; ++number) {
+    std::string record = log::qsoStore.records[number - 1].str();
+    record.resize(42, ' ');
+    std::string line;
+    for (const RecordColumn& column : kRecentColumns) {
+      if (!line.empty()) line.push_back(' ');
+      line.append(record, column.start, column.width);
+    }
+    writeText(line);
+    if (number < count) writeLine();
+  }
+}
+
+void showResults() {
+  openPanel(52, 15, 80, 25, kBlue, kLightGrey);
+  drawFrame(2, 1, 26, 11, kLightGrey);
+  gotoXY(2, 1);
+  writeText(" ");
+  writeText(contest.ownCall);
+  writeText(" results:");
+  gotoXY(3, 2);
+  writeText("Tour  QSOs  Pts  Mult");
+
+  openPanel(54, 17, 76, 24, kBlue, kLightGrey);
+  for (int tour = 1; tour <= scoring::kTours; ++tour) {
+    bool current = tour == contest.currentTour;
+    setTextColor(current ? kBlue : kLightGrey);
+    setBackground(current ? kLightGrey : kBlue);
+    writeTourRow(contest.tourLabel[tour - 1], scoring::tourTotals.tours[tour - 1]);
+    writeText(" ");
+    writeLine();
+  }
+  setTextColor(kLightGrey);
+  setBackground(kBlue);
+  writeTourRow(" Sum", scoring::tourTotals.sum);
+}
+
+void showTourMultipliers() {
+  openPanel(52, 5, 80, 14, kBlue, kLightGrey);
+  writeText("   This tour multipliers:");
+  setTextColor(kWhite);
+  int shown = 0;
+  int tour = std::clamp<int>(contest.currentTour, 1, scoring::kTours);
+  int entities = std::min<int>(contest.entityCount, scoring::kEntityLines);
+  for (int entity = 1; entity <= entities && shown < kShownMultipliers; ++entity) {
+    if (scoring::workedFlags.flags[entity - 1][tour - 1] == 0) continue;
+    // Filled column by column: seven rows from row 7, columns six apart from 55.
+    int x = shown / 7 * 6 + 55;
+    int y = shown % 7 + 7;
+    setWindow(x, y, x + 5, y);
+    writeText(scoring::entityShortName(static_cast<std::uint16_t>(entity)));
+    ++shown;
+  }
+}
+
+void showHelp() {
+  openPanel(52, 5, 78, 25, kRed, kLightGrey);
+  // Each row is placed by position: row 2 fills the panel's width exactly,
+  // and a line end after it would leave a blank row.
+  int row = 1;
+  for (std::string_view text : kHelpRows) {
+    gotoXY(1, row++);
+    writeText(text);
+  }
+}
+
+void setTestLamp(bool on) {
+  // Lit from inside a send: the window in use and its cursor stay as they were.
+  KeepWindow keep;
+  setWindow(54, 3, 58, 3);
+  setTextColor(on ? kWhite : kLightGrey);
+  setBackground(kBlue);
+  writeText("TEST");
+}
+
+void setCwKeysHeader(bool on) {
+  if (!on) setTestLamp(false);
+  contest.cwKeysEnabled = on;
+  openPanel(3, 1, 20, 1, kBlue, on ? kLightGrey : kBlack);
+  writeText("CW FUNCs SENDER");
+}
+
+}  // namespace kori::ui

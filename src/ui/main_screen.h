@@ -1,0 +1,17 @@
+// The title banner, the main screen and the panels redrawn as the contest goes on.
+#pragma once
+
+namespace kori::ui {
+
+void showTitle();
+void drawMainScreen();
+// Function-key box 1..10 (F1..F10) or 11 (Esc).
+void drawFkeyBox(int box);
+void showRecentQsos();
+void showResults();
+void showTourMultipliers();
+void showHelp();
+void setTestLamp(bool on);
+void setCwKeysHeader(bool on);
+
+}  // namespace kori::ui

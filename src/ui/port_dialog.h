@@ -1,0 +1,12 @@
+// The keying-port dialog of start-up, and the notice of a port lost while the
+// program runs.
+#pragma once
+
+namespace kori::ui {
+
+// Sets portChoice and opens the chosen port, idle.
+void chooseKeyPort();
+// Shows once, on the bottom row, that the port was lost during the run.
+void showPortNotice();
+
+}  // namespace kori::ui

@@ -1,0 +1,24 @@
+// The start-up set-up dialogs: memory report, own callsign chain, sent
+// number and sidetone.
+#pragma once
+
+#include <cstdint>
+
+namespace kori::ui {
+
+// The largest free block the program reports and plans with. Memory is no
+// limit here, so the figure is fixed: 536000 bytes remain after the 64000 of
+// the dupe table, room for more than 5000 records of 48 bytes.
+inline constexpr std::uint32_t kFreeMemoryBytes = 600000;
+inline constexpr std::uint32_t kDupeTableBytes = 64000;
+inline constexpr std::uint32_t kQsoRecordBytes = 48;
+inline constexpr std::uint16_t kMostQsoRecords = 5000;
+
+void checkMemory();
+// The same with a given free-memory figure.
+void checkMemory(std::uint32_t largestFreeBlock);
+void ownCallDialog();
+void sentNumberDialog();
+void soundDialog();
+
+}  // namespace kori::ui
