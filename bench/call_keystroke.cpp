@@ -43,7 +43,7 @@ void fillDupeTable() {
     scoring::dupeTable.entries[index++] = flags + key;
   }
   scoring::dupeTable.entries[index++] = "1111111ZZZZZZZZ";
-  contest::contest.dupeCount = static_cast<std::uint16_t>(index);
+  contest::state.dupeCount = static_cast<std::uint16_t>(index);
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -56,7 +56,7 @@ double percentile(std::vector<double> values, double p) {
 int main() {
   platform::FakePlatform fake;
   platform::install(&fake);
-  contest::contest.ownCall = "QQ3ABC";
+  contest::state.ownCall = "QQ3ABC";
   ui::drawMainScreen();
   fillDupeTable();
   app::clearEntry();
@@ -79,7 +79,7 @@ int main() {
 
   // The partial-call search alone, for comparison within this run.
   std::vector<double> search;
-  contest::contest.callField = "QQ3A";
+  contest::state.callField = "QQ3A";
   for (int i = 0; i < 2000; ++i) {
     Clock::time_point start = Clock::now();
     scoring::checkPartial();
@@ -87,7 +87,7 @@ int main() {
   }
 
   std::printf("call-field keystroke (read, edit, partial check over %u entries, redraw, show)\n",
-              static_cast<unsigned>(contest::contest.dupeCount));
+              static_cast<unsigned>(contest::state.dupeCount));
   std::printf("  keystrokes       %zu\n", micros.size());
   std::printf("  median           %.1f us\n", percentile(micros, 0.5));
   std::printf("  90th percentile  %.1f us\n", percentile(micros, 0.9));

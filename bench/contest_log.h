@@ -62,8 +62,8 @@ inline void writeContestLog(const std::string& folder, const std::string& ownCal
   platform::FakePlatform fake;
   platform::install(&fake);
   resetToStartUp();
-  contest::contest.ownCall = ownCall;
-  contest::contest.logBaseName = ownCall;
+  contest::state.ownCall = ownCall;
+  contest::state.logBaseName = ownCall;
   scoring::resolveOwnEntity();
 
   log::writeLogHeader(ownCall + ".log");

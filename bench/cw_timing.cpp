@@ -173,9 +173,9 @@ void measureBareSleeps(FILE* out) {
 }
 
 bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
-  contest::contest.dotLength = static_cast<std::uint16_t>(unitMs);
-  contest::contest.pttDelay = kPttDelayMs;
-  contest::contest.halfBaud = false;
+  contest::state.dotLength = static_cast<std::uint16_t>(unitMs);
+  contest::state.pttDelay = kPttDelayMs;
+  contest::state.halfBaud = false;
   std::string text = messageFor(unitMs);
   cw::sendMessage(text);
 

@@ -48,7 +48,7 @@ int main() {
     log::loadLog();
     auto end = std::chrono::steady_clock::now();
     milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    replayed = contest::contest.qsoCount;
+    replayed = contest::state.qsoCount;
   }
   std::sort(milliseconds.begin(), milliseconds.end());
   auto logSize = std::filesystem::file_size("AB1AA.log");

@@ -68,7 +68,7 @@ int main() {
   std::sort(ratios.begin(), ratios.end());
 
   std::printf("rewrite of a %d-QSO log (%u records), %d runs:\n", kQsos,
-              static_cast<unsigned>(contest::contest.qsoCount), kRuns);
+              static_cast<unsigned>(contest::state.qsoCount), kRuns);
   std::printf("  rewrite median %.2f ms (fastest %.2f, slowest %.2f)\n", rewrites[kRuns / 2],
               rewrites.front(), rewrites.back());
   std::printf("  replay  median %.2f ms (fastest %.2f, slowest %.2f)\n", replays[kRuns / 2],

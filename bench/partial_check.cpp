@@ -14,7 +14,7 @@ namespace {
 using namespace kori;
 
 double microsPerCheck(const char* typed, int rounds) {
-  contest::contest.callField = typed;
+  contest::state.callField = typed;
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < rounds; ++i) scoring::checkPartial();
   std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
@@ -36,7 +36,7 @@ int main() {
     call.resize(12, ' ');
     scoring::dupeLookupInsert(call, static_cast<std::uint8_t>(1 + n % 6));
   }
-  std::printf("dupe table entries: %u\n", static_cast<unsigned>(contest::contest.dupeCount));
+  std::printf("dupe table entries: %u\n", static_cast<unsigned>(contest::state.dupeCount));
   std::printf("checkPartial, sentinel only:        %8.2f us\n", empty);
   double wide = microsPerCheck("DL", kRounds);
   std::printf("checkPartial, full table, \"DL\":     %8.2f us (%.0fx)\n", wide, wide / empty);

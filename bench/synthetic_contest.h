@@ -28,7 +28,7 @@ inline std::string syntheticPrefix(int entity) {
 
 // The tables as a start finds them: entity list read, scoring reset.
 inline void resetToStartUp() {
-  contest::contest = contest::ContestState{};
+  contest::state = contest::ContestState{};
   scoring::entityTable = scoring::EntityTable{};
   scoring::dupeTable = scoring::DupeTable{};
   scoring::tourTotals = scoring::TourTotals{};
@@ -36,8 +36,8 @@ inline void resetToStartUp() {
   log::qsoStore = log::QsoStore{};
   scoring::loadEntityTable();
   scoring::resetScoring();
-  contest::contest.qsoCapacity = 5000;
-  contest::contest.ownCall = kSyntheticCall;
+  contest::state.qsoCapacity = 5000;
+  contest::state.ownCall = kSyntheticCall;
 }
 
 // Writes DXCC.lst and AB1AA.log into the working folder.
@@ -49,7 +49,7 @@ inline void writeSyntheticContest() {
       file << static_cast<char>('1' + entity % 6) << ' ' << syntheticPrefix(entity) << ",\r\n";
   }
   resetToStartUp();
-  contest::contest.logBaseName = kSyntheticCall;
+  contest::state.logBaseName = kSyntheticCall;
   scoring::resolveOwnEntity();
   log::writeLogHeader(std::string(kSyntheticCall) + ".log");
   for (int n = 0; n < kSyntheticQsos; ++n) {

@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
 #include "ui/entry.h"
@@ -20,7 +21,8 @@
 
 namespace kori::app {
 
-using contest::contest;
+using contest::state;
+
 using contest::entryCycle;
 using ui::editEntryKey;
 using ui::EntryCommand;
@@ -36,16 +38,16 @@ constexpr int kInsMessage = 11, kThanksMessage = 12, kDeMessage = 13, kBackslash
 
 void sendMessageNumber(int number) { cw::sendMessage(cw::messageTexts.texts[number - 1]); }
 
-bool bothFieldsFilled() { return !contest.callField.empty() && !contest.rcvdField.empty(); }
+bool bothFieldsFilled() { return !state.callField.empty() && !state.rcvdField.empty(); }
 
 void requestCommit() {
   entryCycle.commitRequested = true;
-  contest.entryReset = true;
+  state.entryReset = true;
 }
 
 // Character keys.
 
-void toggleSound(char) { contest.soundOn = !contest.soundOn; }
+void toggleSound(char) { state.soundOn = !state.soundOn; }
 
 void editField(char key) { editEntryKey(key); }
 
@@ -60,17 +62,17 @@ void enterKey(char) {
 void switchField(char) { toggleField(); }
 
 void askCallAgain(char) {
-  cw::sendMessage(contest.callField.str() + "?");
+  cw::sendMessage(state.callField.str() + "?");
   entryCycle.activeField = 1;
-  entryCycle.cursorPos = static_cast<std::uint8_t>(contest.callField.size() + 1);
+  entryCycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
 }
 
 void toggleHalfBaud(char) {
   console::openPanel(21, 1, 40, 1, 1, 7);
-  if (contest.halfBaud) {
-    contest.halfBaud = false;
-  } else if (contest.cwKeysEnabled) {
-    contest.halfBaud = true;
+  if (state.halfBaud) {
+    state.halfBaud = false;
+  } else if (state.cwKeysEnabled) {
+    state.halfBaud = true;
     console::writeText("+ Half-baud CW");
   }
 }
@@ -106,12 +108,12 @@ constexpr CharacterBinding kCharacterKeys[] = {
 
 // Extended keys.
 
-void dropQso(std::uint8_t) { contest.entryReset = true; }
+void dropQso(std::uint8_t) { state.entryReset = true; }
 
 void editLogKey(std::uint8_t) {
-  if (contest.qsoCount == 0) return;
+  if (state.qsoCount == 0) return;
   ui::editLog();
-  contest.entryReset = true;
+  state.entryReset = true;
 }
 
 void showTourPanels() {
@@ -120,7 +122,7 @@ void showTourPanels() {
 }
 
 void editTexts(std::uint8_t) {
-  contest.helpShown = false;
+  state.helpShown = false;
   ui::editMessages();
   showTourPanels();
 }
@@ -128,11 +130,11 @@ void editTexts(std::uint8_t) {
 void autoCqPause(std::uint8_t) { ui::editAutoCqPause(); }
 
 void toggleHelp(std::uint8_t) {
-  if (contest.helpShown) {
-    contest.helpShown = false;
+  if (state.helpShown) {
+    state.helpShown = false;
     showTourPanels();
   } else {
-    contest.helpShown = true;
+    state.helpShown = true;
     ui::showHelp();
   }
 }
@@ -143,7 +145,7 @@ void pttDelay(std::uint8_t) { ui::editPttDelay(); }
 
 void quit(std::uint8_t) { ui::quitDialog(); }
 
-void toggleCwKeys(std::uint8_t) { ui::setCwKeysHeader(!contest.cwKeysEnabled); }
+void toggleCwKeys(std::uint8_t) { ui::setCwKeysHeader(!state.cwKeysEnabled); }
 
 void sendFkeyMessage(std::uint8_t scanCode) { sendMessageNumber(scanCode - keys::kF1 + 1); }
 
@@ -151,21 +153,20 @@ void autoCq(std::uint8_t) { ui::autoCq(); }
 
 void cursorHome(std::uint8_t) { entryCycle.cursorPos = 1; }
 
-// The dot length moves in steps of 4 ms between 22 and 98.
 void faster(std::uint8_t) {
-  if (contest.dotLength > 22) contest.dotLength -= 4;
+  if (state.dotLength > contest::kFastestDot) state.dotLength -= contest::kSpeedStep;
 }
 
 void slower(std::uint8_t) {
-  if (contest.dotLength < 96) contest.dotLength += 4;
+  if (state.dotLength < contest::kSlowestDot) state.dotLength += contest::kSpeedStep;
 }
 
 void sentNumberUp(std::uint8_t) {
-  if (contest.sentNumber < 9999) stepSentNumber(+1);
+  if (state.sentNumber < contest::kLastSentNumber) stepSentNumber(+1);
 }
 
 void sentNumberDown(std::uint8_t) {
-  if (contest.sentNumber > 1) stepSentNumber(-1);
+  if (state.sentNumber > 1) stepSentNumber(-1);
 }
 
 void cursorLeft(std::uint8_t) {
@@ -182,7 +183,7 @@ void sendCallAndNumber(std::uint8_t) {
   sendMessageNumber(kInsMessage);
   if (entryCycle.activeField == 1) {
     entryCycle.activeField = 2;
-    entryCycle.cursorPos = static_cast<std::uint8_t>(contest.rcvdField.size() + 1);
+    entryCycle.cursorPos = static_cast<std::uint8_t>(state.rcvdField.size() + 1);
   }
 }
 
@@ -262,11 +263,11 @@ void idleWait() {
 
 void dispatchKey() {
   updateClock();
-  if (contest.pendingMessage > cw::messageTexts.texts.size()) contest.pendingMessage = 0;
-  if (contest.pendingMessage != 0) {
-    sendMessageNumber(contest.pendingMessage);
+  if (state.pendingMessage > cw::messageTexts.texts.size()) state.pendingMessage = 0;
+  if (state.pendingMessage != 0) {
+    sendMessageNumber(state.pendingMessage);
     // A key pressed during that message queued the next one: it goes first.
-    if (contest.pendingMessage != 0) return;
+    if (state.pendingMessage != 0) return;
   }
   updateClock();
   idleWait();

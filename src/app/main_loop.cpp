@@ -15,7 +15,8 @@
 
 namespace kori::app {
 
-using contest::contest;
+using contest::state;
+
 using contest::entryCycle;
 using ui::stepSentNumber;
 
@@ -43,27 +44,27 @@ void startUp() {
 void runQsoCycle() {
   clearEntry();
   for (;;) {
-    while (!entryCycle.commitRequested && !contest.entryReset) dispatchKey();
+    while (!entryCycle.commitRequested && !state.entryReset) dispatchKey();
     if (!entryCycle.commitRequested) return;
-    if (!contest.callField.empty() && !contest.rcvdField.empty()) break;
+    if (!state.callField.empty() && !state.rcvdField.empty()) break;
     // A field was emptied after Enter during a send: such a line would not
     // replay. Alt+W drops the QSO; a correction goes on with it.
     entryCycle.commitRequested = false;
-    if (contest.entryReset) return;
+    if (state.entryReset) return;
   }
-  contest.qsoTimeText = log::currentTimeText().view().substr(0, 5);
-  contest.lastCall = contest.callField;
-  contest.lastSentNumberText = contest.sentNumberText;
+  state.qsoTimeText = log::currentTimeText().view().substr(0, 5);
+  state.lastCall = state.callField;
+  state.lastSentNumberText = state.sentNumberText;
   log::commitQso();
   stepSentNumber(+1);
 }
 
 void clearEntry() {
   entryCycle = contest::EntryCycle{};
-  contest.dupeFlag = false;
-  contest.callField.clear();
-  contest.rcvdField.clear();
-  contest.entryReset = false;
+  state.dupeFlag = false;
+  state.callField.clear();
+  state.rcvdField.clear();
+  state.entryReset = false;
   ui::showRecentQsos();
   ui::showResults();
   ui::showTourMultipliers();

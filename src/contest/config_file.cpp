@@ -5,40 +5,34 @@
 #include <vector>
 
 #include "base/program_exit.h"
+#include "base/text.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "platform/files.h"
 
 namespace kori::contest {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 int twoDigitValue(char tens, char units) { return (tens - '0') * 10 + (units - '0'); }
 
-// Two digits, a leading zero below 10; the line holds no more than 99.
-std::string twoDigits(unsigned value) {
-  value = std::min(value, 99u);
-  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
-}
-
-void readOwnCall(const ShortString<12>& line) { contest.ownCall = line; }
+void readOwnCall(const ShortString<12>& line) { state.ownCall = line; }
 
 void readPort(const ShortString<12>& line) {
   if (!line.empty() && line[0] >= '1' && line[0] <= '6')
-    contest.portChoice = static_cast<std::uint8_t>(line[0] - '0');
+    state.portChoice = static_cast<std::uint8_t>(line[0] - '0');
 }
 
 void readDotLength(const ShortString<12>& line) {
-  if (line.size() >= 2 && line[0] >= '2' && line[0] <= '9' && isDigit(line[1]))
-    contest.dotLength = static_cast<std::uint16_t>(twoDigitValue(line[0], line[1]));
-  contest.dotLength = std::clamp<std::uint16_t>(contest.dotLength, 20, 96);
+  if (line.size() >= 2 && line[0] >= '2' && line[0] <= '9' && base::isDigit(line[1]))
+    state.dotLength = static_cast<std::uint16_t>(twoDigitValue(line[0], line[1]));
+  state.dotLength = std::clamp(state.dotLength, kShortestStoredDot, kLongestStoredDot);
 }
 
 void readDelays(const ShortString<12>& line) {
-  if (line.size() >= 2 && isDigit(line[0]) && isDigit(line[1]))
-    contest.pttDelay = static_cast<std::uint16_t>(twoDigitValue(line[0], line[1]));
-  if (line.size() >= 4 && isDigit(line[2]) && isDigit(line[3]))
-    contest.autoCqPause = static_cast<std::uint16_t>(twoDigitValue(line[2], line[3]));
+  if (line.size() >= 2 && base::isDigit(line[0]) && base::isDigit(line[1]))
+    state.pttDelay = static_cast<std::uint16_t>(twoDigitValue(line[0], line[1]));
+  if (line.size() >= 4 && base::isDigit(line[2]) && base::isDigit(line[3]))
+    state.autoCqPause = static_cast<std::uint16_t>(twoDigitValue(line[2], line[3]));
 }
 
 // Line n of the file is read by kLineReaders[n - 1]; further lines are ignored.
@@ -59,10 +53,12 @@ void readConfigFile() {
 
 void writeConfigFile() {
   platform::makeOwnerWritable(kConfigFileName);  // a missing file is no error
-  std::string content = contest.ownCall.str() + "\r\n";
-  content += std::to_string(contest.portChoice) + "\r\n";
-  content += std::to_string(contest.dotLength) + "\r\n";
-  content += twoDigits(contest.pttDelay) + twoDigits(contest.autoCqPause) + "\r\n";
+  std::string content = state.ownCall.str() + "\r\n";
+  content += std::to_string(state.portChoice) + "\r\n";
+  content += std::to_string(state.dotLength) + "\r\n";
+  // Two digits each; the line holds no more than 99.
+  content += base::twoDigits(std::min<unsigned>(state.pttDelay, 99)) +
+             base::twoDigits(std::min<unsigned>(state.autoCqPause, 99)) + "\r\n";
   if (int error = platform::replaceFile(kConfigFileName, content)) base::fatalIoError(error);
 }
 

@@ -2,7 +2,7 @@
 
 namespace kori::contest {
 
-ContestState contest;
+ContestState state;
 EntryCycle entryCycle;
 
 }  // namespace kori::contest

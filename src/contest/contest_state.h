@@ -1,12 +1,13 @@
 // The one global record of settings, switches, counters, the QSO in hand and
 // the fixed label tables. Every subsystem reads and writes its fields directly;
-// a test resets it with `contest::contest = contest::ContestState{}`.
+// a test resets it with `contest::state = contest::ContestState{}`.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "base/short_string.h"
+#include "contest/rules.h"
 
 namespace kori::contest {
 
@@ -55,8 +56,8 @@ struct ContestState {
   ShortString<12> logBaseName;
 
   // Fixed texts and label tables.
-  ShortString<3> bandText = "3.5";
-  ShortString<2> modeText = "CW";
+  ShortString<3> bandText = kBandText;
+  ShortString<2> modeText = kModeText;
   std::array<ShortString<3>, 7> tourLabel = {"1  ", "2  ", "3  ", "4  ", "5  ", "6  ", "7  "};
   // Boxes F1..F10 and Esc.
   std::array<ShortString<4>, 11> fkeyLabel = {"TEST", " NR",  " CFM", " DE",  " STN", "CL ?",
@@ -73,7 +74,7 @@ struct ContestState {
   ShortString<2> secondText;
 };
 
-extern ContestState contest;
+extern ContestState state;
 
 // State of one QSO entry cycle; lives for one cycle and is shared by the
 // operations that run inside it.

@@ -21,6 +21,8 @@
 
 namespace kori::cw {
 
+using contest::state;
+
 MessageTexts messageTexts;
 SendingState sending;
 
@@ -64,10 +66,9 @@ void showMissingTextsNotice() {
 // "5NN+" and the sent number with every '0' as 'T': the exchange of this QSO
 // while either field holds something, else that of the QSO just logged.
 ShortString<8> exchangeText() {
-  const contest::ContestState& contest = contest::contest;
-  bool inHand = !contest.callField.empty() || !contest.rcvdField.empty();
+  bool inHand = !state.callField.empty() || !state.rcvdField.empty();
   ShortString<8> exchange = "5NN+";
-  exchange.append(inHand ? contest.sentNumberText.view() : contest.lastSentNumberText.view());
+  exchange.append(inHand ? state.sentNumberText.view() : state.lastSentNumberText.view());
   for (std::size_t i = 0; i < exchange.size(); ++i)
     if (exchange[i] == '0') exchange[i] = 'T';
   return exchange;
@@ -78,7 +79,7 @@ ShortString<8> exchangeText() {
 void expandPlaceholders(ShortString<255>& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '$') {
-      text.insert(i + 1, contest::contest.ownCall.view());
+      text.insert(i + 1, contest::state.ownCall.view());
     } else if (text[i] == '#') {
       text.insert(i + 1, exchangeText().view());
     }
@@ -93,15 +94,14 @@ std::int64_t unitsMicros(int units, std::uint16_t unitMs) {
 // character so corrections typed meanwhile go out; an empty field sends the
 // last logged call instead, from the positions after the '@'.
 void sendStation(KeyingSchedule& schedule, ShortString<255>& text, std::size_t at) {
-  contest::ContestState& contest = contest::contest;
-  sending.currentUnit = contest.dotLength;
-  if (contest.callField.empty()) {
-    text.insert(at + 1, contest.lastCall.view());
+  sending.currentUnit = state.dotLength;
+  if (state.callField.empty()) {
+    text.insert(at + 1, state.lastCall.view());
   } else {
-    for (std::size_t i = 0; i < contest.callField.size() && !sending.sendAborted; ++i)
-      keyCharacter(schedule, contest.callField[i], sending.currentUnit, ui::handleSendingKey);
+    for (std::size_t i = 0; i < state.callField.size() && !sending.sendAborted; ++i)
+      keyCharacter(schedule, state.callField[i], sending.currentUnit, ui::handleSendingKey);
   }
-  waitFor(schedule, unitsMicros(2, contest.dotLength));
+  waitFor(schedule, unitsMicros(2, state.dotLength));
   sending.currentUnit = sending.baseUnit;
 }
 
@@ -119,7 +119,7 @@ void sendExpanded(KeyingSchedule& schedule, ShortString<255>& text) {
       case '#':
       case '$':
       case '+':
-        sending.currentUnit = contest::contest.dotLength;  // up to the next space
+        sending.currentUnit = contest::state.dotLength;  // up to the next space
         break;
       default:
         if (character >= '/' && character <= 'Z')
@@ -151,24 +151,23 @@ std::string_view messageText(int number) {
 
 void sendMessage(std::string_view text) {
   ShortString<255> working = text;
-  contest::ContestState& contest = contest::contest;
-  if (!contest.cwKeysEnabled) return;
+  if (!state.cwKeysEnabled) return;
   FlagForScope running(sending.messageRunning);
   IdleOnUnwind idleOnUnwind;
   setKeyLine(KeyLineState::Ptt);
   // The lead time runs from the PTT edge; the preparations below take place in it.
   KeyingSchedule schedule = startSchedule();
-  contest.pendingMessage = 0;
+  state.pendingMessage = 0;
   working.append("!");
   // The lamp follows "TEST" in the text; message 4 plays no part in it.
   if (working.view().find("TEST") != std::string_view::npos) ui::setTestLamp(true);
   ui::redrawActiveField();
   expandPlaceholders(working);
   sending.baseUnit =
-      contest.halfBaud ? static_cast<std::uint16_t>(contest.dotLength * 2 / 3) : contest.dotLength;
+      state.halfBaud ? static_cast<std::uint16_t>(state.dotLength * 2 / 3) : state.dotLength;
   sending.currentUnit = sending.baseUnit;
   sending.sendAborted = false;
-  waitFor(schedule, unitsMicros(1, contest.pttDelay));
+  waitFor(schedule, unitsMicros(1, state.pttDelay));
   sendExpanded(schedule, working);
   ui::setTestLamp(false);
   setKeyLine(KeyLineState::Idle);

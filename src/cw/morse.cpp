@@ -49,7 +49,7 @@ void keyPattern(KeyingSchedule& schedule, char code, const std::uint16_t& unitMs
   for (char digit : morsePattern(code)) {
     catchUp(schedule);
     setKeyLine(KeyLineState::KeyDown);
-    if (contest::contest.soundOn) console::toneOn(kSidetoneHertz);
+    if (contest::state.soundOn) console::toneOn(kSidetoneHertz);
     waitFor(schedule, micros(digit - '0', unitMs));
     setKeyLine(KeyLineState::Ptt);
     console::toneOff();

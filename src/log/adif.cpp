@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "contest/rules.h"
+
 namespace kori::log {
 namespace {
 
@@ -28,9 +30,9 @@ std::string adifRecord(const std::string& ownCall, const ExportQso& qso) {
       {"CALL", qso.call},
       {"QSO_DATE", date},
       {"TIME_ON", time},
-      {"BAND", "80m"},
-      {"FREQ", "3.5"},
-      {"MODE", "CW"},
+      {"BAND", contest::kAdifBand},
+      {"FREQ", contest::kAdifFrequency},
+      {"MODE", contest::kModeText},
       {"RST_SENT", "599"},
       {"RST_RCVD", "599"},
       {"STX_STRING", qso.sent},

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "contest/rules.h"
+
 namespace kori::log {
 namespace {
 
@@ -22,7 +24,8 @@ std::string cabrilloQsoLine(const std::string& ownCall, const ExportQso& qso) {
                 qso.hour, qso.minute);
   // The template's columns: freq 6-10 right-aligned, mode 12-13, date 15-24,
   // time 26-29, then call 13, rst 3, exch 6 for each side.
-  std::string line = "QSO:  3500 CW ";
+  std::string line = "QSO:  " + std::string(contest::kCabrilloFrequency) + " " +
+                     std::string(contest::kModeText) + " ";
   line += dateTime;
   line += ' ';
   appendColumn(line, ownCall, 13);
@@ -46,8 +49,8 @@ std::string cabrilloText(const ExportLog& log, std::uint32_t claimedScore) {
   tag("CALLSIGN", log.ownCall);
   tag("CONTEST", log.contestName);
   tag("CATEGORY-OPERATOR", "SINGLE-OP");
-  tag("CATEGORY-BAND", "80M");
-  tag("CATEGORY-MODE", "CW");
+  tag("CATEGORY-BAND", contest::kCabrilloBand);
+  tag("CATEGORY-MODE", contest::kModeText);
   tag("CLAIMED-SCORE", std::to_string(claimedScore));
   tag("CREATED-BY", "zt-kori " + std::string(programVersion()));
   // Dupes stay in: the robot wants the whole log and judges them itself.

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "log/adif.h"
 #include "log/cabrillo.h"
 #include "log/log_file.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr std::array<std::string_view, 12> kMonths = {
     "JAN.", "FEB.", "MAR.", "APR.", "MAY.", "JUN.", "JUL.", "AUG.", "SEP.", "OCT.", "NOV.", "DEC."};
-constexpr std::string_view kDefaultContestName = "ZT-ZUL VELDRA KORICONTEST";
 constexpr std::string_view kStationTag = "Station: ";
 constexpr std::string_view kContestTag = "Contest: ";
 constexpr std::string_view kFinalScoreTag = "FINAL SCORE:";
@@ -55,29 +56,22 @@ std::string_view trimRight(std::string_view text) {
   return text;
 }
 
-// The characters the entry fields take: '/', '0'..'9', '?', 'A'..'Z'.
-bool isEntryCharacter(char c) {
-  return c == '/' || c == '?' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-}
-
 // A left-aligned, space-filled field: its text, or nullopt when it is empty
 // or holds anything but entry characters (a space inside included).
 std::optional<std::string> entryText(std::string_view line, Field field) {
   std::string_view text = trimRight(columns(line, field));
   if (text.empty()) return std::nullopt;
   for (char c : text) {
-    if (!isEntryCharacter(c)) return std::nullopt;
+    if (!contest::isEntryCharacter(c)) return std::nullopt;
   }
   return std::string(text);
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Value of the digits text[from, from + count); -1 unless all are digits.
 int digitsValue(std::string_view text, std::size_t from, std::size_t count) {
   int value = 0;
   for (std::size_t i = from; i < from + count; ++i) {
-    if (i >= text.size() || !isDigit(text[i])) return -1;
+    if (i >= text.size() || !base::isDigit(text[i])) return -1;
     value = value * 10 + (text[i] - '0');
   }
   return value;
@@ -114,9 +108,9 @@ std::optional<std::uint32_t> finalScoreOf(std::string_view line) {
   std::size_t equals = line.find('=', line.find(kFinalScoreTag));
   if (equals == std::string_view::npos) return std::nullopt;
   std::size_t i = line.find_first_not_of(' ', equals + 1);
-  if (i == std::string_view::npos || !isDigit(line[i])) return std::nullopt;
+  if (i == std::string_view::npos || !base::isDigit(line[i])) return std::nullopt;
   std::uint64_t value = 0;
-  for (; i < line.size() && isDigit(line[i]); ++i) {
+  for (; i < line.size() && base::isDigit(line[i]); ++i) {
     value = value * 10 + static_cast<std::uint64_t>(line[i] - '0');
     if (value > UINT32_MAX) return std::nullopt;
   }
@@ -138,7 +132,7 @@ std::string withoutQuotes(std::string_view text) {
 bool isValidOwnCall(std::string_view call) {
   if (call.empty() || call.size() > 12) return false;
   for (char c : call) {
-    if (!isEntryCharacter(c)) return false;
+    if (!contest::isEntryCharacter(c)) return false;
   }
   return true;
 }
@@ -160,13 +154,13 @@ std::string countOf(std::size_t count, std::string_view singular, std::string_vi
 class ScoringSnapshot {
  public:
   ScoringSnapshot()
-      : saved_(std::make_unique<Saved>(Saved{contest::contest, scoring::entityTable,
-                                             scoring::dupeTable, scoring::tourTotals,
-                                             scoring::workedFlags, qsoStore})) {}
+      : saved_(
+            std::make_unique<Saved>(Saved{contest::state, scoring::entityTable, scoring::dupeTable,
+                                          scoring::tourTotals, scoring::workedFlags, qsoStore})) {}
   ScoringSnapshot(const ScoringSnapshot&) = delete;
   ScoringSnapshot& operator=(const ScoringSnapshot&) = delete;
   ~ScoringSnapshot() {
-    contest::contest = saved_->contest;
+    contest::state = saved_->contest;
     scoring::entityTable = saved_->entityTable;
     scoring::dupeTable = saved_->dupeTable;
     scoring::tourTotals = saved_->tourTotals;
@@ -238,7 +232,7 @@ ExportLog readExportLog(const std::vector<std::string>& lines) {
       }
     }
   }
-  if (log.contestName.empty()) log.contestName = kDefaultContestName;
+  if (log.contestName.empty()) log.contestName = contest::kContestName;
   return log;
 }
 
@@ -247,7 +241,7 @@ std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPat
   ScoringSnapshot snapshot;
   bool listRead = scoring::readEntityTable(entityListPath) == 0;
   if (entityListRead != nullptr) *entityListRead = listRead;
-  contest::contest.ownCall = log.ownCall;
+  contest::state.ownCall = log.ownCall;
   scoring::resolveOwnEntity();
   scoring::resetScoring();
   for (const ExportQso& qso : log.qsos) {
@@ -257,8 +251,7 @@ std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPat
     fields.call = qso.call;
     fields.sent = qso.sent;
     fields.rcvd = qso.rcvd;
-    int tour = tourOfTime(qso.timeText.view());
-    fields.tour = static_cast<std::uint8_t>(tour == 0 ? 1 : tour);  // as the replay counts it
+    fields.tour = contest::tourOfLoggedTime(qso.timeText.view());  // as the replay counts it
     logQsoSteps(fields);
   }
   return scoring::finalScore();

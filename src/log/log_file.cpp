@@ -4,9 +4,11 @@
 #include <string>
 
 #include "base/program_exit.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "log/log_format.h"
 #include "scoring/dupe_table.h"
 #include "scoring/tour_totals.h"
@@ -14,30 +16,17 @@
 
 namespace kori::log {
 
+using contest::state;
+
 platform::OutputFile logFile;
 
 namespace {
-
-using contest::contest;
 
 constexpr std::array<std::string_view, 12> kMonths = {
     "JAN.", "FEB.", "MAR.", "APR.", "MAY.", "JUN.", "JUL.", "AUG.", "SEP.", "OCT.", "NOV.", "DEC."};
 
 const std::string kRule78(78, '-');
 const std::string kRule32(32, '-');
-
-std::string twoDigits(int value) {
-  std::string text = std::to_string(value);
-  return value < 10 ? "0" + text : text;
-}
-
-// Right-aligned in width; a wider number is written in full.
-std::string rightAligned(unsigned long value, std::size_t width) {
-  std::string text = std::to_string(value);
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void failIfError(int error) {
   if (error != 0) base::fatalIoError(error);
@@ -51,7 +40,7 @@ int openLog(const std::string& path, bool truncate) {
 
 // Received numbers are logged with three digits at least: 5 -> 005, 5A -> 05A.
 void zeroFillReceived(ShortString<4>& rcvd) {
-  if (rcvd.empty() || !isDigit(rcvd[0])) return;
+  if (rcvd.empty() || !base::isDigit(rcvd[0])) return;
   while (rcvd.size() < 3) rcvd.insert(0, '0');
 }
 
@@ -62,18 +51,12 @@ void addTrailerLine(std::string& trailer, std::string_view line) {
 }
 
 void tourRow(std::string& trailer, std::string_view label, const scoring::TourCounts& counts) {
-  addTrailerLine(trailer, std::string(label) + rightAligned(counts.qsos, 10) +
-                              rightAligned(counts.points, 10) +
-                              rightAligned(counts.multipliers, 9));
+  addTrailerLine(trailer, std::string(label) + base::rightAligned(counts.qsos, 10) +
+                              base::rightAligned(counts.points, 10) +
+                              base::rightAligned(counts.multipliers, 9));
 }
 
 }  // namespace
-
-int tourOfTime(std::string_view time) {
-  if (time.size() < 5 || !isDigit(time[3]) || !isDigit(time[4])) return 0;
-  int tour = (time[3] - '0') + 1;
-  return tour <= scoring::kTours ? tour : 0;
-}
 
 LoggedQso logQsoSteps(QsoFields& fields) {
   fields.call.padTo(12);
@@ -88,7 +71,7 @@ LoggedQso logQsoSteps(QsoFields& fields) {
   scoring::dupeLookupInsert(fields.call, fields.tour);
 
   LoggedQso logged;
-  logged.dupe = contest.dupeFlag;
+  logged.dupe = state.dupeFlag;
   scoring::QsoScore score;  // blank entity, no points
   if (!logged.dupe) score = scoring::scoreQso(fields.call, fields.tour);
   if (logged.dupe) score.pointsText = kDupePointsText;
@@ -117,27 +100,28 @@ LoggedQso logQsoSteps(QsoFields& fields) {
 
 ShortString<11> currentDateText() {
   platform::CivilTime now = console::utcNow();
-  contest.yearText = std::to_string(now.year);
+  state.yearText = std::to_string(now.year);
   std::string text(kMonths[static_cast<std::size_t>(now.month - 1) % 12]);
-  text += twoDigits(now.day) + "." + contest.yearText.str();
+  text += base::twoDigits(static_cast<unsigned>(now.day)) + "." + state.yearText.str();
   return ShortString<11>(text);
 }
 
 ShortString<8> currentTimeText() {
   platform::CivilTime now = console::utcNow();
-  return ShortString<8>(twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
-                        twoDigits(now.second));
+  return ShortString<8>(base::twoDigits(static_cast<unsigned>(now.hour)) + ":" +
+                        base::twoDigits(static_cast<unsigned>(now.minute)) + ":" +
+                        base::twoDigits(static_cast<unsigned>(now.second)));
 }
 
-std::string logFileName() { return contest.logBaseName.str() + ".log"; }
+std::string logFileName() { return state.logBaseName.str() + ".log"; }
 
 void writeLogHeader(const std::string& path) {
-  ShortString<4> country = contest.ownEntityName;
+  ShortString<4> country = state.ownEntityName;
   country.padTo(4);
   const std::string lines[] = {
       "<START-OF-HEAD>",
-      "Contest: \"ZT-ZUL\" VELDRA KORICONTEST",
-      "Station: " + contest.ownCall.str(),
+      std::string(contest::kLogContestLine),
+      "Station: " + state.ownCall.str(),
       "Country: " + country.str(),
       "<END-OF-HEAD>",
       kRule78,
@@ -161,28 +145,28 @@ void replaceLogWith(const std::string& rewrittenPath) {
 
 void logQso() {
   QsoFields fields;
-  fields.date = contest.dateText;
-  fields.band = contest.bandText;
-  fields.mode = contest.modeText;
-  fields.time = contest.qsoTimeText;
-  fields.call = contest.callField;
-  fields.sent = contest.sentNumberText;
-  fields.rcvd = contest.rcvdField;
-  fields.tour = contest.currentTour;
+  fields.date = state.dateText;
+  fields.band = state.bandText;
+  fields.mode = state.modeText;
+  fields.time = state.qsoTimeText;
+  fields.call = state.callField;
+  fields.sent = state.sentNumberText;
+  fields.rcvd = state.rcvdField;
+  fields.tour = state.currentTour;
   LoggedQso logged = logQsoSteps(fields);
-  contest.callField = fields.call;
-  contest.rcvdField = fields.rcvd;
-  contest.sentNumberText = fields.sent;
+  state.callField = fields.call;
+  state.rcvdField = fields.rcvd;
+  state.sentNumberText = fields.sent;
 
-  if (contest.qsoCount < contest.qsoCapacity && contest.qsoCount < kQsoStoreSlots) {
-    qsoStore.records[contest.qsoCount] = logged.record;
-    contest.qsoCount++;
+  if (state.qsoCount < state.qsoCapacity && state.qsoCount < kQsoStoreSlots) {
+    qsoStore.records[state.qsoCount] = logged.record;
+    state.qsoCount++;
   }
   writeLogLine(logged.line);
 }
 
 void commitQso() {
-  zeroFillReceived(contest.rcvdField);
+  zeroFillReceived(state.rcvdField);
 
   if (int error = openLog(logFileName(), false)) {
     console::resetScreen();
@@ -192,14 +176,14 @@ void commitQso() {
     // Whoever started the program must not see a failed commit as success.
     base::endProgram(error);
   }
-  contest.dateText = currentDateText();
+  state.dateText = currentDateText();
 
   // The QSO counts in the tour of its own logged time, as the replay will
   // count it, even when the idle clock has not caught up with the minute.
-  if (int tour = tourOfTime(contest.qsoTimeText); tour != 0) {
-    bool changed = tour != contest.currentTour || tour != contest.previousTour;
-    contest.currentTour = static_cast<std::uint8_t>(tour);
-    contest.previousTour = contest.currentTour;
+  if (int tour = contest::tourOfTime(state.qsoTimeText); tour != 0) {
+    bool changed = tour != state.currentTour || tour != state.previousTour;
+    state.currentTour = static_cast<std::uint8_t>(tour);
+    state.previousTour = state.currentTour;
     if (changed) ui::refreshTourPanels();
   }
 
@@ -218,14 +202,14 @@ void writeLogTrailer() {
   addTrailerLine(trailer, "Tour      QSOs    Points    Mult");
   addTrailerLine(trailer, kRule32);
   // Tour 7 exists in the totals only: its QSOs show in the Sum row alone.
-  for (int tour = 1; tour <= 6; ++tour)
-    tourRow(trailer, contest.tourLabel[tour - 1], totals.tours[tour - 1]);
+  for (int tour = 1; tour <= contest::kContestTours; ++tour)
+    tourRow(trailer, state.tourLabel[tour - 1], totals.tours[tour - 1]);
   addTrailerLine(trailer, kRule32);
-  addTrailerLine(trailer, "Sum   " + rightAligned(totals.sum.qsos, 7) +
-                              rightAligned(totals.sum.points, 10) +
-                              rightAligned(totals.sum.multipliers, 9));
+  addTrailerLine(trailer, "Sum   " + base::rightAligned(totals.sum.qsos, 7) +
+                              base::rightAligned(totals.sum.points, 10) +
+                              base::rightAligned(totals.sum.multipliers, 9));
   addTrailerLine(trailer, "");
-  addTrailerLine(trailer, "FINAL SCORE:   " + rightAligned(totals.sum.points, 8) + "   *   " +
+  addTrailerLine(trailer, "FINAL SCORE:   " + base::rightAligned(totals.sum.points, 8) + "   *   " +
                               std::to_string(totals.sum.multipliers) + "  =  " +
                               std::to_string(scoring::finalScore()) + " Total points");
   addTrailerLine(trailer, "");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "contest/rules.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
 
@@ -14,8 +15,8 @@ namespace kori::log {
 // The fields of one QSO as they are logged, with its tour.
 struct QsoFields {
   ShortString<11> date;  // MMM.DD.YYYY
-  ShortString<3> band = "3.5";
-  ShortString<2> mode = "CW";
+  ShortString<3> band = contest::kBandText;
+  ShortString<2> mode = contest::kModeText;
   ShortString<5> time;  // HH:MM
   ShortString<12> call;
   ShortString<4> sent;
@@ -39,10 +40,6 @@ LoggedQso logQsoSteps(QsoFields& fields);
 // Current UTC date MMM.DD.YYYY (sets yearText) and time HH:MM:SS.
 ShortString<11> currentDateText();
 ShortString<8> currentTimeText();
-
-// The tour of a time HH:MM: minute div 10 + 1, so 1..7; 0 when the minutes
-// are no two-digit number or 70 and above.
-int tourOfTime(std::string_view time);
 
 // logBaseName + ".log".
 std::string logFileName();

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "log/log_file.h"
 #include "log/log_format.h"
 #include "platform/files.h"
@@ -17,7 +18,7 @@
 namespace kori::log {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 using ReplayLine = ShortString<kReplayLineCapacity>;
 
@@ -50,30 +51,30 @@ void skipToken(ReplayLine& line) {
 // The time of a line and its tour. Unreadable minutes, and minutes 70 and
 // above that no tour table has, count in tour 1.
 void takeTime(std::string_view time) {
-  contest.qsoTimeText = time;
-  if (int tour = tourOfTime(contest.qsoTimeText); tour != 0) {
-    contest.currentTour = static_cast<std::uint8_t>(tour);
-    contest.previousTour = contest.currentTour;
+  state.qsoTimeText = time;
+  if (int tour = contest::tourOfTime(state.qsoTimeText); tour != 0) {
+    state.currentTour = static_cast<std::uint8_t>(tour);
+    state.previousTour = state.currentTour;
   } else {
-    contest.currentTour = 1;
+    state.currentTour = 1;
   }
 }
 
 void logReplayedQso() {
   logQso();
-  contest.lastCall = contest.callField;
-  contest.lastSentNumberText = contest.sentNumberText;
+  state.lastCall = state.callField;
+  state.lastSentNumberText = state.sentNumberText;
 }
 
 // A line as logQso wrote it is read by its columns, so that a field an edit
 // left blank stays blank instead of taking the text of the next one.
 void replayWrittenLine(std::string_view line) {
-  if (line[0] >= 'A' && line[0] <= 'S') contest.dateText = line.substr(0, 11);
-  contest.modeText = "CW";
+  if (line[0] >= 'A' && line[0] <= 'S') state.dateText = line.substr(0, 11);
+  state.modeText = contest::kModeText;
   takeTime(line.substr(22, 5));
-  contest.callField = line.substr(29, 12);
-  contest.sentNumberText = line.substr(48, 4);
-  contest.rcvdField = line.substr(58, 4);
+  state.callField = line.substr(29, 12);
+  state.sentNumberText = line.substr(48, 4);
+  state.rcvdField = line.substr(58, 4);
   logReplayedQso();
 }
 
@@ -90,23 +91,23 @@ void replayLogLine(ReplayLine& line) {
 
   // Every month abbreviation starts with a letter from A to S; any other line
   // keeps the date of the line before.
-  if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') contest.dateText = line.view();
+  if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') state.dateText = line.view();
   skipToken(line);  // date
   skipToken(line);  // band
-  contest.modeText = "CW";
+  state.modeText = contest::kModeText;
   skipToken(line);  // mode
 
   if (line.size() >= 5) takeTime(line.view().substr(0, 5));
   skipToken(line);  // time
 
   if (line.size() < 12) return;
-  contest.callField = line.view();
+  state.callField = line.view();
   skipToken(line);  // callsign
   skipToken(line);  // report
-  contest.sentNumberText = line.view();
+  state.sentNumberText = line.view();
   skipToken(line);  // sent number
   skipToken(line);  // report
-  contest.rcvdField = line.view();
+  state.rcvdField = line.view();
   logReplayedQso();
 }
 
@@ -135,9 +136,9 @@ ShortString<12> logBaseNameFor(std::string_view callsign) {
 
 void loadLog() {
   console::openPanel(23, 4, 57, 4, 1, 7);
-  contest.logBaseName = logBaseNameFor(contest.ownCall);
+  state.logBaseName = logBaseNameFor(state.ownCall);
   const std::string logPath = logFileName();
-  const std::string backupPath = contest.logBaseName.str() + ".bak";
+  const std::string backupPath = state.logBaseName.str() + ".bak";
   const std::string newPath = platform::temporaryNameFor(logPath);
 
   // The old log is only read: it keeps its name until the new one is whole.
@@ -154,12 +155,12 @@ void loadLog() {
   scoring::resetScoring();
 
   if (!found) {
-    showMessage(contest.ownCall.str() + " log is not found. OK?");
+    showMessage(state.ownCall.str() + " log is not found. OK?");
     console::readLine();
   } else {
-    showMessage("Loading " + contest.ownCall.str() + " Contest log...");
+    showMessage("Loading " + state.ownCall.str() + " Contest log...");
     // A first line without a date of its own is logged with today's.
-    contest.dateText = currentDateText();
+    state.dateText = currentDateText();
     std::string text;
     while (oldLog.next(text)) {
       ReplayLine line{std::string_view(text)};
@@ -167,7 +168,7 @@ void loadLog() {
     }
     // The new log is still under its temporary name: the old one stays whole.
     failIfError(oldLog.close());
-    if (contest.qsoCount > 0) {
+    if (state.qsoCount > 0) {
       ui::recomputeSentNumber();
       // The main screen is not drawn yet: hide the number recompute showed.
       console::openPanel(30, 23, 34, 23, 0, 0);

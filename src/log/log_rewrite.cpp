@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "log/log_file.h"
 #include "log/log_replay.h"
 #include "log/qso_store.h"
@@ -19,7 +20,7 @@
 namespace kori::log {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 constexpr int kBlack = 0;
 constexpr int kLightGrey = 7;
@@ -50,9 +51,7 @@ QsoFields fieldsOfRecord(const QsoRecord& record, std::string_view year) {
   fields.call = columns.substr(16, 12);
   fields.sent = columns.substr(28, 4);
   fields.rcvd = columns.substr(32, 4);
-  // Unreadable minutes, and 70 and above that no tour table has, count in tour 1.
-  int tour = tourOfTime(fields.time);
-  fields.tour = static_cast<std::uint8_t>(tour == 0 ? 1 : tour);
+  fields.tour = contest::tourOfLoggedTime(fields.time);
   return fields;
 }
 
@@ -68,18 +67,18 @@ struct ReplayedFields {
 };
 
 ReplayedFields saveReplayedFields() {
-  return {contest.currentTour, contest.previousTour, contest.lastCall, contest.lastSentNumberText,
-          contest.dateText,    contest.qsoTimeText,  contest.modeText};
+  return {state.currentTour, state.previousTour, state.lastCall, state.lastSentNumberText,
+          state.dateText,    state.qsoTimeText,  state.modeText};
 }
 
 void restoreReplayedFields(const ReplayedFields& saved) {
-  contest.currentTour = saved.currentTour;
-  contest.previousTour = saved.previousTour;
-  contest.lastCall = saved.lastCall;
-  contest.lastSentNumberText = saved.lastSentNumberText;
-  contest.dateText = saved.dateText;
-  contest.qsoTimeText = saved.qsoTimeText;
-  contest.modeText = saved.modeText;
+  state.currentTour = saved.currentTour;
+  state.previousTour = saved.previousTour;
+  state.lastCall = saved.lastCall;
+  state.lastSentNumberText = saved.lastSentNumberText;
+  state.dateText = saved.dateText;
+  state.qsoTimeText = saved.qsoTimeText;
+  state.modeText = saved.modeText;
 }
 
 }  // namespace
@@ -87,10 +86,10 @@ void restoreReplayedFields(const ReplayedFields& saved) {
 void rewriteLog() {
   console::openPanel(4, 17, 49, 22, kLightGrey, kBlack);
   console::gotoXY(13, 3);
-  console::writeText("Rewriting " + contest.ownCall.str() + " Log...");
+  console::writeText("Rewriting " + state.ownCall.str() + " Log...");
   console::flush();  // a long log takes a moment: the operator sees why
 
-  const std::size_t recorded = contest.qsoCount;
+  const std::size_t recorded = state.qsoCount;
   const std::string path = logFileName();
   const std::vector<std::string> unrecorded = linesWithoutRecords(path, recorded);
   const std::string rewritten = platform::temporaryNameFor(path);
@@ -100,13 +99,13 @@ void rewriteLog() {
   const ShortString<11> today = currentDateText();
   const std::string_view year = today.view().substr(7, 4);
 
-  ShortString<4> lastSent = contest.sentNumberText;
-  ShortString<11> lastDate = contest.dateText;
+  ShortString<4> lastSent = state.sentNumberText;
+  ShortString<11> lastDate = state.dateText;
   for (std::size_t i = 0; i < recorded; ++i) {
     QsoFields fields = fieldsOfRecord(qsoStore.records[i], year);
     LoggedQso logged = logQsoSteps(fields);
     qsoStore.records[i] = logged.record;
-    contest.qsoCount = static_cast<std::uint16_t>(i + 1);
+    state.qsoCount = static_cast<std::uint16_t>(i + 1);
     writeLogLine(logged.line);
     lastSent = fields.sent;
     lastDate = fields.date;
@@ -114,10 +113,10 @@ void rewriteLog() {
 
   if (!unrecorded.empty()) {
     const ReplayedFields saved = saveReplayedFields();
-    contest.dateText = lastDate;  // for a line without a date of its own
+    state.dateText = lastDate;  // for a line without a date of its own
     for (const std::string& line : unrecorded) {
       replayLine(line);
-      lastSent = contest.sentNumberText;
+      lastSent = state.sentNumberText;
     }
     restoreReplayedFields(saved);
   }
@@ -125,7 +124,7 @@ void rewriteLog() {
   closeLog();
   replaceLogWith(rewritten);
 
-  contest.sentNumberText = lastSent;
+  state.sentNumberText = lastSent;
   ui::recomputeSentNumber();
 }
 

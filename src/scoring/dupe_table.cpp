@@ -43,11 +43,11 @@ void drawGridCell(int n, std::string_view key, bool workedThisTour) {
 
 void clearDupeTable() {
   dupeTable.entries[0] = kSentinel;
-  contest::contest.dupeCount = 1;
+  contest::state.dupeCount = 1;
 }
 
 void dupeLookupInsert(std::string_view callsign, std::uint8_t tour) {
-  contest::ContestState& s = contest::contest;
+  contest::ContestState& s = contest::state;
   ShortString<8> key = dupeKey(callsign);
   s.dupeFlag = false;
   std::size_t count = s.dupeCount;
@@ -87,7 +87,7 @@ void dupeLookupInsert(std::string_view callsign, std::uint8_t tour) {
 }
 
 void checkPartial() {
-  contest::ContestState& s = contest::contest;
+  contest::ContestState& s = contest::state;
   console::openPanel(3, 6, 49, 12, 1, 7);
   std::string_view typed = s.callField.view();
   if (typed.size() >= 2) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/program_exit.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
@@ -46,8 +47,6 @@ constexpr CallAreaRule kCallAreaRules[] = {
 // Character n (1-based) of text, 0 past its end, as an empty line reads.
 char charAt(std::string_view text, std::size_t n) { return n <= text.size() ? text[n - 1] : 0; }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::string_view lineText(std::uint16_t line) {
   if (line == 0 || line > kEntityLines) return {};
   return entityTable.lines[line - 1].view();
@@ -69,7 +68,7 @@ std::uint16_t callAreaLine(std::string_view call) {
   char digit = 0;
   char letter = 0;
   for (std::size_t i = 0; i < call.size(); ++i) {
-    if (!isDigit(call[i])) continue;
+    if (!base::isDigit(call[i])) continue;
     digit = call[i];
     letter = i + 1 < call.size() ? call[i + 1] : 'A';
   }
@@ -100,7 +99,7 @@ bool lineMatches(std::string_view line, std::string_view call) {
 }
 
 std::uint16_t searchPrefixes(std::string_view call) {
-  std::uint16_t count = contest::contest.entityCount;
+  std::uint16_t count = contest::state.entityCount;
   for (std::uint16_t line = 1; line <= count && line <= kEntityLines; ++line)
     if (lineMatches(lineText(line), call)) return line;
   return 0;
@@ -143,14 +142,14 @@ void showMissingFileNotice() {
 
 int readEntityTable(const std::string& path, bool* opened) {
   entityTable = EntityTable{};
-  contest::contest.entityCount = 0;
+  contest::state.entityCount = 0;
   std::vector<std::string> lines;
   if (int error = platform::readLines(path, lines, opened)) return error;
   // Every line counts, blank ones too: an entity is its line number.
   std::size_t count = std::min(lines.size(), kEntityLines);
   for (std::size_t i = 0; i < count; ++i)
     entityTable.lines[i] = std::string_view(lines[i]).substr(0, kLineWidth);
-  contest::contest.entityCount = static_cast<std::uint16_t>(count);
+  contest::state.entityCount = static_cast<std::uint16_t>(count);
   return 0;
 }
 
@@ -168,7 +167,7 @@ std::uint16_t resolveEntity(std::string_view callsign) {
 }
 
 void resolveOwnEntity() {
-  contest::ContestState& s = contest::contest;
+  contest::ContestState& s = contest::state;
   std::string_view call = s.ownCall.view();
   std::uint16_t entity = findEntity(call, true);
   if (entity == 0 || entity >= s.entityCount) {

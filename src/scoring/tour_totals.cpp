@@ -10,7 +10,7 @@ TourTotals tourTotals;
 WorkedFlags workedFlags;
 
 QsoScore scoreQso(std::string_view callsign, std::uint8_t tour) {
-  const contest::ContestState& s = contest::contest;
+  const contest::ContestState& s = contest::state;
   QsoScore score;
   TourCounts& counts = tourTotals.tours[tour - 1];
   std::uint16_t entity = resolveEntity(callsign);
@@ -40,7 +40,7 @@ QsoScore scoreQso(std::string_view callsign, std::uint8_t tour) {
 void resetScoring() {
   tourTotals = TourTotals{};
   workedFlags = WorkedFlags{};
-  contest::contest.qsoCount = 0;  // the store's records are overwritten as QSOs are logged again
+  contest::state.qsoCount = 0;  // the store's records are overwritten as QSOs are logged again
   clearDupeTable();
 }
 

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "platform/keys.h"
 #include "scoring/dupe_table.h"
 #include "ui/main_screen.h"
 
 namespace kori::ui {
 
-using contest::contest;
+using contest::state;
+
 using contest::entryCycle;
 namespace {
 
@@ -22,18 +25,6 @@ constexpr int kBlue = 1, kLightGrey = 7, kWhite = 15;
 constexpr int kEntryRow = 23;
 constexpr int kCallColumn = 17, kSentColumn = 30, kRcvdColumn = 35;
 constexpr int kClockRow = 15;
-
-constexpr std::size_t kCallLimit = 12;
-constexpr std::size_t kRcvdLimit = 4;
-
-bool isFieldCharacter(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '/' || c == '?';
-}
-
-std::string twoDigits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
 
 // Every clock text stands in a window three columns wide.
 void writeClockText(int column, int row, int color, std::string_view text) {
@@ -52,8 +43,8 @@ struct EditKey {
 
 void applyEditKey(EditKey key) {
   bool callActive = entryCycle.activeField == 1;
-  std::string text = callActive ? contest.callField.str() : contest.rcvdField.str();
-  std::size_t limit = callActive ? kCallLimit : kRcvdLimit;
+  std::string text = callActive ? state.callField.str() : state.rcvdField.str();
+  std::size_t limit = callActive ? contest::kCallFieldLength : contest::kRcvdFieldLength;
   std::size_t n = text.size();
   auto& cursor = entryCycle.cursorPos;
   // The cursor stays inside the field or just behind it.
@@ -77,14 +68,14 @@ void applyEditKey(EditKey key) {
       --cursor;
     } else if (!callActive) {
       entryCycle.activeField = 1;
-      cursor = static_cast<std::uint8_t>(contest.callField.size() + 1);
+      cursor = static_cast<std::uint8_t>(state.callField.size() + 1);
     }
   } else if (key.character == platform::keys::kEsc) {
     text.clear();
     cursor = 1;
     // Takes a dupe marker away with the callsign.
     if (callActive) console::openPanel(43, kEntryRow, 49, kEntryRow, kBlue, kBlue);
-  } else if (isFieldCharacter(key.character)) {
+  } else if (contest::isEntryCharacter(key.character)) {
     if (n < limit) {
       text.insert(cursor - 1, 1, key.character);
       ++cursor;
@@ -92,10 +83,10 @@ void applyEditKey(EditKey key) {
   }
 
   if (callActive) {
-    contest.callField = text;
+    state.callField = text;
     scoring::checkPartial();
   } else {
-    contest.rcvdField = text;
+    state.rcvdField = text;
   }
 }
 
@@ -111,78 +102,77 @@ void editEntryKey(EntryCommand command) { applyEditKey({true, 0, command}); }
 void toggleField() {
   if (entryCycle.activeField == 1) {
     entryCycle.activeField = 2;
-    entryCycle.cursorPos = static_cast<std::uint8_t>(contest.rcvdField.size() + 1);
+    entryCycle.cursorPos = static_cast<std::uint8_t>(state.rcvdField.size() + 1);
   } else {
     entryCycle.activeField = 1;
-    entryCycle.cursorPos = static_cast<std::uint8_t>(contest.callField.size() + 1);
+    entryCycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
   }
 }
 
 void redrawActiveField() {
   if (entryCycle.activeField == 1) {
     console::openPanel(kCallColumn, kEntryRow, kCallColumn + 12, kEntryRow, kBlue, kWhite);
-    console::writeText(contest.callField);
+    console::writeText(state.callField);
   } else {
     console::openPanel(kRcvdColumn, kEntryRow, kRcvdColumn + 4, kEntryRow, kBlue, kWhite);
-    console::writeText(contest.rcvdField);
+    console::writeText(state.rcvdField);
   }
   console::gotoXY(entryCycle.cursorPos, 1);
 }
 
 void updateClock() {
   platform::CivilTime now = console::utcNow();
-  if (now.hour != contest.shownHour) {
-    contest.shownHour = static_cast<std::uint16_t>(now.hour);
-    contest.hourText = twoDigits(now.hour);
-    writeClockText(40, kClockRow, kLightGrey, contest.hourText);
-    writeClockText(11, kEntryRow, kWhite, contest.hourText);
+  if (now.hour != state.shownHour) {
+    state.shownHour = static_cast<std::uint16_t>(now.hour);
+    state.hourText = base::twoDigits(static_cast<unsigned>(now.hour));
+    writeClockText(40, kClockRow, kLightGrey, state.hourText);
+    writeClockText(11, kEntryRow, kWhite, state.hourText);
   }
-  if (now.minute != contest.shownMinute) {
-    contest.shownMinute = static_cast<std::uint16_t>(now.minute);
-    // Tours are ten minutes: minute div 10 + 1.
-    contest.currentTour = static_cast<std::uint8_t>(now.minute / 10 + 1);
-    if (contest.currentTour != contest.previousTour) {
+  if (now.minute != state.shownMinute) {
+    state.shownMinute = static_cast<std::uint16_t>(now.minute);
+    state.currentTour = contest::tourOfMinute(now.minute);
+    if (state.currentTour != state.previousTour) {
       refreshTourPanels();
-      contest.previousTour = contest.currentTour;
+      state.previousTour = state.currentTour;
     }
-    contest.minuteText = twoDigits(now.minute);
-    writeClockText(43, kClockRow, kLightGrey, contest.minuteText);
-    writeClockText(14, kEntryRow, kWhite, contest.minuteText);
+    state.minuteText = base::twoDigits(static_cast<unsigned>(now.minute));
+    writeClockText(43, kClockRow, kLightGrey, state.minuteText);
+    writeClockText(14, kEntryRow, kWhite, state.minuteText);
   }
-  if (now.second != contest.shownSecond) {
-    contest.shownSecond = static_cast<std::uint16_t>(now.second);
-    contest.secondText = twoDigits(now.second);
-    writeClockText(46, kClockRow, kLightGrey, contest.secondText);
+  if (now.second != state.shownSecond) {
+    state.shownSecond = static_cast<std::uint16_t>(now.second);
+    state.secondText = base::twoDigits(static_cast<unsigned>(now.second));
+    writeClockText(46, kClockRow, kLightGrey, state.secondText);
   }
   redrawActiveField();
 }
 
 void refreshTourPanels() {
-  if (contest.helpShown) return;
+  if (state.helpShown) return;
   ui::showTourMultipliers();
   ui::showResults();
 }
 
 void stepSentNumber(int step) {
-  contest.lastSentNumberText = contest.sentNumberText;
-  contest.sentNumber = static_cast<std::uint16_t>(contest.sentNumber + step);
-  std::string digits = std::to_string(contest.sentNumber);
-  if (contest.sentNumber >= 1 && contest.sentNumber <= 9) {
+  state.lastSentNumberText = state.sentNumberText;
+  state.sentNumber = static_cast<std::uint16_t>(state.sentNumber + step);
+  std::string digits = std::to_string(state.sentNumber);
+  if (state.sentNumber >= 1 && state.sentNumber <= 9) {
     digits = "00" + digits;
-  } else if (contest.sentNumber >= 10 && contest.sentNumber <= 99) {
+  } else if (state.sentNumber >= 10 && state.sentNumber <= 99) {
     digits = "0" + digits;
   }
-  contest.sentNumberText = digits;  // keeps the first four characters
+  state.sentNumberText = digits;  // keeps the first four characters
   console::openPanel(kSentColumn, kEntryRow, kSentColumn + 4, kEntryRow, kBlue, kWhite);
-  console::writeText(contest.sentNumberText);
+  console::writeText(state.sentNumberText);
 }
 
 void recomputeSentNumber() {
   std::string digits;
-  for (char c : contest.sentNumberText.view())
+  for (char c : state.sentNumberText.view())
     if (c >= '0' && c <= '9') digits.push_back(c);
-  contest.sentNumberText = digits;
-  contest.sentNumber = digits.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(digits));
+  state.sentNumberText = digits;
+  state.sentNumber = digits.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(digits));
   stepSentNumber(+1);
 }
 

@@ -4,8 +4,10 @@
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "cw/key_line.h"
 #include "cw/keying_schedule.h"
 #include "cw/messages.h"
@@ -15,9 +17,10 @@
 #include "ui/main_screen.h"
 #include "ui/port_dialog.h"
 #include "ui/quit_dialog.h"
-#include "ui/typed_key.h"
 
 namespace kori::ui {
+
+using contest::state;
 
 using cw::FlagForScope;
 using cw::IdleOnUnwind;
@@ -48,26 +51,25 @@ void sendFromSender(KeyingSchedule& schedule, int number) {
 }
 
 SenderStep senderCharacter(KeyingSchedule& schedule, std::uint8_t code) {
-  contest::ContestState& contest = contest::contest;
   switch (code) {
     case keys::kEnter:
       sendMessage("DE @");
       schedule.interrupted = true;
       return SenderStep::Go;
     case keys::kCtrlS:
-      contest.soundOn = !contest.soundOn;
+      state.soundOn = !state.soundOn;
       return SenderStep::Go;
     case keys::kEsc:
       return SenderStep::Leave;
     case keys::kSpace:
-      waitFor(schedule, millis(3 * contest.dotLength));
+      waitFor(schedule, millis(3 * state.dotLength));
       return SenderStep::Go;
     case '+':
     case '=':
       sendFromSender(schedule, 12);
-      if (contest.callField.empty() || contest.rcvdField.empty()) return SenderStep::Go;
+      if (state.callField.empty() || state.rcvdField.empty()) return SenderStep::Go;
       contest::entryCycle.commitRequested = true;
-      contest.entryReset = true;
+      state.entryReset = true;
       return SenderStep::Leave;
     case '-':
     case '_':
@@ -80,13 +82,12 @@ SenderStep senderCharacter(KeyingSchedule& schedule, std::uint8_t code) {
     default:
       // Typed characters go out at the full dot length, never at half-baud.
       if (code >= kFirstMorseCode && code <= kLastMorseCode)
-        keyCharacter(schedule, static_cast<char>(code), contest.dotLength);
+        keyCharacter(schedule, static_cast<char>(code), state.dotLength);
       return SenderStep::Go;
   }
 }
 
 SenderStep senderExtended(KeyingSchedule& schedule, std::uint8_t scanCode) {
-  contest::ContestState& contest = contest::contest;
   if (scanCode >= keys::kF1 && scanCode < keys::kF10) {
     sendFromSender(schedule, scanCode - keys::kF1 + 1);
     return SenderStep::Go;
@@ -99,10 +100,10 @@ SenderStep senderExtended(KeyingSchedule& schedule, std::uint8_t scanCode) {
       schedule.interrupted = true;
       return SenderStep::Go;
     case keys::kUp:
-      if (contest.dotLength > 22) contest.dotLength -= 2;
+      if (state.dotLength > contest::kFastestDot) state.dotLength -= contest::kFineSpeedStep;
       return SenderStep::Go;
     case keys::kDown:
-      if (contest.dotLength < 96) contest.dotLength += 2;
+      if (state.dotLength < contest::kSlowestDot) state.dotLength += contest::kFineSpeedStep;
       return SenderStep::Go;
     default:
       return SenderStep::Go;
@@ -110,18 +111,19 @@ SenderStep senderExtended(KeyingSchedule& schedule, std::uint8_t scanCode) {
 }
 
 // The automatic CQ's answer to a key read in its pause.
-void pauseKey(TypedKey key) {
-  contest::ContestState& contest = contest::contest;
+void pauseKey(console::TypedKey key) {
   if (key.extended) {
-    if (key.code == keys::kUp && contest.dotLength > 22) contest.dotLength -= 2;
-    if (key.code == keys::kDown && contest.dotLength < 196) contest.dotLength += 2;
+    if (key.code == keys::kUp && state.dotLength > contest::kFastestDot)
+      state.dotLength -= contest::kFineSpeedStep;
+    if (key.code == keys::kDown && state.dotLength < contest::kSlowestAutoCqDot)
+      state.dotLength += contest::kFineSpeedStep;
     return;  // other extended keys let the calls go on
   }
-  if (key.code == keys::kBackspace || isEntryCharacter(key.code)) {
+  if (key.code == keys::kBackspace || contest::isEntryCharacter(static_cast<char>(key.code))) {
     ui::editEntryKey(static_cast<char>(key.code));
     sending.sendAborted = true;
   } else if (key.code == '*') {
-    contest.halfBaud = !contest.halfBaud;
+    state.halfBaud = !state.halfBaud;
   } else {
     sending.sendAborted = true;  // Esc and every other character
   }
@@ -140,9 +142,9 @@ void autoCqPause() {
   std::int64_t start = console::nowMicros();
   for (int step = 1; step <= 100; ++step) {
     console::sleepUntil(start +
-                        millis(static_cast<std::int64_t>(step) * contest::contest.autoCqPause));
+                        millis(static_cast<std::int64_t>(step) * contest::state.autoCqPause));
     ui::updateClock();
-    if (console::keyPressed()) pauseKey(readTypedKey());
+    if (console::keyPressed()) pauseKey(console::readTypedKey());
     if (sending.sendAborted) return;
   }
 }
@@ -159,22 +161,22 @@ void keyboardSender() {
     IdleOnUnwind idleOnUnwind;
     setKeyLine(KeyLineState::Ptt);
     KeyingSchedule schedule = startSchedule();
-    waitFor(schedule, millis(contest::contest.pttDelay));
+    waitFor(schedule, millis(contest::state.pttDelay));
     for (SenderStep step = SenderStep::Go; step == SenderStep::Go;) {
       // A key typed ahead goes out on the schedule; one waited for starts anew.
       if (!console::keyPressed()) schedule.interrupted = true;
-      TypedKey key = readTypedKey();
+      console::TypedKey key = console::readTypedKey();
       step =
           key.extended ? senderExtended(schedule, key.code) : senderCharacter(schedule, key.code);
     }
   }
   setKeyLine(KeyLineState::Idle);
   ui::showPortNotice();
-  ui::setCwKeysHeader(contest::contest.cwKeysEnabled);
+  ui::setCwKeysHeader(contest::state.cwKeysEnabled);
 }
 
 void autoCq() {
-  if (!contest::contest.cwKeysEnabled) return;
+  if (!contest::state.cwKeysEnabled) return;
   sending.abortOnAnyKey = true;
   ui::setTestLamp(true);
   writeAutoLabel(15);

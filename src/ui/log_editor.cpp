@@ -15,13 +15,14 @@
 
 namespace kori::ui {
 
+using contest::state;
+
 using log::QsoRecord;
 using log::qsoStore;
 using log::rewriteLog;
 namespace {
 
 namespace keys = platform::keys;
-using contest::contest;
 
 constexpr int kBlack = 0;
 constexpr int kBlue = 1;
@@ -63,7 +64,7 @@ struct LogEditor {
   bool leave = false;
 };
 
-int lastTop(const LogEditor& editor) { return contest.qsoCount - editor.rows; }
+int lastTop(const LogEditor& editor) { return state.qsoCount - editor.rows; }
 
 QsoRecord& recordAt(int number) { return qsoStore.records[static_cast<std::size_t>(number - 1)]; }
 
@@ -116,7 +117,7 @@ void down(LogEditor& editor) {
 // Paging keeps the row: the records move under the cursor.
 void pageUp(LogEditor& editor) { editor.top = editor.top > 4 ? editor.top - 5 : 0; }
 void pageDown(LogEditor& editor) {
-  if (2 * editor.rows + editor.top < contest.qsoCount) {
+  if (2 * editor.rows + editor.top < state.qsoCount) {
     editor.top += editor.rows;
   } else {
     editor.top = lastTop(editor);
@@ -261,13 +262,13 @@ QsoRecord recordFromRow(const QsoRecord& old, ShortString<54> rowText,
 void editLog() {
   console::openPanel(20, 15, 33, 15, kBlue, kYellow);
   console::writeText(" LOG EDITION:");
-  const ShortString<12> savedCall = contest.callField;
-  const ShortString<4> savedRcvd = contest.rcvdField;
+  const ShortString<12> savedCall = state.callField;
+  const ShortString<4> savedRcvd = state.rcvdField;
 
   // The editor opens on the last logged QSO with the last six shown.
   LogEditor editor;
-  editor.rows = std::min<int>(contest.qsoCount, kMostRows);
-  editor.top = contest.qsoCount - editor.rows;
+  editor.rows = std::min<int>(state.qsoCount, kMostRows);
+  editor.top = state.qsoCount - editor.rows;
   editor.row = editor.rows;
 
   while (!editor.leave) {
@@ -279,8 +280,8 @@ void editLog() {
 
   if (editor.logChanged) rewriteLog();
   restoreMainScreen();
-  contest.callField = savedCall;
-  contest.rcvdField = savedRcvd;
+  state.callField = savedCall;
+  state.rcvdField = savedRcvd;
 }
 
 }  // namespace kori::ui

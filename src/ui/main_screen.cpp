@@ -15,9 +15,9 @@
 namespace kori::ui {
 namespace {
 
-using namespace console;
+using contest::state;
 
-using contest::contest;
+using namespace console;
 
 // Colours of the main screen.
 constexpr int kBlack = 0, kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightRed = 12,
@@ -124,7 +124,7 @@ void drawMainScreen() {
 
   openPanel(2, 14, 50, 25, kBlue, kLightGrey);
   writeText("  ");
-  writeText(contest.ownCall);
+  writeText(state.ownCall);
   writeText(" log:");
   drawFrame(1, 2, 49, 11, kLightGrey);
   // The clock's digits go between these colons, on the frame's top edge.
@@ -139,20 +139,20 @@ void drawMainScreen() {
 
   openPanel(3, 23, 48, 23, kBlue, kWhite);
   writeText(" ");
-  writeText(contest.bandText);
+  writeText(state.bandText);
   writeText(" ");
-  writeText(contest.modeText);
+  writeText(state.modeText);
   writeText("   :");
   ui::stepSentNumber(0);
 }
 
 void drawFkeyBox(int box) {
-  int c = contest.fkeyColumn[box - 1];
+  int c = state.fkeyColumn[box - 1];
   // Seven columns, one wider than the frame: the next box's left edge lands
   // on this one's right edge, so neighbours share a border.
   openPanel(c + 1, 2, c + 7, 4, kBlue, kLightGrey);
   gotoXY(2, 2);
-  writeText(contest.fkeyLabel[box - 1]);
+  writeText(state.fkeyLabel[box - 1]);
   drawFrame(1, 1, 6, 3, kLightGrey);
   gotoXY(2, 1);
   if (box == kEscBox) {
@@ -165,7 +165,7 @@ void drawFkeyBox(int box) {
 
 void showRecentQsos() {
   openPanel(4, 17, 49, 22, kBlue, kLightGrey);
-  int count = std::min<int>(contest.qsoCount, log::kQsoStoreSlots);
+  int count = std::min<int>(state.qsoCount, log::kQsoStoreSlots);
   int first = 1;
   if (count < kRecentRows) {
     // The records stand at the bottom of the window.
@@ -191,17 +191,17 @@ void showResults() {
   drawFrame(2, 1, 26, 11, kLightGrey);
   gotoXY(2, 1);
   writeText(" ");
-  writeText(contest.ownCall);
+  writeText(state.ownCall);
   writeText(" results:");
   gotoXY(3, 2);
   writeText("Tour  QSOs  Pts  Mult");
 
   openPanel(54, 17, 76, 24, kBlue, kLightGrey);
   for (int tour = 1; tour <= scoring::kTours; ++tour) {
-    bool current = tour == contest.currentTour;
+    bool current = tour == state.currentTour;
     setTextColor(current ? kBlue : kLightGrey);
     setBackground(current ? kLightGrey : kBlue);
-    writeTourRow(contest.tourLabel[tour - 1], scoring::tourTotals.tours[tour - 1]);
+    writeTourRow(state.tourLabel[tour - 1], scoring::tourTotals.tours[tour - 1]);
     writeText(" ");
     writeLine();
   }
@@ -215,8 +215,8 @@ void showTourMultipliers() {
   writeText("   This tour multipliers:");
   setTextColor(kWhite);
   int shown = 0;
-  int tour = std::clamp<int>(contest.currentTour, 1, scoring::kTours);
-  int entities = std::min<int>(contest.entityCount, scoring::kEntityLines);
+  int tour = std::clamp<int>(state.currentTour, 1, scoring::kTours);
+  int entities = std::min<int>(state.entityCount, scoring::kEntityLines);
   for (int entity = 1; entity <= entities && shown < kShownMultipliers; ++entity) {
     if (scoring::workedFlags.flags[entity - 1][tour - 1] == 0) continue;
     // Filled column by column: seven rows from row 7, columns six apart from 55.
@@ -250,7 +250,7 @@ void setTestLamp(bool on) {
 
 void setCwKeysHeader(bool on) {
   if (!on) setTestLamp(false);
-  contest.cwKeysEnabled = on;
+  state.cwKeysEnabled = on;
   openPanel(3, 1, 20, 1, kBlue, on ? kLightGrey : kBlack);
   writeText("CW FUNCs SENDER");
 }

@@ -44,7 +44,7 @@ void drawPortChoices(int highlighted) {
   for (int item = kFirstChoice; item <= kLastChoice; ++item) {
     bool lit = item == highlighted;
     console::openPanel(37, 5 + item, 42, 5 + item, lit ? 4 : 7, lit ? 7 : 1);
-    console::writeText(contest::contest.portName[item - 1].view());
+    console::writeText(contest::state.portName[item - 1].view());
   }
   showPortTarget(highlighted);
   console::openPanel(45, 11, 45, 11, 1, 1);  // parks the cursor
@@ -79,14 +79,14 @@ void chooseKeyPort() {
   console::openPanel(1, 6, 80, 13, 1, 1);
   console::openPanel(36, 5, 45, 5, 1, 7);
   console::writeText("CW  PORT:");
-  int highlighted = std::clamp<int>(contest::contest.portChoice, kFirstChoice, kLastChoice);
+  int highlighted = std::clamp<int>(contest::state.portChoice, kFirstChoice, kLastChoice);
   for (;;) {
     drawPortChoices(highlighted);
     std::uint8_t key = console::readKey();
     if (key == platform::keys::kEnter) break;
     if (key == 0) highlighted = movedHighlight(highlighted, console::readKey());
   }
-  contest::contest.portChoice = static_cast<std::uint8_t>(highlighted);
+  contest::state.portChoice = static_cast<std::uint8_t>(highlighted);
   cw::keyLine = cw::keyLineFor(highlighted, platform::current().openPort(highlighted));
   cw::setKeyLine(cw::KeyLineState::Idle);
 }

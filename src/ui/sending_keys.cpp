@@ -2,20 +2,23 @@
 // the entry fields, change the speed and the sent number, and queue the next
 // message.
 #include "ui/sending_keys.h"
+#include "contest/rules.h"
 
 #include <algorithm>
 #include <array>
 
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "contest/contest_state.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
 #include "scoring/dupe_table.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
-#include "ui/typed_key.h"
 
 namespace kori::ui {
+
+using contest::state;
 
 using cw::sending;
 namespace {
@@ -35,7 +38,7 @@ std::uint8_t& cursor() { return contest::entryCycle.cursorPos; }
 void activate(std::uint8_t field) {
   contest::entryCycle.activeField = field;
   std::size_t length =
-      field == 1 ? contest::contest.callField.size() : contest::contest.rcvdField.size();
+      field == 1 ? contest::state.callField.size() : contest::state.rcvdField.size();
   cursor() = static_cast<std::uint8_t>(length + 1);
 }
 
@@ -43,7 +46,7 @@ void changeSpeed(int step) {
   auto shift = [step](std::uint16_t& unit) {
     unit = static_cast<std::uint16_t>(std::max(1, unit + step));
   };
-  shift(contest::contest.dotLength);
+  shift(contest::state.dotLength);
   shift(sending.currentUnit);
   shift(sending.baseUnit);
 }
@@ -51,11 +54,11 @@ void changeSpeed(int step) {
 void abortSend(FieldEdit&) { sending.sendAborted = true; }
 
 void commitAfterSend(FieldEdit&) {
-  if (!contest::contest.callField.empty() && !contest::contest.rcvdField.empty())
+  if (!contest::state.callField.empty() && !contest::state.rcvdField.empty())
     contest::entryCycle.commitRequested = true;
 }
 
-void toggleSound(FieldEdit&) { contest::contest.soundOn = !contest::contest.soundOn; }
+void toggleSound(FieldEdit&) { contest::state.soundOn = !contest::state.soundOn; }
 
 void switchField(FieldEdit& edit) { activate(edit.field == 1 ? 2 : 1); }
 
@@ -83,36 +86,35 @@ void cursorRight(FieldEdit& edit) {
 }
 
 void faster(FieldEdit&) {
-  if (contest::contest.dotLength > 22) changeSpeed(-4);
+  if (contest::state.dotLength > contest::kFastestDot) changeSpeed(-contest::kSpeedStep);
 }
 
 void slower(FieldEdit&) {
-  if (contest::contest.dotLength < 96) changeSpeed(+4);
+  if (contest::state.dotLength < contest::kSlowestDot) changeSpeed(+contest::kSpeedStep);
 }
 
 void nextSentNumber(FieldEdit&) {
-  if (contest::contest.sentNumber < 9999) ui::stepSentNumber(+1);
+  if (contest::state.sentNumber < contest::kLastSentNumber) ui::stepSentNumber(+1);
 }
 
 void previousSentNumber(FieldEdit&) {
-  if (contest::contest.sentNumber > 1) ui::stepSentNumber(-1);
+  if (contest::state.sentNumber > 1) ui::stepSentNumber(-1);
 }
 
 template <std::uint8_t Message>
 void queueMessage(FieldEdit&) {
-  contest::contest.pendingMessage = Message;
+  contest::state.pendingMessage = Message;
 }
 
 void dropEntry(FieldEdit& edit) {
   edit.text.clear();
   cursor() = 1;
-  contest::contest.entryReset = true;
+  contest::state.entryReset = true;
 }
 
 void toggleHelp(FieldEdit&) {
-  contest::ContestState& contest = contest::contest;
-  contest.helpShown = !contest.helpShown;
-  if (contest.helpShown) {
+  state.helpShown = !state.helpShown;
+  if (state.helpShown) {
     ui::showHelp();
   } else {
     console::openPanel(52, 6, 78, 25, 1, 7);
@@ -168,24 +170,23 @@ void insertCharacter(FieldEdit& edit, char character) {
 }  // namespace
 
 void handleSendingKey() {
-  TypedKey key = readTypedKey();
+  console::TypedKey key = console::readTypedKey();
   if (sending.abortOnAnyKey) sending.sendAborted = true;
-  contest::ContestState& contest = contest::contest;
   FieldEdit edit;
   edit.field = contest::entryCycle.activeField == 2 ? 2 : 1;
-  edit.text = edit.field == 1 ? contest.callField.view() : contest.rcvdField.view();
-  edit.limit = edit.field == 1 ? 9 : 4;
-  if (!key.extended && isEntryCharacter(key.code)) {
+  edit.text = edit.field == 1 ? state.callField.view() : state.rcvdField.view();
+  edit.limit = edit.field == 1 ? contest::kCallLengthWhileSending : contest::kRcvdFieldLength;
+  if (!key.extended && contest::isEntryCharacter(static_cast<char>(key.code))) {
     insertCharacter(edit, static_cast<char>(key.code));
   } else {
     for (const SendingKeyAction& entry : kSendingKeys)
       if (entry.extended == key.extended && entry.code == key.code) entry.action(edit);
   }
   if (edit.field == 1) {
-    contest.callField = edit.text;
+    state.callField = edit.text;
     scoring::checkPartial();
   } else {
-    contest.rcvdField = edit.text;
+    state.rcvdField = edit.text;
   }
   ui::redrawActiveField();
 }

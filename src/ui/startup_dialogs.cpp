@@ -16,7 +16,8 @@
 namespace kori::ui {
 namespace {
 
-using contest::contest;
+using contest::state;
+
 namespace keys = platform::keys;
 
 [[noreturn]] void leave() {
@@ -72,7 +73,7 @@ void checkMemory(std::uint32_t largestFreeBlock) {
   std::uint32_t freeBytes = largestFreeBlock - kDupeTableBytes;
   std::uint32_t capacity = freeBytes / kQsoRecordBytes;
   std::uint32_t shown = capacity / 100 * 100;  // before the limit, so it can exceed 5000
-  contest.qsoCapacity =
+  state.qsoCapacity =
       static_cast<std::uint16_t>(std::min<std::uint32_t>(capacity, kMostQsoRecords));
 
   console::writeText("    " + std::to_string(freeBytes / 1000) + " kB of free memory");
@@ -93,10 +94,10 @@ void ownCallDialog() {
   console::writeLine();
   console::writeText("  OWN CALLSIGN : ");
   console::openPanel(19, 3, 32, 3, 4, 7);
-  ShortString<12> callFromSettings = contest.ownCall;
-  console::editLine(contest.ownCall, 12, true);
+  ShortString<12> callFromSettings = state.ownCall;
+  console::editLine(state.ownCall, 12, true);
   scoring::resolveOwnEntity();
-  if (!(contest.ownCall == callFromSettings)) contest.sentNumberText = "001";
+  if (!(state.ownCall == callFromSettings)) state.sentNumberText = "001";
   log::loadLog();
   sentNumberDialog();
   soundDialog();
@@ -104,7 +105,7 @@ void ownCallDialog() {
 }
 
 void sentNumberDialog() {
-  std::string_view offered = contest.sentNumberText.view();
+  std::string_view offered = state.sentNumberText.view();
   offered = offered.substr(0, offered.find(' '));
   ShortString<12> text = offered;
 
@@ -115,10 +116,10 @@ void sentNumberDialog() {
   console::openPanel(23, 4, 32, 4, 4, 7);
   console::editLine(text, 4, false);
 
-  contest.sentNumberText = text;
+  state.sentNumberText = text;
   unsigned value = 0;
   for (char digit : text.view()) value = value * 10 + static_cast<unsigned>(digit - '0');
-  contest.sentNumber = static_cast<std::uint16_t>(value);
+  state.sentNumber = static_cast<std::uint16_t>(value);
 }
 
 void soundDialog() {
@@ -135,7 +136,7 @@ void soundDialog() {
     SoundKey choice = soundKeyFor(scanCode);
     if (choice != SoundKey::None) on = choice == SoundKey::On;
   }
-  contest.soundOn = on;
+  state.soundOn = on;
 }
 
 }  // namespace kori::ui

@@ -10,10 +10,11 @@
 #include "ui/entry_fixture.h"
 
 namespace kori::app {
-using contest::contest;
+
 using contest::ContestState;
 using contest::entryCycle;
 using contest::EntryCycle;
+using contest::state;
 using namespace ui;
 
 namespace {
@@ -40,10 +41,10 @@ TEST_F(DispatchTest, ArrowsChangeTheDotLengthWithinItsLimits) {
       {96, keys::kDown, {96}},       {22, keys::kDown, {26}},
   };
   for (const Case& c : cases) {
-    contest.dotLength = static_cast<std::uint16_t>(c.start);
+    state.dotLength = static_cast<std::uint16_t>(c.start);
     for (int expected : c.after) {
       run({K::ext(c.key)});
-      EXPECT_EQ(contest.dotLength, expected) << "from " << c.start;
+      EXPECT_EQ(state.dotLength, expected) << "from " << c.start;
     }
   }
 }
@@ -52,10 +53,10 @@ TEST_F(DispatchTest, CtrlSSwitchesTheSoundAndDrawsNothing) {
   runText("QQ3");
   press({'\x13'});
   dispatchKey();
-  EXPECT_FALSE(contest.soundOn);
+  EXPECT_FALSE(state.soundOn);
   auto before = screenCells();
   run({'\x13'});
-  EXPECT_TRUE(contest.soundOn);
+  EXPECT_TRUE(state.soundOn);
   EXPECT_EQ(screenCells(), before);
 }
 
@@ -63,16 +64,16 @@ TEST_F(DispatchTest, IgnoredKeysChangeNothing) {
   runText("QQ3 5");
   redrawActiveField();  // as the next key's wait shows it
   auto before = screenCells();
-  ContestState contestBefore = contest;
+  ContestState contestBefore = state;
   run({K::ext(keys::kF11), K::ext(keys::kF12), K::ext(keys::kCtrlHome), K::ext(99), '!', '#',
        '\x01', '\x7f', '~'});
   EXPECT_EQ(screenCells(), before);
-  EXPECT_EQ(contest.callField.str(), contestBefore.callField.str());
-  EXPECT_EQ(contest.rcvdField.str(), "5");
+  EXPECT_EQ(state.callField.str(), contestBefore.callField.str());
+  EXPECT_EQ(state.rcvdField.str(), "5");
   EXPECT_EQ(entryCycle.activeField, 2);
   EXPECT_EQ(entryCycle.cursorPos, 2);
-  EXPECT_FALSE(contest.entryReset);
-  EXPECT_EQ(contest.dotLength, contestBefore.dotLength);
+  EXPECT_FALSE(state.entryReset);
+  EXPECT_EQ(state.dotLength, contestBefore.dotLength);
 }
 
 TEST_F(DispatchTest, PlusCommitsOnlyWithBothFieldsFilled) {
@@ -81,11 +82,11 @@ TEST_F(DispatchTest, PlusCommitsOnlyWithBothFieldsFilled) {
     runText("QQ3ABC");
     run({key});
     EXPECT_FALSE(entryCycle.commitRequested) << key;
-    EXPECT_FALSE(contest.entryReset) << key;
+    EXPECT_FALSE(state.entryReset) << key;
     runText(" 599");
     run({key});
     EXPECT_TRUE(entryCycle.commitRequested) << key;
-    EXPECT_TRUE(contest.entryReset) << key;
+    EXPECT_TRUE(state.entryReset) << key;
   }
 }
 
@@ -96,34 +97,34 @@ TEST_F(DispatchTest, PlusDoesNotCommitWhenTheThanksWasStopped) {
   press({'\x1b'}, 100000);  // Esc during the TU
   dispatchAll();
   EXPECT_FALSE(entryCycle.commitRequested);
-  EXPECT_FALSE(contest.entryReset);
+  EXPECT_FALSE(state.entryReset);
   EXPECT_FALSE(fake.portWrites().empty());
 }
 
 TEST_F(DispatchTest, AQueuedMessageGoesOutBeforeTheNextKey) {
   cw::messageTexts.texts[2] = "E";
-  contest.pendingMessage = 3;
+  state.pendingMessage = 3;
   press({'Q'}, 5000000);
   dispatchKey();
-  EXPECT_EQ(contest.pendingMessage, 0);
+  EXPECT_EQ(state.pendingMessage, 0);
   EXPECT_FALSE(fake.portWrites().empty());
   EXPECT_LT(fake.portWrites().back().atMicros, 5000000);
-  EXPECT_EQ(contest.callField.str(), "Q");
+  EXPECT_EQ(state.callField.str(), "Q");
 }
 
 TEST_F(DispatchTest, AMessageQueuedDuringASendFollowsWithoutAKeystroke) {
   cw::messageTexts.texts[2] = "EEEEE";
   cw::messageTexts.texts[4] = "T";
-  contest.pendingMessage = 3;
+  state.pendingMessage = 3;
   press({K::ext(keys::kF1 + 4)}, 20000);
   press({'Q'}, 10000000);
   dispatchKey();
-  EXPECT_EQ(contest.pendingMessage, 5);
+  EXPECT_EQ(state.pendingMessage, 5);
   EXPECT_EQ(fake.keysLeft(), 1u);  // the Q waits
-  EXPECT_TRUE(contest.callField.empty());
+  EXPECT_TRUE(state.callField.empty());
   dispatchKey();
-  EXPECT_EQ(contest.pendingMessage, 0);
-  EXPECT_EQ(contest.callField.str(), "Q");
+  EXPECT_EQ(state.pendingMessage, 0);
+  EXPECT_EQ(state.callField.str(), "Q");
 }
 
 TEST_F(DispatchTest, AltWDropsTheQsoInHand) {
@@ -131,20 +132,20 @@ TEST_F(DispatchTest, AltWDropsTheQsoInHand) {
   press({K::ext(keys::kAltW)});
   runQsoCycle();
   EXPECT_FALSE(entryCycle.commitRequested);
-  EXPECT_EQ(contest.sentNumber, 1);
-  EXPECT_EQ(contest.sentNumberText.str(), "001");
-  EXPECT_TRUE(contest.lastCall.empty());
+  EXPECT_EQ(state.sentNumber, 1);
+  EXPECT_EQ(state.sentNumberText.str(), "001");
+  EXPECT_TRUE(state.lastCall.empty());
   clearEntry();
-  EXPECT_TRUE(contest.callField.empty());
-  EXPECT_TRUE(contest.rcvdField.empty());
+  EXPECT_TRUE(state.callField.empty());
+  EXPECT_TRUE(state.rcvdField.empty());
 }
 
 TEST_F(DispatchTest, AltEEditsTheLogOnlyWhenThereIsOne) {
   run({K::ext(keys::kAltE)});
-  EXPECT_FALSE(contest.entryReset);
-  contest.qsoCount = 1;
+  EXPECT_FALSE(state.entryReset);
+  state.qsoCount = 1;
   run({K::ext(keys::kAltE), '\x1b'});  // Esc leaves the editor
-  EXPECT_TRUE(contest.entryReset);
+  EXPECT_TRUE(state.entryReset);
 }
 
 TEST_F(DispatchTest, InsMovesToTheReceivedFieldOnce) {
@@ -165,17 +166,17 @@ TEST_F(DispatchTest, AskingForTheCallAgainReturnsToTheCallField) {
     run({K::ext(keys::kHome), key});
     EXPECT_EQ(entryCycle.activeField, 1) << key;
     EXPECT_EQ(entryCycle.cursorPos, 7) << key;
-    EXPECT_EQ(contest.callField.str(), "QQ3ABC") << key;
+    EXPECT_EQ(state.callField.str(), "QQ3ABC") << key;
   }
 }
 
 TEST_F(DispatchTest, AltHTogglesTheHelpOverTheTourPanels) {
   run({K::ext(keys::kAltH)});
-  EXPECT_TRUE(contest.helpShown);
+  EXPECT_TRUE(state.helpShown);
   EXPECT_EQ(console::rowText(6, 52, 78), "  Alt+A   Set Auto-CQ delay");
   EXPECT_EQ(console::attributeAt(60, 20), 0x47);
   run({K::ext(keys::kAltH)});
-  EXPECT_FALSE(contest.helpShown);
+  EXPECT_FALSE(state.helpShown);
   EXPECT_EQ(console::rowText(5, 52, 78), "   This tour multipliers:  ");
   EXPECT_EQ(console::rowText(16, 54, 74), "Tour  QSOs  Pts  Mult");
   EXPECT_EQ(console::attributeAt(60, 20), 0x17);
@@ -184,19 +185,19 @@ TEST_F(DispatchTest, AltHTogglesTheHelpOverTheTourPanels) {
 TEST_F(DispatchTest, AfterANewCycleUnderTheHelpAltHOnlyRedrawsTheTourPanels) {
   run({K::ext(keys::kAltH)});
   clearEntry();  // the next cycle draws the tour panels over the help
-  EXPECT_TRUE(contest.helpShown);
+  EXPECT_TRUE(state.helpShown);
   EXPECT_EQ(console::rowText(5, 52, 78), "   This tour multipliers:  ");
   run({K::ext(keys::kAltH)});
-  EXPECT_FALSE(contest.helpShown);
+  EXPECT_FALSE(state.helpShown);
   EXPECT_EQ(console::rowText(5, 52, 78), "   This tour multipliers:  ");
   run({K::ext(keys::kAltH)});
-  EXPECT_TRUE(contest.helpShown);
+  EXPECT_TRUE(state.helpShown);
 }
 
 TEST_F(DispatchTest, AltTHidesTheHelp) {
   // Enter leaves the message editor at once.
   run({K::ext(keys::kAltH), K::ext(keys::kAltT), '\r'});
-  EXPECT_FALSE(contest.helpShown);
+  EXPECT_FALSE(state.helpShown);
   EXPECT_EQ(console::rowText(5, 52, 78), "   This tour multipliers:  ");
   EXPECT_EQ(console::attributeAt(60, 20), 0x17);
 }
@@ -204,11 +205,11 @@ TEST_F(DispatchTest, AltTHidesTheHelp) {
 TEST_F(DispatchTest, AltCSwitchesTheCwKeysHeaderAndPutsOutTheLamp) {
   ui::setTestLamp(true);
   run({K::ext(keys::kAltC)});
-  EXPECT_FALSE(contest.cwKeysEnabled);
+  EXPECT_FALSE(state.cwKeysEnabled);
   EXPECT_EQ(console::attributeAt(3, 1), 0x10);
   EXPECT_EQ(console::attributeAt(54, 3), 0x17);
   run({K::ext(keys::kAltC)});
-  EXPECT_TRUE(contest.cwKeysEnabled);
+  EXPECT_TRUE(state.cwKeysEnabled);
   EXPECT_EQ(console::attributeAt(3, 1), 0x17);
   EXPECT_EQ(console::rowText(1, 3, 17), "CW FUNCs SENDER");
 }
@@ -217,19 +218,19 @@ TEST_F(DispatchTest, StarSwitchesHalfBaudWhileTheCwKeysAreOn) {
   const std::string indicator = "+ Half-baud CW      ";
   const std::string blank(20, ' ');
   run({'*'});
-  EXPECT_TRUE(contest.halfBaud);
+  EXPECT_TRUE(state.halfBaud);
   EXPECT_EQ(console::rowText(1, 21, 40), indicator);
   EXPECT_EQ(console::attributeAt(21, 1), 0x17);
   run({'*'});
-  EXPECT_FALSE(contest.halfBaud);
+  EXPECT_FALSE(state.halfBaud);
   EXPECT_EQ(console::rowText(1, 21, 40), blank);
 
   run({'*', K::ext(keys::kAltC)});  // on, then the CW keys off
   run({'*'});                       // switching off still works
-  EXPECT_FALSE(contest.halfBaud);
+  EXPECT_FALSE(state.halfBaud);
   EXPECT_EQ(console::rowText(1, 21, 40), blank);
   run({'*'});  // but it does not come on
-  EXPECT_FALSE(contest.halfBaud);
+  EXPECT_FALSE(state.halfBaud);
   EXPECT_EQ(console::rowText(1, 21, 40), blank);
   EXPECT_EQ(console::rowText(1, 3, 17), "CW FUNCs SENDER");
 }
@@ -240,7 +241,7 @@ TEST_F(DispatchTest, AKeyIsTakenTheMomentItArrives) {
   fake.pressKey('Q', 2500000);
   dispatchKey();
   EXPECT_EQ(fake.nowMicros(), 2500000);
-  EXPECT_EQ(contest.callField.str(), "Q");
+  EXPECT_EQ(state.callField.str(), "Q");
   EXPECT_EQ(console::rowText(15, 40, 47), "18:05:02");
 }
 
@@ -261,7 +262,7 @@ TEST_F(DispatchTest, TheIdleWaitWakesAtTheTurnOfTheSecondNotASecondLater) {
   dispatchKey();
   EXPECT_EQ(fake.nowMicros(), 1200000);
   EXPECT_EQ(console::rowText(15, 40, 47), "18:05:01");
-  EXPECT_EQ(contest.callField.str(), "Q");
+  EXPECT_EQ(state.callField.str(), "Q");
 }
 
 TEST_F(DispatchTest, TheStopFlagsOfTheSenderAreClearedBeforeEachKey) {

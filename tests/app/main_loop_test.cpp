@@ -11,10 +11,11 @@
 #include "ui/entry_fixture.h"
 
 namespace kori::app {
-using contest::contest;
+
 using contest::ContestState;
 using contest::entryCycle;
 using contest::EntryCycle;
+using contest::state;
 using namespace ui;
 
 namespace {
@@ -26,8 +27,8 @@ class MainLoopTest : public EntryTest {
   void SetUp() override {
     EntryTest::SetUp();
     scoring::resetScoring();
-    contest.qsoCapacity = 100;
-    contest.logBaseName = "QQ3ABC";
+    state.qsoCapacity = 100;
+    state.logBaseName = "QQ3ABC";
     cw::messageTexts.texts[0] = "TEST TEST TEST";
   }
 };
@@ -60,8 +61,8 @@ TEST_F(MainLoopTest, EnterDuringASendCommitsOnlyWhatIsStillComplete) {
     }
     EXPECT_EQ(scoring::tourTotals.sum.qsos, c.logged) << c.what;
     EXPECT_EQ(cycleEnded, c.cycleEnds) << c.what;
-    EXPECT_EQ(contest.callField.str(), c.call) << c.what;
-    EXPECT_EQ(contest.rcvdField.str(), c.rcvd) << c.what;
+    EXPECT_EQ(state.callField.str(), c.call) << c.what;
+    EXPECT_EQ(state.rcvdField.str(), c.rcvd) << c.what;
   }
 }
 

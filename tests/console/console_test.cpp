@@ -342,7 +342,7 @@ TEST_F(ConsoleTest, AltXInTheLineEditorEndsTheProgramWithCodeZero) {
 // Beeps and ends.
 
 TEST_F(ConsoleTest, DoubleBeepIsTwoBeepsOf600HertzIn600Milliseconds) {
-  contest::contest.soundOn = false;  // sounds anyway
+  contest::state.soundOn = false;  // sounds anyway
   doubleBeep();
   const std::vector<std::pair<std::int64_t, int>> expected = {
       {0, 600}, {150000, 0}, {300000, 600}, {450000, 0}};

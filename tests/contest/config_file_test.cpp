@@ -15,43 +15,41 @@ namespace kori::contest {
 
 namespace {
 
-using contest::contest;
-
 class ConfigFileTest : public testing::LogTest {
  protected:
   void SetUp() override {
     LogTest::SetUp();
-    contest = contest::ContestState{};
+    state = ContestState{};
   }
 };
 
 TEST_F(ConfigFileTest, NoFileLeavesTheDefaults) {
   readConfigFile();
-  EXPECT_EQ(contest.ownCall.view(), "");
-  EXPECT_EQ(contest.portChoice, 1);
-  EXPECT_EQ(contest.dotLength, 30);
-  EXPECT_EQ(contest.pttDelay, 50);
-  EXPECT_EQ(contest.autoCqPause, 30);
+  EXPECT_EQ(state.ownCall.view(), "");
+  EXPECT_EQ(state.portChoice, 1);
+  EXPECT_EQ(state.dotLength, 30);
+  EXPECT_EQ(state.pttDelay, 50);
+  EXPECT_EQ(state.autoCqPause, 30);
 }
 
 TEST_F(ConfigFileTest, FourLinesGiveTheFiveSettings) {
   writeFile(kConfigFileName, "QQ3ABC/P\r\n4\r\n42\r\n0790\r\nignored\r\nignored too\r\n");
   readConfigFile();
-  EXPECT_EQ(contest.ownCall.view(), "QQ3ABC/P");
-  EXPECT_EQ(contest.portChoice, 4);
-  EXPECT_EQ(contest.dotLength, 42);
-  EXPECT_EQ(contest.pttDelay, 7);
-  EXPECT_EQ(contest.autoCqPause, 90);
+  EXPECT_EQ(state.ownCall.view(), "QQ3ABC/P");
+  EXPECT_EQ(state.portChoice, 4);
+  EXPECT_EQ(state.dotLength, 42);
+  EXPECT_EQ(state.pttDelay, 7);
+  EXPECT_EQ(state.autoCqPause, 90);
 }
 
 TEST_F(ConfigFileTest, LinesEndedByLfAloneAreReadToo) {
   writeFile(kConfigFileName, "QQ3ABC\n2\n25\n1020");
   readConfigFile();
-  EXPECT_EQ(contest.ownCall.view(), "QQ3ABC");
-  EXPECT_EQ(contest.portChoice, 2);
-  EXPECT_EQ(contest.dotLength, 25);
-  EXPECT_EQ(contest.pttDelay, 10);
-  EXPECT_EQ(contest.autoCqPause, 20);
+  EXPECT_EQ(state.ownCall.view(), "QQ3ABC");
+  EXPECT_EQ(state.portChoice, 2);
+  EXPECT_EQ(state.dotLength, 25);
+  EXPECT_EQ(state.pttDelay, 10);
+  EXPECT_EQ(state.autoCqPause, 20);
 }
 
 TEST_F(ConfigFileTest, CallsignAndPortLines) {
@@ -70,11 +68,11 @@ TEST_F(ConfigFileTest, CallsignAndPortLines) {
       {"Q", " 3", "Q", 1},
   };
   for (const Case& c : cases) {
-    contest = contest::ContestState{};
+    state = ContestState{};
     writeFile(kConfigFileName, std::string(c.call) + "\r\n" + c.port + "\r\n30\r\n5030\r\n");
     readConfigFile();
-    EXPECT_EQ(contest.ownCall.view(), c.callRead) << c.call;
-    EXPECT_EQ(contest.portChoice, c.portRead) << c.port;
+    EXPECT_EQ(state.ownCall.view(), c.callRead) << c.call;
+    EXPECT_EQ(state.portChoice, c.portRead) << c.port;
   }
 }
 
@@ -84,10 +82,10 @@ TEST_F(ConfigFileTest, DotLengthLine) {
       {"2", 30}, {"", 30},   {"25x", 25}, {"250", 25}, {"x5", 30}, {" 25", 30}, {"2A", 30},
   };
   for (const auto& [line, dotLength] : cases) {
-    contest = contest::ContestState{};
+    state = ContestState{};
     writeFile(kConfigFileName, std::string("QQ3ABC\r\n1\r\n") + line + "\r\n5030\r\n");
     readConfigFile();
-    EXPECT_EQ(contest.dotLength, dotLength) << '"' << line << '"';
+    EXPECT_EQ(state.dotLength, dotLength) << '"' << line << '"';
   }
 }
 
@@ -102,20 +100,20 @@ TEST_F(ConfigFileTest, PttDelayAndPauseLine) {
       {"12ab", 12, 30}, {"ab12", 50, 12}, {"123", 12, 30}, {"99999", 99, 99}, {"0530", 5, 30},
   };
   for (const Case& c : cases) {
-    contest = contest::ContestState{};
+    state = ContestState{};
     writeFile(kConfigFileName, std::string("QQ3ABC\r\n1\r\n30\r\n") + c.line + "\r\n");
     readConfigFile();
-    EXPECT_EQ(contest.pttDelay, c.pttDelay) << '"' << c.line << '"';
-    EXPECT_EQ(contest.autoCqPause, c.pause) << '"' << c.line << '"';
+    EXPECT_EQ(state.pttDelay, c.pttDelay) << '"' << c.line << '"';
+    EXPECT_EQ(state.autoCqPause, c.pause) << '"' << c.line << '"';
   }
 }
 
 TEST_F(ConfigFileTest, WrittenFileHasFourLinesInItsForm) {
-  contest.ownCall = "QQ3ABC/P";
-  contest.portChoice = 5;
-  contest.dotLength = 102;
-  contest.pttDelay = 5;
-  contest.autoCqPause = 30;
+  state.ownCall = "QQ3ABC/P";
+  state.portChoice = 5;
+  state.dotLength = 102;
+  state.pttDelay = 5;
+  state.autoCqPause = 30;
   writeConfigFile();
   EXPECT_EQ(readFile(kConfigFileName), "QQ3ABC/P\r\n5\r\n102\r\n0530\r\n");
   EXPECT_FALSE(std::filesystem::exists(std::string(kConfigFileName) + ".tmp"));
@@ -130,18 +128,18 @@ TEST_F(ConfigFileTest, WrittenSettingsReadBack) {
   const Case cases[] = {
       {30, 5, 30, 30}, {18, 0, 90, 30}, {98, 99, 10, 96}, {102, 50, 30, 30}, {96, 9, 9, 96}};
   for (const Case& c : cases) {
-    contest = contest::ContestState{};
-    contest.ownCall = "QQ3ABC";
-    contest.dotLength = static_cast<std::uint16_t>(c.dotLength);
-    contest.pttDelay = static_cast<std::uint16_t>(c.pttDelay);
-    contest.autoCqPause = static_cast<std::uint16_t>(c.pause);
+    state = ContestState{};
+    state.ownCall = "QQ3ABC";
+    state.dotLength = static_cast<std::uint16_t>(c.dotLength);
+    state.pttDelay = static_cast<std::uint16_t>(c.pttDelay);
+    state.autoCqPause = static_cast<std::uint16_t>(c.pause);
     writeConfigFile();
-    contest = contest::ContestState{};
+    state = ContestState{};
     readConfigFile();
-    EXPECT_EQ(contest.ownCall.view(), "QQ3ABC");
-    EXPECT_EQ(contest.dotLength, c.dotBack) << c.dotLength;
-    EXPECT_EQ(contest.pttDelay, c.pttDelay);
-    EXPECT_EQ(contest.autoCqPause, c.pause);
+    EXPECT_EQ(state.ownCall.view(), "QQ3ABC");
+    EXPECT_EQ(state.dotLength, c.dotBack) << c.dotLength;
+    EXPECT_EQ(state.pttDelay, c.pttDelay);
+    EXPECT_EQ(state.autoCqPause, c.pause);
   }
 }
 
@@ -149,13 +147,13 @@ TEST_F(ConfigFileTest, ReadOnlyFileIsReadMadeWritableAndRewritten) {
   writeFile(kConfigFileName, "QQ3ABC\r\n3\r\n40\r\n2040\r\n");
   ::chmod(kConfigFileName, 0444);
   readConfigFile();
-  EXPECT_EQ(contest.dotLength, 40);
+  EXPECT_EQ(state.dotLength, 40);
   struct stat info {};
   ASSERT_EQ(::stat(kConfigFileName, &info), 0);
   EXPECT_TRUE(info.st_mode & S_IWUSR);
 
   ::chmod(kConfigFileName, 0444);
-  contest.dotLength = 50;
+  state.dotLength = 50;
   writeConfigFile();
   EXPECT_EQ(readFile(kConfigFileName), "QQ3ABC\r\n3\r\n50\r\n2040\r\n");
 }

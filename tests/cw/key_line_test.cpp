@@ -45,28 +45,28 @@ TEST_F(PortDialogTest, KeysMoveTheHighlightWithoutWrappingAndEnterChooses) {
       {4, {keys::kLeft, keys::kRight, keys::kF1, keys::kAltX}, 4},
   };
   for (const Case& c : cases) {
-    contest::contest.portChoice = static_cast<std::uint8_t>(c.start);
+    contest::state.portChoice = static_cast<std::uint8_t>(c.start);
     for (std::uint8_t scanCode : c.scanCodes) fake.pressExtended(scanCode);
     fake.pressKey(keys::kEnter);
     ui::chooseKeyPort();
-    EXPECT_EQ(contest::contest.portChoice, c.chosen) << "from " << c.start;
+    EXPECT_EQ(contest::state.portChoice, c.chosen) << "from " << c.start;
     EXPECT_EQ(fake.openedPort(), c.chosen) << "from " << c.start;
   }
 }
 
 TEST_F(PortDialogTest, EscAndOtherCharactersAreIgnored) {
-  contest::contest.portChoice = 2;
+  contest::state.portChoice = 2;
   fake.typeText(
       "\x1b"
       "x1 \t");
   fake.pressKey(keys::kEnter);
   ui::chooseKeyPort();
-  EXPECT_EQ(contest::contest.portChoice, 2);
+  EXPECT_EQ(contest::state.portChoice, 2);
   EXPECT_EQ(fake.keysLeft(), 0u);
 }
 
 TEST_F(PortDialogTest, DrawsTheSixChoicesWithTheHighlightInRed) {
-  contest::contest.portChoice = 5;
+  contest::state.portChoice = 5;
   fake.pressKey(keys::kEnter);
   ui::chooseKeyPort();
   EXPECT_EQ(console::rowText(5, 36, 45), "CW  PORT: ");
@@ -84,7 +84,7 @@ TEST_F(PortDialogTest, DrawsTheSixChoicesWithTheHighlightInRed) {
 TEST_F(PortDialogTest, TheRowsBelowTellWhereTheHighlightedChoiceLeads) {
   fake.setPort(1, {"/dev/ttyUSB0", true, ""});
   fake.setPort(2, {"/dev/ttyS1", false, "no permission: join the group dialout"});
-  contest::contest.portChoice = 1;
+  contest::state.portChoice = 1;
   fake.pressExtended(keys::kDown);
   fake.pressKey(keys::kEnter);
   ui::chooseKeyPort();
@@ -92,7 +92,7 @@ TEST_F(PortDialogTest, TheRowsBelowTellWhereTheHighlightedChoiceLeads) {
       << console::rowText(12);
   EXPECT_NE(console::rowText(13).find("no permission: join the group dialout"), std::string::npos);
 
-  contest::contest.portChoice = 1;
+  contest::state.portChoice = 1;
   fake.pressKey(keys::kEnter);
   ui::chooseKeyPort();
   EXPECT_NE(console::rowText(12).find("/dev/ttyUSB0"), std::string::npos);
@@ -115,7 +115,7 @@ TEST_F(PortDialogTest, TheChosenPortGetsItsThreeValuesAndIsLeftIdle) {
   for (const Case& c : cases) {
     fake.clearRecords();
     fake.setPort(c.choice, {"none", true, ""}, c.initial);
-    contest::contest.portChoice = static_cast<std::uint8_t>(c.choice);
+    contest::state.portChoice = static_cast<std::uint8_t>(c.choice);
     fake.pressKey(keys::kEnter);
     ui::chooseKeyPort();
     EXPECT_EQ(keyLine.port, c.choice);
@@ -130,7 +130,7 @@ TEST_F(PortDialogTest, TheChosenPortGetsItsThreeValuesAndIsLeftIdle) {
 
 TEST_F(PortDialogTest, EachStateWritesItsValue) {
   fake.setPort(5, {"none", true, ""}, 0x2C);
-  contest::contest.portChoice = 5;
+  contest::state.portChoice = 5;
   fake.pressKey(keys::kEnter);
   ui::chooseKeyPort();
   setKeyLine(KeyLineState::Ptt);

@@ -100,7 +100,7 @@ class KeyerTest : public testing::ProgramTest {
     ProgramTest::SetUp();
     initMorseTable();
     keyLine = keyLineFor(1, 0);  // COM1: idle 0, PTT 2, key down 3
-    contest::contest.ownCall = "QQ0XYZ";
+    contest::state.ownCall = "QQ0XYZ";
   }
 
   std::vector<Mark> marks() const { return marksOf(fake.portWrites(), keyLine.keyDownValue); }

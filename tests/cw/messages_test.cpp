@@ -150,7 +150,7 @@ TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
 }
 
 TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
-  contest::contest.halfBaud = true;
+  contest::state.halfBaud = true;
   sendMessage("CQ TEST $");
   std::vector<Mark> keyed = marks();
   ASSERT_EQ(keyed.size(), 14u + 25u);
@@ -180,10 +180,10 @@ TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
   };
   for (const Case& c : cases) {
     fake.clearRecords();
-    contest::contest.callField = c.callField;
-    contest::contest.sentNumberText = c.sentNumberText;
-    contest::contest.lastSentNumberText = c.lastSentNumberText;
-    contest::contest.halfBaud = true;  // the exchange still goes at full speed
+    contest::state.callField = c.callField;
+    contest::state.sentNumberText = c.sentNumberText;
+    contest::state.lastSentNumberText = c.lastSentNumberText;
+    contest::state.halfBaud = true;  // the exchange still goes at full speed
     std::int64_t start = fake.nowMicros();
     sendMessage("#");
     EXPECT_EQ(keyedText(30), c.keyed);
@@ -194,14 +194,14 @@ TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
 }
 
 TEST_F(SendMessageTest, AnEmptyCallFieldSendsTheLastCallAfterAPauseAtTheBaseUnit) {
-  contest::contest.halfBaud = true;
-  contest::contest.lastCall = "QQ3ABC";
+  contest::state.halfBaud = true;
+  contest::state.lastCall = "QQ3ABC";
   sendMessage("@");
   EXPECT_EQ(marks().front().start, (50 + 2 * 30) * kMs);
   EXPECT_EQ(keyedText(20), "QQ3ABC");
 
   fake.clearRecords();
-  contest::contest.lastCall.clear();
+  contest::state.lastCall.clear();
   std::int64_t start = fake.nowMicros();
   sendMessage("@");
   EXPECT_TRUE(marks().empty());
@@ -218,23 +218,23 @@ TEST_F(SendMessageTest, EscStopsTheSendAtTheEndOfTheCurrentCharacter) {
 }
 
 TEST_F(SendMessageTest, ALetterTypedWhileTheCallFieldIsKeyedIsKeyedToo) {
-  contest::contest.callField = "QQ3AB";
+  contest::state.callField = "QQ3AB";
   contest::entryCycle.activeField = 1;
   contest::entryCycle.cursorPos = 6;
   fake.pressKey('c', 60 * kMs);  // during the first Q
   sendMessage("@ TU");
-  EXPECT_EQ(contest::contest.callField, "QQ3ABC");
+  EXPECT_EQ(contest::state.callField, "QQ3ABC");
   EXPECT_EQ(keyedText(30), "QQ3ABC TU");
 }
 
 TEST_F(SendMessageTest, AFunctionKeyDuringASendQueuesItsMessage) {
-  contest::contest.pendingMessage = 7;
+  contest::state.pendingMessage = 7;
   sendMessage("TEST");
-  EXPECT_EQ(contest::contest.pendingMessage, 0);  // cleared when a send starts
+  EXPECT_EQ(contest::state.pendingMessage, 0);  // cleared when a send starts
 
   fake.pressExtended(keys::kF1 + 2, fake.nowMicros() + 60 * kMs);
   sendMessage("TEST");
-  EXPECT_EQ(contest::contest.pendingMessage, 3);
+  EXPECT_EQ(contest::state.pendingMessage, 3);
   EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
 }
 
@@ -244,7 +244,7 @@ TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
   fake.pressExtended(keys::kF1);
   fake.pressExtended(keys::kF1 + 2, 60 * kMs);  // F3 while the E is keyed
   app::dispatchKey();
-  EXPECT_EQ(contest::contest.pendingMessage, 3);
+  EXPECT_EQ(contest::state.pendingMessage, 3);
   // The next key read sends message 3 first, then waits for a key.
   EXPECT_THROW(app::dispatchKey(), platform::ScriptExhausted);
   std::vector<std::int64_t> pttOn;
@@ -256,7 +256,7 @@ TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
   EXPECT_EQ(pttOn, (std::vector<std::int64_t>{0, 170 * kMs}));
   EXPECT_EQ(marks().back().start, (170 + 50) * kMs);
   EXPECT_EQ(keyedText(30), "ET");
-  EXPECT_EQ(contest::contest.pendingMessage, 0);
+  EXPECT_EQ(contest::state.pendingMessage, 0);
 }
 
 TEST_F(SendMessageTest, TheTestLampIsLitWhileATextWithTestIsKeyed) {
@@ -288,7 +288,7 @@ TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
   fake.pressExtended(keys::kUp, 600 * kMs);
   fake.pressExtended(keys::kUp, 1200 * kMs);
   sendMessage("T T T T");
-  EXPECT_EQ(contest::contest.dotLength, 22);
+  EXPECT_EQ(contest::state.dotLength, 22);
   std::vector<Mark> keyed = marks();
   ASSERT_EQ(keyed.size(), 4u);
   EXPECT_EQ(keyed[0].length(), 90 * kMs);
@@ -296,12 +296,12 @@ TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
 }
 
 TEST_F(SendMessageTest, NothingHappensWithTheCwKeysOff) {
-  contest::contest.cwKeysEnabled = false;
-  contest::contest.pendingMessage = 4;
+  contest::state.cwKeysEnabled = false;
+  contest::state.pendingMessage = 4;
   sendMessage("TEST");
   EXPECT_TRUE(fake.portWrites().empty());
   EXPECT_EQ(fake.nowMicros(), 0);
-  EXPECT_EQ(contest::contest.pendingMessage, 4);
+  EXPECT_EQ(contest::state.pendingMessage, 4);
 }
 
 TEST_F(SendMessageTest, OnlyCharactersFromSlashToZAreKeyed) {
@@ -361,8 +361,8 @@ class SendingKeyTest : public KeyerTest {
  protected:
   void SetUp() override {
     KeyerTest::SetUp();
-    contest::contest.callField = "QQ3AB";
-    contest::contest.rcvdField = "12";
+    contest::state.callField = "QQ3AB";
+    contest::state.rcvdField = "12";
     sending.baseUnit = sending.currentUnit = 30;
   }
   void handle(platform::Key key) {
@@ -413,45 +413,45 @@ TEST_F(SendingKeyTest, KeysEditTheActiveFieldAsTheyDoOnTheMainScreen) {
       {"F1 leaves the fields", 1, 2, extended(keys::kF1), "QQ3AB", "12", 1, 2},
   };
   for (const Case& c : cases) {
-    contest::contest.callField = "QQ3AB";
-    contest::contest.rcvdField = "12";
+    contest::state.callField = "QQ3AB";
+    contest::state.rcvdField = "12";
     contest::entryCycle.activeField = c.field;
     contest::entryCycle.cursorPos = c.cursor;
     handle(c.key);
-    EXPECT_EQ(contest::contest.callField, c.callAfter) << c.what;
-    EXPECT_EQ(contest::contest.rcvdField, c.rcvdAfter) << c.what;
+    EXPECT_EQ(contest::state.callField, c.callAfter) << c.what;
+    EXPECT_EQ(contest::state.rcvdField, c.rcvdAfter) << c.what;
     EXPECT_EQ(contest::entryCycle.activeField, c.fieldAfter) << c.what;
     EXPECT_EQ(contest::entryCycle.cursorPos, c.cursorAfter) << c.what;
   }
 }
 
 TEST_F(SendingKeyTest, ACallTypedWhileSendingHoldsNineCharactersANumberFour) {
-  contest::contest.callField = "QQ3ABCDEF";
+  contest::state.callField = "QQ3ABCDEF";
   contest::entryCycle.cursorPos = 10;
   handle(character('G'));
-  EXPECT_EQ(contest::contest.callField, "QQ3ABCDEF");
+  EXPECT_EQ(contest::state.callField, "QQ3ABCDEF");
 
-  contest::contest.rcvdField = "1234";
+  contest::state.rcvdField = "1234";
   contest::entryCycle.activeField = 2;
   contest::entryCycle.cursorPos = 5;
   handle(character('5'));
-  EXPECT_EQ(contest::contest.rcvdField, "1234");
+  EXPECT_EQ(contest::state.rcvdField, "1234");
 }
 
 TEST_F(SendingKeyTest, AltWDropsTheEntryAndEscStopsTheSend) {
   handle(extended(keys::kAltW));
-  EXPECT_EQ(contest::contest.callField, "");
-  EXPECT_TRUE(contest::contest.entryReset);
+  EXPECT_EQ(contest::state.callField, "");
+  EXPECT_TRUE(contest::state.entryReset);
   EXPECT_FALSE(sending.sendAborted);
   handle(character(keys::kEsc));
   EXPECT_TRUE(sending.sendAborted);
 }
 
 TEST_F(SendingKeyTest, EnterCommitsAfterTheSendOnlyWithBothFieldsFilled) {
-  contest::contest.rcvdField.clear();
+  contest::state.rcvdField.clear();
   handle(character(keys::kEnter));
   EXPECT_FALSE(contest::entryCycle.commitRequested);
-  contest::contest.rcvdField = "12";
+  contest::state.rcvdField = "12";
   handle(character(keys::kEnter));
   EXPECT_TRUE(contest::entryCycle.commitRequested);
   EXPECT_FALSE(sending.sendAborted);
@@ -468,9 +468,9 @@ TEST_F(SendingKeyTest, FunctionKeysAndInsQueueTheNextMessage) {
   cases.push_back({keys::kF12, 12});
   cases.push_back({keys::kIns, 11});
   for (const Case& c : cases) {
-    contest::contest.pendingMessage = 0;
+    contest::state.pendingMessage = 0;
     handle(extended(c.scanCode));
-    EXPECT_EQ(contest::contest.pendingMessage, c.message) << int{c.scanCode};
+    EXPECT_EQ(contest::state.pendingMessage, c.message) << int{c.scanCode};
   }
 }
 
@@ -485,12 +485,12 @@ TEST_F(SendingKeyTest, UpAndDownChangeAllThreeUnitsWithinTheirLimits) {
       {90, keys::kDown, 94}, {94, keys::kDown, 98}, {98, keys::kDown, 98}, {96, keys::kDown, 96},
   };
   for (const Case& c : cases) {
-    contest::contest.dotLength = c.dotLength;
+    contest::state.dotLength = c.dotLength;
     sending.currentUnit = c.dotLength;
     sending.baseUnit = static_cast<std::uint16_t>(c.dotLength * 2 / 3);
     std::uint16_t base = sending.baseUnit;
     handle(extended(c.scanCode));
-    EXPECT_EQ(contest::contest.dotLength, c.after) << c.dotLength;
+    EXPECT_EQ(contest::state.dotLength, c.after) << c.dotLength;
     EXPECT_EQ(sending.currentUnit, c.after) << c.dotLength;
     EXPECT_EQ(sending.baseUnit, base + c.after - c.dotLength) << c.dotLength;
   }
@@ -508,18 +508,18 @@ TEST_F(SendingKeyTest, PgUpAndPgDnStepTheSentNumberWithinItsLimits) {
                         {1, keys::kPgDn, 1},
                         {99, keys::kPgUp, 100}};
   for (const Case& c : cases) {
-    contest::contest.sentNumber = c.number;
+    contest::state.sentNumber = c.number;
     handle(extended(c.scanCode));
-    EXPECT_EQ(contest::contest.sentNumber, c.after) << c.number;
+    EXPECT_EQ(contest::state.sentNumber, c.after) << c.number;
   }
-  EXPECT_EQ(contest::contest.sentNumberText, "100");
+  EXPECT_EQ(contest::state.sentNumberText, "100");
 }
 
 TEST_F(SendingKeyTest, CtrlSTogglesTheSidetone) {
   handle(character(keys::kCtrlS));
-  EXPECT_FALSE(contest::contest.soundOn);
+  EXPECT_FALSE(contest::state.soundOn);
   handle(character(keys::kCtrlS));
-  EXPECT_TRUE(contest::contest.soundOn);
+  EXPECT_TRUE(contest::state.soundOn);
 }
 
 TEST_F(SendingKeyTest, DuringTheAutomaticCqEveryKeyStopsTheSendAndStillWorks) {
@@ -527,19 +527,19 @@ TEST_F(SendingKeyTest, DuringTheAutomaticCqEveryKeyStopsTheSendAndStillWorks) {
   contest::entryCycle.cursorPos = 6;
   handle(character('K'));
   EXPECT_TRUE(sending.sendAborted);
-  EXPECT_EQ(contest::contest.callField, "QQ3ABK");
+  EXPECT_EQ(contest::state.callField, "QQ3ABK");
 
   sending.sendAborted = false;
   handle(extended(keys::kUp));
   EXPECT_TRUE(sending.sendAborted);
-  EXPECT_EQ(contest::contest.dotLength, 26);
+  EXPECT_EQ(contest::state.dotLength, 26);
 }
 
 TEST_F(SendingKeyTest, AltHSwitchesBetweenTheHelpAndTheResults) {
   handle(extended(keys::kAltH));
-  EXPECT_TRUE(contest::contest.helpShown);
+  EXPECT_TRUE(contest::state.helpShown);
   handle(extended(keys::kAltH));
-  EXPECT_FALSE(contest::contest.helpShown);
+  EXPECT_FALSE(contest::state.helpShown);
   EXPECT_EQ(console::attributeAt(60, 10), 0x17);  // the panel the results are drawn on
 }
 

@@ -75,7 +75,7 @@ TEST_F(MorseTest, WithTheSoundOffTheLineIsKeyedAlikeAndTheSpeakerStaysSilent) {
   std::int64_t soundEnd = fake.nowMicros();
 
   fake.clearRecords();
-  contest::contest.soundOn = false;
+  contest::state.soundOn = false;
   KeyingSchedule silent = startSchedule();
   keyCharacter(silent, 'Q', 30);
   std::vector<Mark> silentMarks = marks();

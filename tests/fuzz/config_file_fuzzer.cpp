@@ -11,7 +11,7 @@
 namespace kori::fuzz {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 struct Settings {
   ShortString<12> ownCall;
@@ -25,17 +25,16 @@ struct Settings {
 };
 
 Settings currentSettings() {
-  return {contest.ownCall, contest.portChoice, contest.dotLength, contest.pttDelay,
-          contest.autoCqPause};
+  return {state.ownCall, state.portChoice, state.dotLength, state.pttDelay, state.autoCqPause};
 }
 
 void checkRanges() {
-  FUZZ_CHECK(contest.ownCall.size() <= 12);
-  FUZZ_CHECK(contest.portChoice >= 1 && contest.portChoice <= 6);
-  FUZZ_CHECK(contest.dotLength >= 20 && contest.dotLength <= 96);
+  FUZZ_CHECK(state.ownCall.size() <= 12);
+  FUZZ_CHECK(state.portChoice >= 1 && state.portChoice <= 6);
+  FUZZ_CHECK(state.dotLength >= 20 && state.dotLength <= 96);
   // Two digits each, or the default.
-  FUZZ_CHECK(contest.pttDelay <= 99);
-  FUZZ_CHECK(contest.autoCqPause <= 99);
+  FUZZ_CHECK(state.pttDelay <= 99);
+  FUZZ_CHECK(state.autoCqPause <= 99);
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Settings read = currentSettings();
   contest::writeConfigFile();
-  contest::contest = contest::ContestState{};
+  contest::state = contest::ContestState{};
   contest::readConfigFile();
   checkRanges();
   FUZZ_CHECK(currentSettings() == read);

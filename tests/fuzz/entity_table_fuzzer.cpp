@@ -14,7 +14,8 @@
 namespace kori::fuzz {
 namespace {
 
-using contest::contest;
+using contest::state;
+
 using scoring::entityTable;
 
 constexpr std::uint16_t kLastCallAreaLine = 27;
@@ -37,20 +38,20 @@ std::string callFromLine(std::string_view line) {
 void checkResolved(std::uint16_t entity) {
   FUZZ_CHECK(entity <= scoring::kEntityLines);
   // Only the call-area rules name lines that the file may not have.
-  if (entity > contest.entityCount) FUZZ_CHECK(entity >= 4 && entity <= kLastCallAreaLine);
+  if (entity > state.entityCount) FUZZ_CHECK(entity >= 4 && entity <= kLastCallAreaLine);
 }
 
 void checkOwnEntity() {
-  if (contest.ownEntity == 0) {
-    FUZZ_CHECK(contest.ownContinent == '1');
-    FUZZ_CHECK(contest.ownEntityName == "    ");
+  if (state.ownEntity == 0) {
+    FUZZ_CHECK(state.ownContinent == '1');
+    FUZZ_CHECK(state.ownEntityName == "    ");
     return;
   }
   // Accepted only below the last line read; the UR step goes one line up.
-  FUZZ_CHECK(contest.ownEntity < contest.entityCount);
-  FUZZ_CHECK(contest.ownEntityName.size() == 4);
-  FUZZ_CHECK(contest.ownEntityName == scoring::entityShortName(contest.ownEntity));
-  FUZZ_CHECK(contest.ownContinent == scoring::entityContinent(contest.ownEntity));
+  FUZZ_CHECK(state.ownEntity < state.entityCount);
+  FUZZ_CHECK(state.ownEntityName.size() == 4);
+  FUZZ_CHECK(state.ownEntityName == scoring::entityShortName(state.ownEntity));
+  FUZZ_CHECK(state.ownContinent == scoring::entityContinent(state.ownEntity));
 }
 
 void resolveAll(const std::vector<std::string>& calls) {
@@ -58,7 +59,7 @@ void resolveAll(const std::vector<std::string>& calls) {
     checkResolved(scoring::resolveEntity(call));
     std::string padded = call + std::string(12, ' ');
     checkResolved(scoring::resolveEntity(std::string_view(padded).substr(0, 12)));
-    contest.ownCall = call;
+    state.ownCall = call;
     scoring::resolveOwnEntity();
     checkOwnEntity();
   }
@@ -75,12 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFile("DXCC.lst", input);
   scoring::loadEntityTable();
 
-  FUZZ_CHECK(contest.entityCount <= scoring::kEntityLines);
+  FUZZ_CHECK(state.entityCount <= scoring::kEntityLines);
   std::vector<std::string> lineCalls;
   for (std::size_t line = 1; line <= scoring::kEntityLines; ++line) {
     std::string_view text = entityTable.lines[line - 1].view();
     FUZZ_CHECK(text.size() <= 80);
-    if (line > contest.entityCount) {
+    if (line > state.entityCount) {
       FUZZ_CHECK(text.empty());
     } else if (lineCalls.size() < 8 && text.find(',') != std::string_view::npos) {
       lineCalls.push_back(callFromLine(text));
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t newlines = 0;
   for (char c : input) newlines += c == '\n';
   std::size_t fileLines = newlines + (!input.empty() && input.back() != '\n' ? 1 : 0);
-  FUZZ_CHECK(contest.entityCount == std::min<std::size_t>(fileLines, scoring::kEntityLines));
+  FUZZ_CHECK(state.entityCount == std::min<std::size_t>(fileLines, scoring::kEntityLines));
 
   for (std::uint16_t line = 0; line <= scoring::kEntityLines + 1; ++line)
     FUZZ_CHECK(scoring::entityShortName(line).size() == 4);

@@ -14,7 +14,7 @@
 namespace kori::fuzz {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 constexpr std::size_t kHeaderLines = 9;
 constexpr std::size_t kLineLength = 74;
@@ -25,19 +25,19 @@ void checkText(const ShortString<N>& text) {
 }
 
 void checkContestTexts() {
-  checkText(contest.ownCall);
-  checkText(contest.sentNumberText);
-  checkText(contest.lastSentNumberText);
-  checkText(contest.lastCall);
-  checkText(contest.ownEntityName);
-  checkText(contest.callField);
-  checkText(contest.rcvdField);
-  checkText(contest.qsoTimeText);
-  checkText(contest.dateText);
-  checkText(contest.yearText);
-  checkText(contest.logBaseName);
-  FUZZ_CHECK(contest.modeText == "CW");
-  FUZZ_CHECK(contest.bandText == "3.5");
+  checkText(state.ownCall);
+  checkText(state.sentNumberText);
+  checkText(state.lastSentNumberText);
+  checkText(state.lastCall);
+  checkText(state.ownEntityName);
+  checkText(state.callField);
+  checkText(state.rcvdField);
+  checkText(state.qsoTimeText);
+  checkText(state.dateText);
+  checkText(state.yearText);
+  checkText(state.logBaseName);
+  FUZZ_CHECK(state.modeText == "CW");
+  FUZZ_CHECK(state.bandText == "3.5");
 }
 
 // The fixed columns of a QSO line; returns its points, -1 for a duplicate.
@@ -85,16 +85,16 @@ void checkRecord(std::string_view record, std::string_view line, bool dupe) {
 // Keys in ascending order and the sentinel last (a key from a damaged log
 // can sort above the sentinel's and still goes before it).
 void checkDupeTable() {
-  FUZZ_CHECK(contest.dupeCount >= 1 && contest.dupeCount <= scoring::kDupeEntries);
+  FUZZ_CHECK(state.dupeCount >= 1 && state.dupeCount <= scoring::kDupeEntries);
   const auto& entries = scoring::dupeTable.entries;
-  for (std::size_t i = 0; i < contest.dupeCount; ++i) {
+  for (std::size_t i = 0; i < state.dupeCount; ++i) {
     std::string_view entry = entries[i].view();
     FUZZ_CHECK(entry.size() == 15);
     for (char flag : entry.substr(0, 7)) FUZZ_CHECK(flag == '1' || flag == ' ');
-    if (i > 0 && i + 1 < contest.dupeCount)
+    if (i > 0 && i + 1 < state.dupeCount)
       FUZZ_CHECK(entries[i - 1].view().substr(7) < entry.substr(7));
   }
-  FUZZ_CHECK(entries[contest.dupeCount - 1] == "1111111ZZZZZZZZ");
+  FUZZ_CHECK(entries[state.dupeCount - 1] == "1111111ZZZZZZZZ");
 }
 
 // The tour a written line counts in: minute div 10 + 1, or 1 for minutes
@@ -159,7 +159,7 @@ const LoadedEntities& shippedEntities() {
     LoadedEntities entities;
     FUZZ_CHECK(scoring::readEntityTable(dataPath("DXCC.lst")) == 0);
     entities.table = scoring::entityTable;
-    entities.count = contest::contest.entityCount;
+    entities.count = contest::state.entityCount;
     return entities;
   }();
   return loaded;
@@ -167,8 +167,8 @@ const LoadedEntities& shippedEntities() {
 
 void setUpStation(std::string_view ownCall) {
   scoring::entityTable = shippedEntities().table;
-  contest.entityCount = shippedEntities().count;
-  contest.ownCall = ownCall;
+  state.entityCount = shippedEntities().count;
+  state.ownCall = ownCall;
   scoring::resolveOwnEntity();
 }
 
@@ -181,7 +181,7 @@ std::vector<std::string> checkWrittenLog(const std::string& path, std::string_vi
   std::vector<std::string> lines = splitCrLf(written);
   lines.pop_back();  // after the last CR LF
 
-  std::string country(contest.ownEntityName.view());
+  std::string country(state.ownEntityName.view());
   country.resize(4, ' ');
   const std::vector<std::string> header = {
       "<START-OF-HEAD>",
@@ -209,23 +209,23 @@ std::vector<std::string> checkWrittenLog(const std::string& path, std::string_vi
   for (std::size_t i = 0; i < dupes.size(); ++i) FUZZ_CHECK(dupes[i] == (pointsOfLines[i] < 0));
 
   std::size_t stored =
-      std::min<std::size_t>({pointsOfLines.size(), contest.qsoCapacity, log::kQsoStoreSlots});
-  FUZZ_CHECK(contest.qsoCount == stored);
-  FUZZ_CHECK(contest.qsoCount <= contest.qsoCapacity);
-  for (std::size_t i = 0; i < contest.qsoCount; ++i)
+      std::min<std::size_t>({pointsOfLines.size(), state.qsoCapacity, log::kQsoStoreSlots});
+  FUZZ_CHECK(state.qsoCount == stored);
+  FUZZ_CHECK(state.qsoCount <= state.qsoCapacity);
+  for (std::size_t i = 0; i < state.qsoCount; ++i)
     checkRecord(log::qsoStore.records[i].view(), lines[kHeaderLines + i], pointsOfLines[i] < 0);
 
   checkDupeTable();
-  FUZZ_CHECK(contest.dupeCount - 1u <= pointsOfLines.size());
-  FUZZ_CHECK(contest.currentTour >= 1 && contest.currentTour <= scoring::kTours);
-  FUZZ_CHECK(contest.previousTour >= 1 && contest.previousTour <= scoring::kTours);
-  FUZZ_CHECK(contest.entityCount == shippedEntities().count);
+  FUZZ_CHECK(state.dupeCount - 1u <= pointsOfLines.size());
+  FUZZ_CHECK(state.currentTour >= 1 && state.currentTour <= scoring::kTours);
+  FUZZ_CHECK(state.previousTour >= 1 && state.previousTour <= scoring::kTours);
+  FUZZ_CHECK(state.entityCount == shippedEntities().count);
   checkContestTexts();
-  if (contest.qsoCount > 0) {
+  if (state.qsoCount > 0) {
     // The next number follows the digits of the last one logged.
-    FUZZ_CHECK(contest.sentNumber >= 1);
-    FUZZ_CHECK(contest.sentNumberText.size() >= 3);
-    for (char c : contest.sentNumberText.view()) FUZZ_CHECK(c >= '0' && c <= '9');
+    FUZZ_CHECK(state.sentNumber >= 1);
+    FUZZ_CHECK(state.sentNumberText.size() >= 3);
+    for (char c : state.sentNumberText.view()) FUZZ_CHECK(c >= '0' && c <= '9');
   }
 
   return {lines.begin() + kHeaderLines, lines.end()};

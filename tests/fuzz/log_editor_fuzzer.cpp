@@ -21,7 +21,7 @@
 namespace kori::fuzz {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 constexpr std::size_t kRowCapacity = 54;
 constexpr std::size_t kEditedWidths[] = {3, 2, 5, 12, 4, 4};
@@ -101,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::FakePlatform& fake = startProgramRun(size);
   setUpStation("UA3ABC/P");
   int qsos = 1 + data[0] % 13;
-  contest.qsoCapacity = data[0] & 0x80 ? static_cast<std::uint16_t>(1 + data[0] % 5) : 5000;
+  state.qsoCapacity = data[0] & 0x80 ? static_cast<std::uint16_t>(1 + data[0] % 5) : 5000;
   writeFile(logName, oldLog(qsos));
   log::loadLog();
-  const std::uint16_t stored = contest.qsoCount;
+  const std::uint16_t stored = state.qsoCount;
   FUZZ_CHECK(stored >= 1);
 
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -118,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   fake.pressKey(27);  // Esc: every way out keeps the changes
-  contest.callField = "SAVED";
-  contest.rcvdField = "12";
+  state.callField = "SAVED";
+  state.rcvdField = "12";
 
   ui::editLog();
 
-  FUZZ_CHECK(contest.callField == "SAVED");
-  FUZZ_CHECK(contest.rcvdField == "12");
-  FUZZ_CHECK(contest.qsoCount == stored);
+  FUZZ_CHECK(state.callField == "SAVED");
+  FUZZ_CHECK(state.rcvdField == "12");
+  FUZZ_CHECK(state.qsoCount == stored);
   std::vector<std::string> lines = checkWrittenLog(logName, "UA3ABC/P");
   // QSOs without a record are kept too.
   FUZZ_CHECK(lines.size() == static_cast<std::size_t>(qsos));

@@ -21,7 +21,7 @@
 namespace kori::fuzz {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 bool isEntryCharacter(char c) {
   return c == '/' || c == '?' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
@@ -118,15 +118,15 @@ struct RunningContest {
 };
 
 RunningContest runningContest() {
-  return {contest.qsoCount,
-          contest.dupeCount,
-          contest.entityCount,
-          contest.sentNumber,
-          contest.currentTour,
-          contest.ownCall.str(),
-          contest.callField.str(),
+  return {state.qsoCount,
+          state.dupeCount,
+          state.entityCount,
+          state.sentNumber,
+          state.currentTour,
+          state.ownCall.str(),
+          state.callField.str(),
           log::qsoStore.records[0].str(),
-          scoring::dupeTable.entries[contest.dupeCount - 1].str(),
+          scoring::dupeTable.entries[state.dupeCount - 1].str(),
           scoring::tourTotals.sum.points,
           scoring::tourTotals.sum.multipliers,
           scoring::tourTotals.sum.qsos};
@@ -144,17 +144,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A contest in progress: one QSO logged.
   setUpStation("UA3ABC/P");
   scoring::resetScoring();
-  contest.qsoCapacity = 5000;
-  contest.logBaseName = "UA3ABC-P";
+  state.qsoCapacity = 5000;
+  state.logBaseName = "UA3ABC-P";
   log::writeLogHeader("running.log");
-  contest.callField = "DL1ABC";
-  contest.rcvdField = "001";
-  contest.sentNumberText = "001";
-  contest.qsoTimeText = "18:05";
-  contest.dateText = "JAN.14.2024";
+  state.callField = "DL1ABC";
+  state.rcvdField = "001";
+  state.sentNumberText = "001";
+  state.qsoTimeText = "18:05";
+  state.dateText = "JAN.14.2024";
   log::logQso();
   log::closeLog();
-  contest.callField = "OK1";
+  state.callField = "OK1";
   const RunningContest before = runningContest();
 
   // The entity list beside the log, most of the time.

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   startProgramRun(size);
   setUpStation("UA3ABC/P");
   // Sometimes a store that fills up: the log must still get every QSO.
-  contest::contest.qsoCapacity = size % 2 == 1 ? 5000 : static_cast<std::uint16_t>(size / 2 % 50);
+  contest::state.qsoCapacity = size % 2 == 1 ? 5000 : static_cast<std::uint16_t>(size / 2 % 50);
   writeFile(logName, input);
 
   log::loadLog();

@@ -17,7 +17,7 @@
 namespace kori::fuzz {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 constexpr std::size_t kConsideredLength = 40;
 
@@ -60,7 +60,7 @@ void checkSend(platform::FakePlatform& fake, std::string_view text) {
     FUZZ_CHECK(write.atMicros >= start);
   }
   FUZZ_CHECK(fake.tones().empty() || fake.tones().back().hertz == 0);
-  FUZZ_CHECK(contest.pendingMessage == 0);
+  FUZZ_CHECK(state.pendingMessage == 0);
 }
 
 }  // namespace
@@ -94,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The texts as the operator would send them, with every placeholder full.
   cw::initMorseTable();
   cw::keyLine = cw::keyLineFor(1, 0);
-  contest.ownCall = "QQ3ABC/P";
-  contest.lastCall = "UA9XYZ";
-  contest.sentNumberText = "1000";
-  contest.halfBaud = size % 2 == 1;
+  state.ownCall = "QQ3ABC/P";
+  state.lastCall = "UA9XYZ";
+  state.sentNumberText = "1000";
+  state.halfBaud = size % 2 == 1;
   for (int number = 1; number <= cw::kMessageCount; ++number) {
-    contest.callField = number % 2 == 0 ? "" : "RA1NA";
+    state.callField = number % 2 == 0 ? "" : "RA1NA";
     checkSend(fake, cw::messageText(number));
   }
   // A text cut from the file as a whole, far beyond what a message holds.

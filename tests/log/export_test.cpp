@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "log/adif.h"
 #include "log/cabrillo.h"
 #include "log/log_export.h"
@@ -15,6 +16,8 @@
 
 namespace kori::log {
 namespace {
+
+using contest::state;
 
 constexpr const char* kHeader =
     "<START-OF-HEAD>\r\n"
@@ -349,9 +352,9 @@ class RescoreTest : public testing::ProgramTest {
     testing::ProgramTest::SetUp();
     writeFile("DXCC.lst", kEntityList);
     scoring::readEntityTable("DXCC.lst");
-    contest::contest.ownCall = "QQ9XYZ";
-    contest::contest.logBaseName = "QQ9XYZ";
-    contest::contest.qsoCapacity = 100;
+    contest::state.ownCall = "QQ9XYZ";
+    contest::state.logBaseName = "QQ9XYZ";
+    contest::state.qsoCapacity = 100;
     scoring::resolveOwnEntity();
     scoring::resetScoring();
   }
@@ -361,12 +364,12 @@ class RescoreTest : public testing::ProgramTest {
     writeLogHeader(logFileName());
     int sent = 1;
     for (const auto& [time, call] : qsos) {
-      contest::contest.dateText = "JAN.14.2024";
-      contest::contest.qsoTimeText = time;
-      contest::contest.callField = call;
-      contest::contest.sentNumberText = std::to_string(100 + sent++);
-      contest::contest.rcvdField = "023";
-      contest::contest.currentTour = static_cast<std::uint8_t>(tourOfTime(time));
+      contest::state.dateText = "JAN.14.2024";
+      contest::state.qsoTimeText = time;
+      contest::state.callField = call;
+      contest::state.sentNumberText = std::to_string(100 + sent++);
+      contest::state.rcvdField = "023";
+      contest::state.currentTour = static_cast<std::uint8_t>(contest::tourOfTime(time));
       logQso();
     }
     closeLog();
@@ -391,7 +394,7 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
   });
   ASSERT_EQ(scoreTable, 11u * 5u);
   scoring::TourTotals totals = scoring::tourTotals;
-  std::uint16_t ownEntity = contest::contest.ownEntity;
+  std::uint16_t ownEntity = contest::state.ownEntity;
 
   ExportRun withTable = writeExports("QQ9XYZ.log");
   EXPECT_TRUE(withTable.errors.empty());
@@ -412,9 +415,9 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
   EXPECT_EQ(scoring::tourTotals.sum.points, totals.sum.points);
   EXPECT_EQ(scoring::tourTotals.sum.multipliers, totals.sum.multipliers);
   EXPECT_EQ(scoring::tourTotals.tours[1].qsos, totals.tours[1].qsos);
-  EXPECT_EQ(contest::contest.ownEntity, ownEntity);
-  EXPECT_EQ(contest::contest.qsoCount, 8);
-  EXPECT_EQ(contest::contest.entityCount, 4);
+  EXPECT_EQ(contest::state.ownEntity, ownEntity);
+  EXPECT_EQ(contest::state.qsoCount, 8);
+  EXPECT_EQ(contest::state.entityCount, 4);
 }
 
 TEST_F(RescoreTest, WithoutTheEntityListTheScoreIsCountedWithoutIt) {
@@ -428,7 +431,7 @@ TEST_F(RescoreTest, WithoutTheEntityListTheScoreIsCountedWithoutIt) {
   EXPECT_EQ(run.claimedScore, 0u);  // no entities: no points
   EXPECT_EQ(run.qsoCount, 2u);
   // The program's own list and totals stay.
-  EXPECT_EQ(contest::contest.entityCount, 4);
+  EXPECT_EQ(contest::state.entityCount, 4);
   EXPECT_EQ(scoring::entityShortName(1), "QQ  ");
   EXPECT_EQ(scoring::tourTotals.sum.points, 3);
 }

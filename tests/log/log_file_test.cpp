@@ -19,7 +19,8 @@
 namespace kori::log {
 namespace {
 
-using contest::contest;
+using contest::state;
+
 using testing::placed;
 
 class LogFileTest : public testing::LogTest {
@@ -31,23 +32,23 @@ class LogFileTest : public testing::LogTest {
 };
 
 TEST_F(LogFileTest, HeaderNamesTheStationAndItsEntity) {
-  contest.ownCall = "QQ3ABC";
-  contest.ownEntityName = "QQ  ";
+  state.ownCall = "QQ3ABC";
+  state.ownEntityName = "QQ  ";
   writeLogHeader("QQ3ABC.log");
   closeLog();
   EXPECT_EQ(readFile("QQ3ABC.log"), testing::joinCrLf(testing::headerFor("QQ3ABC", "QQ  ")));
 }
 
 TEST_F(LogFileTest, HeaderWithoutOwnEntityHasFourBlanksForTheCountry) {
-  contest.ownCall = "Q9ZZ";
-  contest.ownEntityName.clear();
+  state.ownCall = "Q9ZZ";
+  state.ownEntityName.clear();
   writeLogHeader("Q9ZZ.log");
   closeLog();
   EXPECT_EQ(linesOf("Q9ZZ.log")[3], "Country:     ");
 }
 
 TEST_F(LogFileTest, NewMultiplierFromAnotherContinentIsLoggedColumnByColumn) {
-  contest.sentNumberText = "017";
+  state.sentNumberText = "017";
   commit("QQ3ABC", "23", "18:05");
 
   std::string expectedLine = placed(74, {{1, "JAN.14.2024"},
@@ -65,7 +66,7 @@ TEST_F(LogFileTest, NewMultiplierFromAnotherContinentIsLoggedColumnByColumn) {
   EXPECT_EQ(expectedLine,
             "JAN.14.2024  3.5  CW  18:05  QQ3ABC         599 017   599 023   QQ       3");
 
-  ASSERT_EQ(contest.qsoCount, 1);
+  ASSERT_EQ(state.qsoCount, 1);
   std::string expectedRecord = placed(42, {{1, "JAN.14"},
                                            {7, "3.5"},
                                            {10, "CW"},
@@ -78,10 +79,10 @@ TEST_F(LogFileTest, NewMultiplierFromAnotherContinentIsLoggedColumnByColumn) {
   EXPECT_EQ(qsoStore.records[0].view(), expectedRecord);
 
   // The entry texts are left padded to their widths.
-  EXPECT_EQ(contest.callField.view(), "QQ3ABC      ");
-  EXPECT_EQ(contest.rcvdField.view(), "023 ");
-  EXPECT_EQ(contest.sentNumberText.view(), "017 ");
-  EXPECT_EQ(contest.dateText.view(), "JAN.14.2024");
+  EXPECT_EQ(state.callField.view(), "QQ3ABC      ");
+  EXPECT_EQ(state.rcvdField.view(), "023 ");
+  EXPECT_EQ(state.sentNumberText.view(), "017 ");
+  EXPECT_EQ(state.dateText.view(), "JAN.14.2024");
 }
 
 // One QSO logged after others; the columns 30-74 of its line and its record.
@@ -106,7 +107,7 @@ TEST_P(LoggedLineTest, LineAndRecordHoldTheirColumns) {
   ASSERT_EQ(line.size(), 74u);
   EXPECT_EQ(line.substr(0, 29), "JAN.14.2024  3.5  CW  " + std::string(c.qso[2]) + "  ");
   EXPECT_EQ(line.substr(29), c.lineFrom30);
-  const QsoRecord& record = qsoStore.records[contest.qsoCount - 1];
+  const QsoRecord& record = qsoStore.records[state.qsoCount - 1];
   ASSERT_EQ(record.size(), 42u);
   EXPECT_EQ(record.view().substr(16), c.recordFrom17);
 }
@@ -171,14 +172,14 @@ TEST_F(LogFileTest, DupeCountsInItsTourButScoresNothing) {
   EXPECT_EQ(scoring::tourTotals.tours[0].points, 3);
   EXPECT_EQ(scoring::tourTotals.tours[0].multipliers, 1);
   EXPECT_EQ(scoring::tourTotals.sum.qsos, 2);
-  EXPECT_EQ(contest.qsoCount, 2);
+  EXPECT_EQ(state.qsoCount, 2);
 }
 
 TEST_F(LogFileTest, FullStoreStillLogsCountsAndScores) {
-  contest.qsoCapacity = 1;
+  state.qsoCapacity = 1;
   commit("QQ3ABC", "1", "18:05", "001");
   commit("YY2B", "2", "18:06", "002");
-  EXPECT_EQ(contest.qsoCount, 1);
+  EXPECT_EQ(state.qsoCount, 1);
   EXPECT_EQ(qsoLinesOf("XX1AA.log").size(), 2u);
   EXPECT_EQ(scoring::tourTotals.sum.qsos, 2);
   EXPECT_EQ(scoring::tourTotals.sum.points, 5);
@@ -188,10 +189,10 @@ TEST_F(LogFileTest, FullStoreStillLogsCountsAndScores) {
 TEST_F(LogFileTest, CommitCountsInTheTourOfItsOwnTimeWhateverTheIdleClockSays) {
   commit("QQ3ABC", "1", "18:09", "001");
   // Committed a moment after the minute turned, before the idle loop saw it.
-  ASSERT_EQ(contest.currentTour, 1);
+  ASSERT_EQ(state.currentTour, 1);
   commit("QQ3ABC", "2", "18:10", "002");
-  EXPECT_EQ(contest.currentTour, 2);
-  EXPECT_EQ(contest.previousTour, 2);
+  EXPECT_EQ(state.currentTour, 2);
+  EXPECT_EQ(state.previousTour, 2);
   EXPECT_EQ(scoring::tourTotals.tours[1].qsos, 1);
   EXPECT_FALSE(qsoLinesOf("XX1AA.log").back().ends_with("DUPLICATE"));
   EXPECT_EQ(scoring::tourTotals.tours[1].multipliers, 1);
@@ -211,7 +212,7 @@ TEST_F(LogFileTest, DateAndTimeTextsFollowTheUtcClock) {
   for (const Case& c : cases) {
     fake.setWallClock(c.time);
     EXPECT_EQ(currentDateText().view(), c.date);
-    EXPECT_EQ(contest.yearText.view(), c.year);
+    EXPECT_EQ(state.yearText.view(), c.year);
     EXPECT_EQ(currentTimeText().view(), c.clock);
   }
 }
@@ -284,7 +285,7 @@ TEST_F(LogWriteFailureTest, LogThatCannotBeOpenedShowsDiskWritingErrorAndEndsWit
   EXPECT_GE(fake.nowMicros() - before, 3000000);
   // Nothing of the QSO was counted or stored.
   EXPECT_EQ(scoring::tourTotals.sum.qsos, 1);
-  EXPECT_EQ(contest.qsoCount, 1);
+  EXPECT_EQ(state.qsoCount, 1);
 }
 
 TEST_F(LogWriteFailureTest, FullDiskOnAppendIsAFatalErrorWithItsNumber) {

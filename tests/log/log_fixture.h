@@ -19,6 +19,8 @@
 
 namespace kori::testing {
 
+using contest::state;
+
 // Own station XX1AA on continent E. QQ is on another continent (3 points),
 // YY on the own one (2 points), XX the own entity (1 point). The last line
 // is there because an own entity on the last line is not accepted.
@@ -68,8 +70,8 @@ class LogTest : public ProgramTest {
     resetAllState();
     scoring::loadEntityTable();
     scoring::resetScoring();
-    contest::contest.qsoCapacity = 5000;
-    contest::contest.ownCall = call;
+    contest::state.qsoCapacity = 5000;
+    contest::state.ownCall = call;
     scoring::resolveOwnEntity();
   }
 
@@ -81,7 +83,7 @@ class LogTest : public ProgramTest {
 
   // A log with its header only, as a start with no old log leaves it.
   void startNewLog() {
-    contest::contest.logBaseName = log::logBaseNameFor(contest::contest.ownCall);
+    contest::state.logBaseName = log::logBaseNameFor(contest::state.ownCall);
     log::writeLogHeader(log::logFileName());
     log::closeLog();
   }
@@ -89,11 +91,10 @@ class LogTest : public ProgramTest {
   // The QSO cycle's commit: time HH:MM, then commitQso.
   void commit(const std::string& call, const std::string& rcvd, const std::string& time,
               const std::string& sent = "") {
-    auto& contest = contest::contest;
-    if (!sent.empty()) contest.sentNumberText = sent;
-    contest.callField = call;
-    contest.rcvdField = rcvd;
-    contest.qsoTimeText = time;
+    if (!sent.empty()) state.sentNumberText = sent;
+    state.callField = call;
+    state.rcvdField = rcvd;
+    state.qsoTimeText = time;
     log::commitQso();
   }
 

@@ -18,7 +18,8 @@
 namespace kori::log {
 namespace {
 
-using contest::contest;
+using contest::state;
+
 using testing::placed;
 
 // A QSO line as the program writes it, with free scoring columns.
@@ -74,21 +75,21 @@ TEST_F(LogReplayTest, LogOfARunIsReproducedLineForLineAfterAFreshHeader) {
   EXPECT_FALSE(std::filesystem::exists(platform::temporaryNameFor("XX1AA.log")));
 
   // What the QSOs determine is rebuilt.
-  EXPECT_EQ(contest.qsoCount, 5);
+  EXPECT_EQ(state.qsoCount, 5);
   EXPECT_EQ(scoring::tourTotals.sum.qsos, 5);
   EXPECT_EQ(scoring::tourTotals.sum.points, 3 + 0 + 3 + 2 + 0);
   EXPECT_EQ(scoring::tourTotals.sum.multipliers, 3);
   EXPECT_EQ(qsoStore.records[1].view().substr(36), "     -");
-  EXPECT_EQ(contest.currentTour, 6);
-  EXPECT_EQ(contest.previousTour, 6);
-  EXPECT_EQ(contest.lastCall.view(), "Q           ");
-  EXPECT_EQ(contest.lastSentNumberText.view(), "1001");
-  EXPECT_EQ(contest.sentNumber, 1002);
-  EXPECT_EQ(contest.sentNumberText.view(), "1002");
+  EXPECT_EQ(state.currentTour, 6);
+  EXPECT_EQ(state.previousTour, 6);
+  EXPECT_EQ(state.lastCall.view(), "Q           ");
+  EXPECT_EQ(state.lastSentNumberText.view(), "1001");
+  EXPECT_EQ(state.sentNumber, 1002);
+  EXPECT_EQ(state.sentNumberText.view(), "1002");
   // A dupe of the old log is a dupe again after the replay.
-  contest.callField = "QQ4XYZ";
+  state.callField = "QQ4XYZ";
   scoring::dupeLookupInsert("QQ4XYZ      ", 2);
-  EXPECT_TRUE(contest.dupeFlag);
+  EXPECT_TRUE(state.dupeFlag);
 }
 
 TEST_F(LogReplayTest, QsosCommittedAfterStartUpLeaveTheBackupAlone) {
@@ -104,8 +105,8 @@ TEST_F(LogReplayTest, SentNumberFollowsTheLastReplayedQso) {
   writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "016", "023"),
                qsoLine("JAN.14.2024", "18:06", "YY2B", "017", "023")});
   startWithLog();
-  EXPECT_EQ(contest.sentNumber, 18);
-  EXPECT_EQ(contest.sentNumberText.view(), "018");
+  EXPECT_EQ(state.sentNumber, 18);
+  EXPECT_EQ(state.sentNumberText.view(), "018");
   // The number recompute drew is hidden until the main screen is drawn.
   for (int column = 30; column <= 34; ++column) EXPECT_EQ(console::attributeAt(column, 23), 0x00);
   // The message panel is cleared again.
@@ -134,8 +135,8 @@ TEST_F(LogReplayTest, UnreadableMinutesLeaveThePreviousTourAsItWas) {
   writeOldLog({qsoLine("JAN.14.2024", "18:25", "QQ3ABC", "017", "023"),
                qsoLine("JAN.14.2024", "18:2x", "YY2B", "018", "023")});
   startWithLog();
-  EXPECT_EQ(contest.currentTour, 1);
-  EXPECT_EQ(contest.previousTour, 3);
+  EXPECT_EQ(state.currentTour, 1);
+  EXPECT_EQ(state.previousTour, 3);
 }
 
 TEST_F(LogReplayTest, LineWithoutADateTakesTheDateOfTheLineBefore) {
@@ -167,9 +168,9 @@ TEST_F(LogReplayTest, LineTooShortAfterItsTimeIsNotLoggedButItsDateAndTourStay) 
   std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 29), "APR.01.2024  3.5  CW  18:34  ");
-  EXPECT_EQ(contest.dateText.view(), "MAY.02.2024");
-  EXPECT_EQ(contest.qsoTimeText.view(), "18:47");
-  EXPECT_EQ(contest.currentTour, 5);
+  EXPECT_EQ(state.dateText.view(), "MAY.02.2024");
+  EXPECT_EQ(state.qsoTimeText.view(), "18:47");
+  EXPECT_EQ(state.currentTour, 5);
 }
 
 TEST_F(LogReplayTest, LinesThatAreNoQsoLinesArePassedOver) {
@@ -200,7 +201,7 @@ TEST_F(LogReplayTest, QsoLinesAnEditLeftOddAreReplayedAsWritten) {
   startWithLog();
   EXPECT_EQ(replayedCalls(), (std::vector<std::string>{"007         ", "SCORE1      ",
                                                        "QQ3ABC      ", "YY2B        "}));
-  ASSERT_EQ(contest.qsoCount, 4);
+  ASSERT_EQ(state.qsoCount, 4);
   EXPECT_EQ(qsoStore.records[2].view().substr(28, 8), "019     ") << "the blank number stays";
   EXPECT_EQ(qsoStore.records[3].view().substr(11, 17), "     YY2B        ") << "no time";
   EXPECT_EQ(scoring::tourTotals.tours[0].qsos, 2) << "times that are no time count in tour 1";
@@ -230,7 +231,7 @@ TEST_F(LogReplayTest, SlashInTheCallsignBecomesADashInTheFileNames) {
   writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")}, "QQ3ABC-P.log");
   std::string old = readFile("QQ3ABC-P.log");
   startWithLog("QQ3ABC/P");
-  EXPECT_EQ(contest.logBaseName.view(), "QQ3ABC-P");
+  EXPECT_EQ(state.logBaseName.view(), "QQ3ABC-P");
   EXPECT_EQ(readFile("QQ3ABC-P.bak"), old);
   EXPECT_EQ(linesOf("QQ3ABC-P.log")[2], "Station: QQ3ABC/P");
   EXPECT_EQ(qsoLinesOf("QQ3ABC-P.log").size(), 1u);
@@ -258,17 +259,17 @@ TEST_F(LogReplayTest, NoOldLogShowsTheNoticeAndWaitsForEnter) {
   EXPECT_EQ(fake.keysLeft(), 0u);
   EXPECT_EQ(readFile("XX1AA.log"), testing::joinCrLf(testing::headerFor("XX1AA", "XX  ")));
   EXPECT_FALSE(std::filesystem::exists("XX1AA.bak"));
-  EXPECT_EQ(contest.qsoCount, 0);
+  EXPECT_EQ(state.qsoCount, 0);
 }
 
 TEST_F(LogReplayTest, NoOldLogNoticeWaitsForEnterAndKeepsTheSentNumber) {
   prepareStation("XX1AA");
-  contest.sentNumberText = "007";
+  state.sentNumberText = "007";
   fake.typeText("OK");  // no Enter: the notice still waits
   EXPECT_THROW(loadLog(), platform::ScriptExhausted);
   EXPECT_EQ(console::rowText(4, 23, 57), "XX1AA log is not found. OK?OK      ");
   EXPECT_EQ(console::attributeAt(23, 4), 0x17);
-  EXPECT_EQ(contest.sentNumberText.view(), "007");
+  EXPECT_EQ(state.sentNumberText.view(), "007");
   // The log's name was never taken by a half-made log.
   EXPECT_FALSE(std::filesystem::exists("XX1AA.log"));
 }
@@ -283,7 +284,7 @@ TEST_F(LogReplayTest, TwoStartsInARowKeepTheLogOfTheFirstRunAsBackup) {
 
   EXPECT_EQ(readFile("XX1AA.bak"), firstRun);
   EXPECT_EQ(readFile("XX1AA.log"), firstRun);
-  EXPECT_EQ(contest.qsoCount, 2);
+  EXPECT_EQ(state.qsoCount, 2);
 }
 
 TEST_F(LogReplayTest, ReadOnlyOldLogIsReplayedAndBackedUp) {

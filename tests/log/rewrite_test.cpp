@@ -17,7 +17,7 @@
 namespace kori::log {
 namespace {
 
-using contest::contest;
+using contest::state;
 
 // Record columns, 0-based start and width.
 struct Field {
@@ -62,7 +62,7 @@ TEST_F(RewriteTest, ACallChangedIntoOneWorkedInTheTourMakesTheLaterQsoADupe) {
   EXPECT_EQ(sum().qsos, 3);
   EXPECT_EQ(sum().points, 5) << "the dupe lost its 3 points";
   EXPECT_EQ(sum().multipliers, 2);
-  EXPECT_EQ(contest.qsoCount, 3);
+  EXPECT_EQ(state.qsoCount, 3);
 }
 
 TEST_F(RewriteTest, ADupeWhoseCallIsCorrectedScoresAgain) {
@@ -125,7 +125,7 @@ TEST_F(RewriteTest, DatesTakeTheYearOfTheRewriteDay) {
   rewriteLog();
   for (const std::string& line : lines()) EXPECT_EQ(line.substr(0, 11), "JAN.14.2025");
   EXPECT_EQ(qsoStore.records[0].view().substr(0, 6), "JAN.14");
-  EXPECT_EQ(contest.yearText, "2025");
+  EXPECT_EQ(state.yearText, "2025");
 }
 
 TEST_F(RewriteTest, TheNewLogIsAFreshHeaderAndTheQsosInTheirOrder) {
@@ -147,33 +147,33 @@ TEST_F(RewriteTest, TheNewLogIsAFreshHeaderAndTheQsosInTheirOrder) {
 TEST_F(RewriteTest, TheNextSentNumberFollowsTheLastQso) {
   commit("QQ3ABC", "1", "18:01", "001");
   commit("QQ3XYZ", "2", "18:02", "002");
-  contest.sentNumber = 17;  // stepped on by hand since
-  contest.sentNumberText = "017";
+  state.sentNumber = 17;  // stepped on by hand since
+  state.sentNumberText = "017";
   rewriteLog();
-  EXPECT_EQ(contest.sentNumber, 3);
-  EXPECT_EQ(contest.sentNumberText, "003");
+  EXPECT_EQ(state.sentNumber, 3);
+  EXPECT_EQ(state.sentNumberText, "003");
 
   rewriteLog();
-  EXPECT_EQ(contest.sentNumber, 3) << "a second rewrite does not step it on";
+  EXPECT_EQ(state.sentNumber, 3) << "a second rewrite does not step it on";
 
   edit(2, kSent, "050");
   rewriteLog();
-  EXPECT_EQ(contest.sentNumber, 51);
+  EXPECT_EQ(state.sentNumber, 51);
   EXPECT_EQ(console::rowText(23, 30, 34), "051  ");
 }
 
 TEST_F(RewriteTest, QsosWithoutRecordsKeepTheirPlaceAndAreLoggedAgain) {
-  contest.qsoCapacity = 3;
+  state.qsoCapacity = 3;
   commit("QQ3ABC", "1", "18:01", "001");
   commit("YY1AB", "2", "18:02", "002");
   commit("QQ3XYZ", "3", "18:03", "003");
   commit("YY1AB", "4", "18:04", "004");  // a dupe, and no record from here on
   commit("ZZ1ZZ", "5", "18:05", "005");
-  ASSERT_EQ(contest.qsoCount, 3);
+  ASSERT_EQ(state.qsoCount, 3);
   ASSERT_EQ(scoring(lines()[3]), " DUPLICATE");
-  contest.currentTour = 4;
-  contest.previousTour = 4;
-  contest.lastCall = "QQ9LAST";
+  state.currentTour = 4;
+  state.previousTour = 4;
+  state.lastCall = "QQ9LAST";
 
   edit(2, kCall, "YY1CD");
   rewriteLog();
@@ -188,12 +188,12 @@ TEST_F(RewriteTest, QsosWithoutRecordsKeepTheirPlaceAndAreLoggedAgain) {
   }
   EXPECT_EQ(scoring(log[3]), "         2") << "no longer a dupe once QSO 2 was corrected";
   EXPECT_EQ(scoring(log[4]), "ZZ       3");
-  EXPECT_EQ(contest.qsoCount, 3);
-  EXPECT_EQ(contest.sentNumber, 6) << "the last QSO of the log gave 005";
-  EXPECT_EQ(contest.currentTour, 4);
-  EXPECT_EQ(contest.previousTour, 4);
-  EXPECT_EQ(contest.lastCall, "QQ9LAST");
-  EXPECT_EQ(contest.lastSentNumberText, "005") << "as after loading: the last QSO's number";
+  EXPECT_EQ(state.qsoCount, 3);
+  EXPECT_EQ(state.sentNumber, 6) << "the last QSO of the log gave 005";
+  EXPECT_EQ(state.currentTour, 4);
+  EXPECT_EQ(state.previousTour, 4);
+  EXPECT_EQ(state.lastCall, "QQ9LAST");
+  EXPECT_EQ(state.lastSentNumberText, "005") << "as after loading: the last QSO's number";
 
   // The totals are those a replay of the rewritten log gives.
   const scoring::TourTotals rewritten = scoring::tourTotals;

@@ -25,16 +25,16 @@ class DupeTableTest : public testing::ProgramTest {
   bool log(std::string call, std::uint8_t tour) {
     call.resize(12, ' ');
     dupeLookupInsert(call, tour);
-    return contest::contest.dupeFlag;
+    return contest::state.dupeFlag;
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> all;
-    for (std::size_t i = 0; i < contest::contest.dupeCount; ++i)
+    for (std::size_t i = 0; i < contest::state.dupeCount; ++i)
       all.push_back(dupeTable.entries[i].str());
     return all;
   }
   void type(const std::string& text) {
-    contest::contest.callField = text;
+    contest::state.callField = text;
     checkPartial();
   }
   // Cell n of the partial grid: its 9 columns and the colour of the first.
@@ -74,7 +74,7 @@ TEST_F(DupeTableTest, TheFirstEightCharactersAreTheStation) {
   EXPECT_EQ(dupeKey("DL1A"), "DL1A    ");
   EXPECT_FALSE(log("QX1ABC/MM", 3));
   EXPECT_TRUE(log("QX1ABC/M", 3));
-  EXPECT_EQ(contest::contest.dupeCount, 2);
+  EXPECT_EQ(contest::state.dupeCount, 2);
 }
 
 TEST_F(DupeTableTest, EntriesStayInKeyOrderWithTheSentinelLast) {
@@ -92,10 +92,10 @@ TEST_F(DupeTableTest, EntriesStayInKeyOrderWithTheSentinelLast) {
 
 TEST_F(DupeTableTest, AFullTableStoresNoNewStationButFindsTheOldOnes) {
   for (int n = 0; n < 2499; ++n) log(std::string("A").append(std::to_string(10000 + n)), 1);
-  ASSERT_EQ(contest::contest.dupeCount, 2500);
+  ASSERT_EQ(contest::state.dupeCount, 2500);
   EXPECT_FALSE(log("B1NEW", 1));
   EXPECT_FALSE(log("B1NEW", 1));
-  EXPECT_EQ(contest::contest.dupeCount, 2500);
+  EXPECT_EQ(contest::state.dupeCount, 2500);
   EXPECT_TRUE(log("A10000", 1));
   EXPECT_TRUE(log("A12498", 1));
   EXPECT_FALSE(log("A12498", 2));
@@ -107,7 +107,7 @@ TEST_F(DupeTableTest, PartialGridListsMatchesInKeyOrderColouredByTour) {
   log("OH2DL", 1);
   log("DL2XYZ", 2);
   log("DL1ABC", 1);
-  contest::contest.currentTour = 1;
+  contest::state.currentTour = 1;
   type("DL");
   EXPECT_EQ(cellText(0), "DL1ABC   ");
   EXPECT_EQ(cellColour(0), kLightRedOnBlue);
@@ -117,7 +117,7 @@ TEST_F(DupeTableTest, PartialGridListsMatchesInKeyOrderColouredByTour) {
   EXPECT_EQ(cellColour(2), kLightRedOnBlue);
   EXPECT_EQ(cellText(3), "         ");
   EXPECT_EQ(console::rowText(6, 3, 49), std::string(47, ' '));
-  EXPECT_FALSE(contest::contest.dupeFlag);
+  EXPECT_FALSE(contest::state.dupeFlag);
   EXPECT_EQ(console::attributeAt(44, 23), kBlueOnBlue);
 }
 
@@ -142,13 +142,13 @@ TEST_F(DupeTableTest, TextFoundFirstInTheTourFlagsIsNotListed) {
 }
 
 TEST_F(DupeTableTest, SentinelShowsForZzAndIsADupeForEightZs) {
-  contest::contest.currentTour = 3;
+  contest::state.currentTour = 3;
   type("ZZ");
   EXPECT_EQ(cellText(0), "ZZZZZZZZ ");
   EXPECT_EQ(cellColour(0), kLightRedOnBlue);
-  EXPECT_FALSE(contest::contest.dupeFlag);
+  EXPECT_FALSE(contest::state.dupeFlag);
   type("ZZZZZZZZ");
-  EXPECT_TRUE(contest::contest.dupeFlag);
+  EXPECT_TRUE(contest::state.dupeFlag);
   EXPECT_EQ(console::rowText(23, 44, 49), " DUPE ");
   EXPECT_EQ(console::attributeAt(44, 23), kYellowOnRed);
   EXPECT_EQ(console::attributeAt(49, 23), kYellowOnRed);
@@ -157,18 +157,18 @@ TEST_F(DupeTableTest, SentinelShowsForZzAndIsADupeForEightZs) {
 TEST_F(DupeTableTest, DupeMarkerFollowsTheTypingAndSurvivesAShortField) {
   log("K1", 1);
   log("K1ABC", 2);
-  contest::contest.currentTour = 1;
+  contest::state.currentTour = 1;
   type("K1");
-  EXPECT_TRUE(contest::contest.dupeFlag);
+  EXPECT_TRUE(contest::state.dupeFlag);
   EXPECT_EQ(console::rowText(23, 44, 49), " DUPE ");
   // One character: the grid empties, the marker and the flag stay.
   type("K");
   EXPECT_TRUE(gridIsEmpty());
-  EXPECT_TRUE(contest::contest.dupeFlag);
+  EXPECT_TRUE(contest::state.dupeFlag);
   EXPECT_EQ(console::rowText(23, 44, 49), " DUPE ");
   // Worked only in tour 2: listed in grey, no dupe, marker cleared.
   type("K1ABC");
-  EXPECT_FALSE(contest::contest.dupeFlag);
+  EXPECT_FALSE(contest::state.dupeFlag);
   EXPECT_EQ(cellText(0), "K1ABC    ");
   EXPECT_EQ(cellColour(0), kGreyOnBlue);
   EXPECT_EQ(console::rowText(23, 44, 49), "      ");

@@ -21,7 +21,7 @@ class ShippedEntityListTest : public testing::ProgramTest {
     std::string content{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
     writeFile("DXCC.lst", content);
     loadEntityTable();
-    count = contest::contest.entityCount;
+    count = contest::state.entityCount;
   }
   static std::string line(std::uint16_t n) { return entityTable.lines[n - 1].str(); }
   static std::string nameOf(std::uint16_t n) {
@@ -296,10 +296,10 @@ TEST_F(ShippedEntityListTest, OwnCallsAreAcceptedAcrossTheList) {
       {"K1ABC", "K"},   {"JA1ABC", "JA"}, {"RA9WA", "UA9W"},
   };
   for (const auto& owner : owners) {
-    contest::contest.ownCall = owner.call;
+    contest::state.ownCall = owner.call;
     resolveOwnEntity();
-    EXPECT_NE(contest::contest.ownEntity, 0) << owner.call;
-    EXPECT_EQ(nameOf(contest::contest.ownEntity), owner.name) << owner.call;
+    EXPECT_NE(contest::state.ownEntity, 0) << owner.call;
+    EXPECT_EQ(nameOf(contest::state.ownEntity), owner.name) << owner.call;
   }
 }
 

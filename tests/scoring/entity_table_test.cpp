@@ -62,9 +62,9 @@ class EntityTableTest : public testing::ProgramTest {
     loadEntityTable();
   }
   std::uint16_t own(const std::string& call) {
-    contest::contest.ownCall = call;
+    contest::state.ownCall = call;
     resolveOwnEntity();
-    return contest::contest.ownEntity;
+    return contest::state.ownEntity;
   }
 };
 
@@ -76,7 +76,7 @@ struct CallCase {
 
 TEST_F(EntityTableTest, CallsignsResolveToTheirLines) {
   load(fixtureList("\n"));
-  ASSERT_EQ(contest::contest.entityCount, kFixtureLines);
+  ASSERT_EQ(contest::state.entityCount, kFixtureLines);
   const CallCase cases[] = {
       // District 0.
       {"UA0OAA", 24, 24},
@@ -180,16 +180,16 @@ TEST_F(EntityTableTest, CallsignsResolveToTheirLines) {
 TEST_F(EntityTableTest, OwnEntitySetsContinentAndShortName) {
   load(fixtureList("\n"));
   own("UA9XYZ");
-  EXPECT_EQ(contest::contest.ownEntity, 22);
-  EXPECT_EQ(contest::contest.ownContinent, '1');
-  EXPECT_EQ(contest::contest.ownEntityName, "N22 ");
+  EXPECT_EQ(contest::state.ownEntity, 22);
+  EXPECT_EQ(contest::state.ownContinent, '1');
+  EXPECT_EQ(contest::state.ownEntityName, "N22 ");
   own("JA1ABC");
-  EXPECT_EQ(contest::contest.ownContinent, '2');
-  EXPECT_EQ(contest::contest.ownEntityName, "JA  ");
+  EXPECT_EQ(contest::state.ownContinent, '2');
+  EXPECT_EQ(contest::state.ownEntityName, "JA  ");
   own("ZZLAST");
-  EXPECT_EQ(contest::contest.ownEntity, 0);
-  EXPECT_EQ(contest::contest.ownContinent, '1');
-  EXPECT_EQ(contest::contest.ownEntityName, "    ");
+  EXPECT_EQ(contest::state.ownEntity, 0);
+  EXPECT_EQ(contest::state.ownContinent, '1');
+  EXPECT_EQ(contest::state.ownEntityName, "    ");
 }
 
 TEST_F(EntityTableTest, OwnCallAreaLineMustLieBelowTheLinesRead) {
@@ -229,9 +229,9 @@ TEST_F(EntityTableTest, ShortNamesAndContinents) {
 TEST_F(EntityTableTest, CrLfAndLfFilesReadAlike) {
   load(fixtureList("\r\n"));
   EntityTable crlf = entityTable;
-  std::uint16_t crlfCount = contest::contest.entityCount;
+  std::uint16_t crlfCount = contest::state.entityCount;
   load(fixtureList("\n"));
-  EXPECT_EQ(contest::contest.entityCount, crlfCount);
+  EXPECT_EQ(contest::state.entityCount, crlfCount);
   for (std::size_t i = 0; i < kEntityLines; ++i)
     EXPECT_EQ(crlf.lines[i], entityTable.lines[i]) << "line " << i + 1;
   EXPECT_EQ(entityTable.lines[0], "1 DL,DA,");
@@ -242,7 +242,7 @@ TEST_F(EntityTableTest, LongLinesAreCutAndLinesAfterFiveHundredIgnored) {
   for (int i = 3; i <= 510; ++i)
     content += "1 L" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ",\n";
   load(content);
-  EXPECT_EQ(contest::contest.entityCount, 500);
+  EXPECT_EQ(contest::state.entityCount, 500);
   EXPECT_EQ(entityTable.lines[0].size(), 80u);
   EXPECT_TRUE(entityTable.lines[1].empty());  // a blank line still counts
   EXPECT_EQ(entityTable.lines[499], "1 L500,");
@@ -253,7 +253,7 @@ TEST_F(EntityTableTest, LongLinesAreCutAndLinesAfterFiveHundredIgnored) {
 TEST_F(EntityTableTest, MissingFileNoticeAnyKeyGoesOnWithAnEmptyTable) {
   fake.pressKey('x');
   loadEntityTable();
-  EXPECT_EQ(contest::contest.entityCount, 0);
+  EXPECT_EQ(contest::state.entityCount, 0);
   EXPECT_NE(console::rowText(2, 5, 37).find("DXCC.lst"), std::string::npos);
   EXPECT_NE(console::rowText(5, 5, 37).find("multipliers"), std::string::npos);
   for (int row = 2; row <= 5; ++row) {
@@ -288,7 +288,7 @@ TEST_F(EntityTableTest, MissingFileNoticeAltXEndsWithCodeZero) {
 TEST_F(EntityTableTest, AnotherExtendedKeyGoesOn) {
   fake.pressExtended(platform::keys::kF1);
   loadEntityTable();
-  EXPECT_EQ(contest::contest.entityCount, 0);
+  EXPECT_EQ(contest::state.entityCount, 0);
 }
 
 }  // namespace

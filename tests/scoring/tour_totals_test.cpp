@@ -26,7 +26,7 @@ class TourTotalsTest : public testing::ProgramTest {
     writeFile("DXCC.lst", scoringList());
     loadEntityTable();
     resetScoring();
-    contest::contest.ownCall = "DL1AAA";
+    contest::state.ownCall = "DL1AAA";
     resolveOwnEntity();
   }
   static QsoScore score(std::string call, std::uint8_t tour) {
@@ -75,9 +75,9 @@ TEST_F(TourTotalsTest, OneMultiplierPerEntityAndTour) {
 }
 
 TEST_F(TourTotalsTest, WithoutOwnEntityEuropeEarnsTwo) {
-  contest::contest.ownCall = "XX1A";
+  contest::state.ownCall = "XX1A";
   resolveOwnEntity();
-  EXPECT_EQ(contest::contest.ownContinent, '1');
+  EXPECT_EQ(contest::state.ownContinent, '1');
   EXPECT_EQ(score("DL2BBB", 1).qsoPoints, 2);
   EXPECT_EQ(score("JA1AA", 1).qsoPoints, 3);
 }
@@ -113,7 +113,7 @@ TEST_F(TourTotalsTest, ResetEmptiesTotalsFlagsStoreAndDupes) {
   tourTotals.tours[0].qsos = 1;
   tourTotals.sum.qsos = 1;
   dupeLookupInsert("JA1AA       ", 1);
-  contest::contest.qsoCount = 1;
+  contest::state.qsoCount = 1;
   resetScoring();
   EXPECT_EQ(tourTotals.tours[0].points, 0);
   EXPECT_EQ(tourTotals.tours[0].qsos, 0);
@@ -121,9 +121,9 @@ TEST_F(TourTotalsTest, ResetEmptiesTotalsFlagsStoreAndDupes) {
   EXPECT_EQ(tourTotals.sum.multipliers, 0);
   EXPECT_EQ(tourTotals.sum.qsos, 0);
   EXPECT_EQ(workedFlags.flags[2][0], 0);
-  EXPECT_EQ(contest::contest.qsoCount, 0);
-  EXPECT_EQ(contest::contest.dupeCount, 1);
-  EXPECT_EQ(contest::contest.ownEntity, 1);  // the own entity stays
+  EXPECT_EQ(contest::state.qsoCount, 0);
+  EXPECT_EQ(contest::state.dupeCount, 1);
+  EXPECT_EQ(contest::state.ownEntity, 1);  // the own entity stays
   EXPECT_EQ(score("JA1AA", 1).entityText, "JA  ");
 }
 

@@ -40,6 +40,8 @@
 namespace kori::testing {
 namespace {
 
+using contest::state;
+
 constexpr char kOwnCall[] = "UA3SOAK/P";
 constexpr char kLogName[] = "UA3SOAK-P.log";
 constexpr char kBackupName[] = "UA3SOAK-P.bak";  // the log as the last start-up found it
@@ -117,8 +119,8 @@ struct ContestSnapshot {
 ContestSnapshot takeSnapshot() {
   ContestSnapshot snapshot;
   snapshot.totals = scoring::tourTotals;
-  snapshot.qsoCount = contest::contest.qsoCount;
-  snapshot.dupeCount = contest::contest.dupeCount;
+  snapshot.qsoCount = contest::state.qsoCount;
+  snapshot.dupeCount = contest::state.dupeCount;
   for (std::uint16_t i = 0; i < snapshot.qsoCount && i < log::kQsoStoreSlots; ++i)
     snapshot.records.push_back(log::qsoStore.records[i].str());
   for (std::uint16_t i = 0; i < snapshot.dupeCount && i < scoring::kDupeEntries; ++i)
@@ -267,21 +269,20 @@ class SoakTest : public ProgramTest {
 
   // The first invariant of the contest state that does not hold; empty when all do.
   std::string brokenInvariant() const {
-    const contest::ContestState& contest = contest::contest;
-    if (contest.entityCount > 500) return "entityCount " + std::to_string(contest.entityCount);
-    if (contest.dupeCount > scoring::kDupeEntries || (running && contest.dupeCount < 1))
-      return "dupeCount " + std::to_string(contest.dupeCount);
-    if (contest.currentTour < 1 || contest.currentTour > 7 || contest.previousTour < 1 ||
-        contest.previousTour > 7)
-      return "tour " + std::to_string(contest.currentTour) + ", previous " +
-             std::to_string(contest.previousTour);
-    if (contest.qsoCount > contest.qsoCapacity || contest.qsoCount > log::kQsoStoreSlots)
-      return "qsoCount " + std::to_string(contest.qsoCount) + " over the capacity " +
-             std::to_string(contest.qsoCapacity);
-    if (contest.pendingMessage > cw::kMessageCount)
-      return "pendingMessage " + std::to_string(contest.pendingMessage);
-    if (contest.dotLength < 1 || contest.dotLength > 200)
-      return "dotLength " + std::to_string(contest.dotLength);
+    if (state.entityCount > 500) return "entityCount " + std::to_string(state.entityCount);
+    if (state.dupeCount > scoring::kDupeEntries || (running && state.dupeCount < 1))
+      return "dupeCount " + std::to_string(state.dupeCount);
+    if (state.currentTour < 1 || state.currentTour > 7 || state.previousTour < 1 ||
+        state.previousTour > 7)
+      return "tour " + std::to_string(state.currentTour) + ", previous " +
+             std::to_string(state.previousTour);
+    if (state.qsoCount > state.qsoCapacity || state.qsoCount > log::kQsoStoreSlots)
+      return "qsoCount " + std::to_string(state.qsoCount) + " over the capacity " +
+             std::to_string(state.qsoCapacity);
+    if (state.pendingMessage > cw::kMessageCount)
+      return "pendingMessage " + std::to_string(state.pendingMessage);
+    if (state.dotLength < 1 || state.dotLength > 200)
+      return "dotLength " + std::to_string(state.dotLength);
     for (int n = 1; n <= cw::kMessageCount; ++n)
       if (cw::messageText(n).size() > cw::kMessageTextLength)
         return "message " + std::to_string(n) + " [" + std::string(cw::messageText(n)) + "]";
@@ -305,15 +306,12 @@ class SoakTest : public ProgramTest {
     if (!lineHeld && soak.toneSounding) return "sidetone on with nothing sending";
     if (!running) return {};
 
-    if (!wellFormedField(contest.callField, 12))
-      return "callField [" + contest.callField.str() + "]";
-    if (!wellFormedField(contest.rcvdField, 4))
-      return "rcvdField [" + contest.rcvdField.str() + "]";
-    if (contest.qsoCount > totals.sum.qsos)
-      return "qsoCount " + std::to_string(contest.qsoCount) + " over the QSOs logged";
+    if (!wellFormedField(state.callField, 12)) return "callField [" + state.callField.str() + "]";
+    if (!wellFormedField(state.rcvdField, 4)) return "rcvdField [" + state.rcvdField.str() + "]";
+    if (state.qsoCount > totals.sum.qsos)
+      return "qsoCount " + std::to_string(state.qsoCount) + " over the QSOs logged";
     const contest::EntryCycle& cycle = contest::entryCycle;
-    std::size_t length =
-        cycle.activeField == 1 ? contest.callField.size() : contest.rcvdField.size();
+    std::size_t length = cycle.activeField == 1 ? state.callField.size() : state.rcvdField.size();
     if ((cycle.activeField != 1 && cycle.activeField != 2) || cycle.cursorPos < 1 ||
         cycle.cursorPos > length + 1)
       return "cursor " + std::to_string(cycle.cursorPos) + " in field " +

@@ -20,7 +20,7 @@
 namespace kori::testing {
 
 void resetAllState() {
-  contest::contest = contest::ContestState{};
+  contest::state = contest::ContestState{};
   contest::entryCycle = contest::EntryCycle{};
   console::console = console::ConsoleState{};
   scoring::entityTable = scoring::EntityTable{};

@@ -13,12 +13,13 @@
 #include "ui/main_screen.h"
 
 namespace kori::ui {
+
 using app::clearEntry;
 using app::dispatchKey;
-using contest::contest;
 using contest::ContestState;
 using contest::entryCycle;
 using contest::EntryCycle;
+using contest::state;
 
 // A scripted key: a character, or an extended key by its scan code.
 struct K {
@@ -35,7 +36,7 @@ class EntryTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    contest.ownCall = "QQ3ABC";
+    state.ownCall = "QQ3ABC";
     ui::drawMainScreen();
     clearEntry();
   }
@@ -67,7 +68,7 @@ class EntryTest : public testing::ProgramTest {
   // Sets the wall clock and starts the screen's clock over, as at start-up.
   void startClockAt(int hour, int minute, int second) {
     fake.setWallClock({2024, 1, 14, hour, minute, second});
-    contest.currentTour = contest.previousTour = static_cast<std::uint8_t>(minute / 10 + 1);
+    state.currentTour = state.previousTour = static_cast<std::uint8_t>(minute / 10 + 1);
     ui::showResults();
   }
 };

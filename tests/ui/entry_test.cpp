@@ -8,10 +8,11 @@
 #include "ui/entry_fixture.h"
 
 namespace kori::ui {
-using contest::contest;
+
 using contest::ContestState;
 using contest::entryCycle;
 using contest::EntryCycle;
+using contest::state;
 
 namespace {
 
@@ -31,8 +32,8 @@ TEST_P(EntryEditTest, KeysLeaveTheFields) {
   const EditCase& c = GetParam();
   for (const K& k : c.keys) press({k});
   dispatchAll();
-  EXPECT_EQ(contest.callField.str(), c.call);
-  EXPECT_EQ(contest.rcvdField.str(), c.rcvd);
+  EXPECT_EQ(state.callField.str(), c.call);
+  EXPECT_EQ(state.rcvdField.str(), c.rcvd);
   EXPECT_EQ(entryCycle.activeField, c.activeField);
   EXPECT_EQ(entryCycle.cursorPos, c.cursorPos);
   EXPECT_FALSE(entryCycle.commitRequested);
@@ -87,7 +88,7 @@ TEST_F(EntryTest, EnterWithBothFieldsFilledCommits) {
   EXPECT_FALSE(entryCycle.commitRequested);
   runText("\r");
   EXPECT_TRUE(entryCycle.commitRequested);
-  EXPECT_TRUE(contest.entryReset);
+  EXPECT_TRUE(state.entryReset);
 }
 
 TEST_F(EntryTest, FieldsAreDrawnWhiteOnBlueWithTheCursorInTheActiveOne) {
@@ -127,8 +128,8 @@ TEST_F(EntryTest, EscInTheReceivedFieldLeavesTheDupeMarker) {
 }
 
 TEST_F(EntryTest, ToggleFieldPutsTheCursorBehindTheOtherText) {
-  contest.callField = "QQ3ABC";
-  contest.rcvdField = "12";
+  state.callField = "QQ3ABC";
+  state.rcvdField = "12";
   entryCycle.cursorPos = 2;
   toggleField();
   EXPECT_EQ(entryCycle.activeField, 2);
@@ -150,12 +151,12 @@ TEST_F(EntryTest, SteppingTheSentNumberBuildsItsText) {
       {10, -1, "009"}, {1, -1, "0"},   {998, 0, "998"}, {9999, +1, "1000"}, {12345, 0, "1234"},
   };
   for (const Case& c : cases) {
-    contest.sentNumber = static_cast<std::uint16_t>(c.before);
-    contest.sentNumberText = "XYZ";
+    state.sentNumber = static_cast<std::uint16_t>(c.before);
+    state.sentNumberText = "XYZ";
     stepSentNumber(c.step);
-    EXPECT_EQ(contest.sentNumber, c.before + c.step) << c.before;
-    EXPECT_EQ(contest.sentNumberText.str(), c.text) << c.before;
-    EXPECT_EQ(contest.lastSentNumberText.str(), "XYZ") << c.before;
+    EXPECT_EQ(state.sentNumber, c.before + c.step) << c.before;
+    EXPECT_EQ(state.sentNumberText.str(), c.text) << c.before;
+    EXPECT_EQ(state.lastSentNumberText.str(), "XYZ") << c.before;
     std::string shown = c.text;
     shown.resize(5, ' ');
     EXPECT_EQ(console::rowText(23, 30, 34), shown) << c.before;
@@ -164,11 +165,11 @@ TEST_F(EntryTest, SteppingTheSentNumberBuildsItsText) {
 }
 
 TEST_F(EntryTest, StepZeroStillRemembersTheTextBeforeIt) {
-  contest.sentNumber = 7;
-  contest.sentNumberText = "007 ";  // padded by the log
+  state.sentNumber = 7;
+  state.sentNumberText = "007 ";  // padded by the log
   stepSentNumber(0);
-  EXPECT_EQ(contest.lastSentNumberText.str(), "007 ");
-  EXPECT_EQ(contest.sentNumberText.str(), "007");
+  EXPECT_EQ(state.lastSentNumberText.str(), "007 ");
+  EXPECT_EQ(state.sentNumberText.str(), "007");
 }
 
 TEST_F(EntryTest, RecomputingTakesTheDigitsAndStepsOn) {
@@ -182,32 +183,32 @@ TEST_F(EntryTest, RecomputingTakesTheDigitsAndStepsOn) {
       {"1A2B", 13, "013"}, {"9999", 10000, "1000"}, {"  ", 1, "001"},
   };
   for (const Case& c : cases) {
-    contest.sentNumberText = c.text;
+    state.sentNumberText = c.text;
     recomputeSentNumber();
-    EXPECT_EQ(contest.sentNumber, c.number) << c.text;
-    EXPECT_EQ(contest.sentNumberText.str(), c.next) << c.text;
+    EXPECT_EQ(state.sentNumber, c.number) << c.text;
+    EXPECT_EQ(state.sentNumberText.str(), c.next) << c.text;
     EXPECT_EQ(console::rowText(23, 30, 32), std::string(c.next).substr(0, 3)) << c.text;
   }
 }
 
 TEST_F(EntryTest, PageKeysStepTheSentNumberWithinItsLimits) {
   run({K::ext(keys::kPgUp)});
-  EXPECT_EQ(contest.sentNumber, 2);
-  EXPECT_EQ(contest.sentNumberText.str(), "002");
-  EXPECT_EQ(contest.lastSentNumberText.str(), "001");
+  EXPECT_EQ(state.sentNumber, 2);
+  EXPECT_EQ(state.sentNumberText.str(), "002");
+  EXPECT_EQ(state.lastSentNumberText.str(), "001");
   EXPECT_EQ(console::rowText(23, 30, 34), "002  ");
   run({K::ext(keys::kPgDn), K::ext(keys::kPgDn)});
-  EXPECT_EQ(contest.sentNumber, 1);
-  EXPECT_EQ(contest.sentNumberText.str(), "001");
+  EXPECT_EQ(state.sentNumber, 1);
+  EXPECT_EQ(state.sentNumberText.str(), "001");
 
-  contest.sentNumber = 9999;
-  contest.sentNumberText = "9999";
-  contest.lastSentNumberText = "9998";
+  state.sentNumber = 9999;
+  state.sentNumberText = "9999";
+  state.lastSentNumberText = "9998";
   run({K::ext(keys::kPgUp)});
-  EXPECT_EQ(contest.sentNumber, 9999);
-  EXPECT_EQ(contest.lastSentNumberText.str(), "9998");  // not even stepped by 0
+  EXPECT_EQ(state.sentNumber, 9999);
+  EXPECT_EQ(state.lastSentNumberText.str(), "9998");  // not even stepped by 0
   run({K::ext(keys::kPgDn)});
-  EXPECT_EQ(contest.sentNumberText.str(), "9998");
+  EXPECT_EQ(state.sentNumberText.str(), "9998");
 }
 
 // The clock.
@@ -221,9 +222,9 @@ TEST_F(EntryTest, ClockShowsTheTimeOnTheFrameAndTheEntryLine) {
   EXPECT_EQ(console::rowText(23, 11, 15), "09:05");
   for (int column : {40, 41, 43, 44, 46, 47}) EXPECT_EQ(console::attributeAt(column, 15), 0x17);
   for (int column : {11, 12, 14, 15}) EXPECT_EQ(console::attributeAt(column, 23), 0x1F);
-  EXPECT_EQ(contest.hourText.str(), "09");
-  EXPECT_EQ(contest.minuteText.str(), "05");
-  EXPECT_EQ(contest.secondText.str(), "07");
+  EXPECT_EQ(state.hourText.str(), "09");
+  EXPECT_EQ(state.minuteText.str(), "05");
+  EXPECT_EQ(state.secondText.str(), "07");
 }
 
 TEST_F(EntryTest, ClockRedrawsOnlyWhatChanged) {
@@ -250,8 +251,8 @@ TEST_F(EntryTest, TheTourFollowsTheMinuteAndMovesTheResultsMark) {
   startClockAt(18, 19, 58);
   fake.setIdleUntil(3000000);
   EXPECT_THROW(dispatchKey(), platform::ScriptExhausted);
-  EXPECT_EQ(contest.currentTour, 3);
-  EXPECT_EQ(contest.previousTour, 3);
+  EXPECT_EQ(state.currentTour, 3);
+  EXPECT_EQ(state.previousTour, 3);
   EXPECT_EQ(console::rowText(15, 40, 47), "18:20:01");
   EXPECT_EQ(console::attributeAt(54, 18), 0x17);  // tour 2
   EXPECT_EQ(console::attributeAt(54, 19), 0x71);  // tour 3
@@ -263,8 +264,8 @@ TEST_F(EntryTest, TourPanelsStayUnderTheHelpAtATourChange) {
   run({K::ext(keys::kAltH)});
   fake.setIdleUntil(fake.nowMicros() + 2000000);
   EXPECT_THROW(dispatchKey(), platform::ScriptExhausted);
-  EXPECT_EQ(contest.currentTour, 3);
-  EXPECT_EQ(contest.previousTour, 3);
+  EXPECT_EQ(state.currentTour, 3);
+  EXPECT_EQ(state.previousTour, 3);
   EXPECT_EQ(console::rowText(6, 52, 78), "  Alt+A   Set Auto-CQ delay");
   EXPECT_EQ(console::attributeAt(54, 19), 0x47);
   // Hiding the help then shows the new tour.
@@ -279,9 +280,9 @@ TEST_F(EntryTest, TheTourFollowsTheMinuteOnlyNotTheHour) {
   };
   for (Case c : {Case{0, 1}, Case{9, 1}, Case{10, 2}, Case{49, 5}, Case{50, 6}, Case{59, 6}}) {
     fake.setWallClock({2024, 1, 14, 23, c.minute, 30});
-    contest.shownMinute = 60;
+    state.shownMinute = 60;
     updateClock();
-    EXPECT_EQ(contest.currentTour, c.tour) << c.minute;
+    EXPECT_EQ(state.currentTour, c.tour) << c.minute;
   }
 }
 

@@ -40,18 +40,18 @@ TEST_F(KeyboardSenderTest, ACharacterTypedAfterAPauseIsKeyedAtOnceAndInFull) {
 
 TEST_F(KeyboardSenderTest, PlusSendsTheThanksThenCommitsAndLeavesWhenBothFieldsAreFilled) {
   messageTexts.texts[11] = "TU";
-  contest::contest.callField = "QQ3ABC";
-  contest::contest.rcvdField = "12";
+  contest::state.callField = "QQ3ABC";
+  contest::state.rcvdField = "12";
   fake.pressKey('+');
   keyboardSender();
   EXPECT_EQ(keyedText(30), "TU");
   EXPECT_TRUE(contest::entryCycle.commitRequested);
-  EXPECT_TRUE(contest::contest.entryReset);
+  EXPECT_TRUE(contest::state.entryReset);
   EXPECT_EQ(lastWriteValue(), 0);
 
   fake.clearRecords();
-  contest::entryCycle.commitRequested = contest::contest.entryReset = false;
-  contest::contest.rcvdField.clear();
+  contest::entryCycle.commitRequested = contest::state.entryReset = false;
+  contest::state.rcvdField.clear();
   fake.pressKey('=');
   fake.pressKey(keys::kEsc, fake.nowMicros() + 1000 * kMs);  // after the message
   keyboardSender();
@@ -92,8 +92,8 @@ TEST_F(KeyboardSenderTest, EnterSendsDeAndTheStation) {
   };
   for (const Case& c : {Case{"QQ3ABC", "DE QQ3ABC"}, Case{"", "DE QQ9ZZ"}}) {
     fake.clearRecords();
-    contest::contest.callField = c.callField;
-    contest::contest.lastCall = "QQ9ZZ";
+    contest::state.callField = c.callField;
+    contest::state.lastCall = "QQ9ZZ";
     fake.pressKey(keys::kEnter);
     fake.pressKey(keys::kEsc, fake.nowMicros() + 10000 * kMs);
     keyboardSender();
@@ -110,7 +110,7 @@ TEST_F(KeyboardSenderTest, UpAndDownStepTheDotLengthByTwoWithinItsLimits) {
   const Case cases[] = {
       {94, keys::kDown, 96, 96}, {24, keys::kUp, 22, 22}, {30, keys::kUp, 28, 26}};
   for (const Case& c : cases) {
-    contest::contest.dotLength = c.dotLength;
+    contest::state.dotLength = c.dotLength;
     fake.pressExtended(c.scanCode);
     fake.pressKey('e');
     fake.pressExtended(c.scanCode);
@@ -118,7 +118,7 @@ TEST_F(KeyboardSenderTest, UpAndDownStepTheDotLengthByTwoWithinItsLimits) {
     fake.pressKey(keys::kEsc);
     fake.clearRecords();
     keyboardSender();
-    EXPECT_EQ(contest::contest.dotLength, c.afterTwo);
+    EXPECT_EQ(contest::state.dotLength, c.afterTwo);
     ASSERT_EQ(marks().size(), 2u);
     EXPECT_EQ(marks()[0].length(), c.afterOne * kMs);
     EXPECT_EQ(marks()[1].length(), c.afterTwo * kMs);
@@ -126,7 +126,7 @@ TEST_F(KeyboardSenderTest, UpAndDownStepTheDotLengthByTwoWithinItsLimits) {
 }
 
 TEST_F(KeyboardSenderTest, WithTheCwKeysOffTypingStillKeysButMessagesDoNot) {
-  contest::contest.cwKeysEnabled = false;
+  contest::state.cwKeysEnabled = false;
   messageTexts.texts[0] = "TEST";
   fake.pressExtended(keys::kF1);
   fake.typeText("e\x1b");
@@ -142,7 +142,7 @@ TEST_F(KeyboardSenderTest, CtrlSAltXAndAltK) {
   fake.pressKey('e');
   fake.pressExtended(keys::kAltK);
   keyboardSender();
-  EXPECT_FALSE(contest::contest.soundOn);
+  EXPECT_FALSE(contest::state.soundOn);
   EXPECT_EQ(marks().size(), 2u);
   for (const auto& tone : fake.tones()) EXPECT_EQ(tone.hertz, 0);
   EXPECT_EQ(fake.keysLeft(), 0u);
@@ -191,7 +191,7 @@ TEST_F(AutoCqTest, CallsRepeatAfterThreeSecondsUntilATypedLetterStopsThem) {
   autoCq();
   EXPECT_EQ(pttTimes(), (std::vector<std::int64_t>{0, 3170 * kMs}));
   EXPECT_EQ(fake.nowMicros(), 4000 * kMs);  // stopped at the pause step that saw the key
-  EXPECT_EQ(contest::contest.callField, "K");
+  EXPECT_EQ(contest::state.callField, "K");
   EXPECT_FALSE(sending.abortOnAnyKey);
   EXPECT_EQ(console::rowText(3, 59, 62), "AUTO");
   EXPECT_EQ(console::attributeAt(59, 3), 0x17);
@@ -237,7 +237,7 @@ TEST_F(AutoCqTest, KeysInThePauseFollowTheirTable) {
     autoCq();
     EXPECT_EQ(pttTimes().size(), c.stops ? 1u : 2u) << c.what;
   }
-  EXPECT_TRUE(contest::contest.halfBaud);
+  EXPECT_TRUE(contest::state.halfBaud);
 }
 
 TEST_F(AutoCqTest, UpAndDownInThePauseStepByTwoAndDownGoesTo196) {
@@ -248,18 +248,18 @@ TEST_F(AutoCqTest, UpAndDownInThePauseStepByTwoAndDownGoesTo196) {
   };
   const Case cases[] = {{194, keys::kDown, 196}, {24, keys::kUp, 22}, {30, keys::kDown, 34}};
   for (const Case& c : cases) {
-    contest::contest.dotLength = c.dotLength;
+    contest::state.dotLength = c.dotLength;
     std::int64_t start = fake.nowMicros();
     fake.pressExtended(c.scanCode, start + 2000 * kMs);
     fake.pressExtended(c.scanCode, start + 2100 * kMs);
     fake.pressKey(keys::kEsc, start + 2200 * kMs);
     autoCq();
-    EXPECT_EQ(contest::contest.dotLength, c.after) << c.dotLength;
+    EXPECT_EQ(contest::state.dotLength, c.after) << c.dotLength;
   }
 }
 
 TEST_F(AutoCqTest, NothingHappensWithTheCwKeysOff) {
-  contest::contest.cwKeysEnabled = false;
+  contest::state.cwKeysEnabled = false;
   ScreenRecordingPlatform watch;
   platform::install(&watch);
   autoCq();
@@ -324,10 +324,10 @@ TEST_F(SettingEditorTest, ThePttDelayTakesTwoDigitsWithTheEditingKeys) {
       {"Alt+X accepts", 50, {backspace, ext(keys::kAltX)}, 5},
   };
   for (const Case& c : cases) {
-    contest::contest.pttDelay = c.before;
+    contest::state.pttDelay = c.before;
     type(c.keys);
     editPttDelay();
-    EXPECT_EQ(contest::contest.pttDelay, c.after) << c.what;
+    EXPECT_EQ(contest::state.pttDelay, c.after) << c.what;
     EXPECT_EQ(fake.keysLeft(), 0u) << c.what;
   }
 }
@@ -340,7 +340,7 @@ std::string rowOf(const platform::Screen& screen, int row, int from, int to) {
 }
 
 TEST_F(SettingEditorTest, ThePromptsShowTheValueWhileEditingAndAreClearedAfter) {
-  contest::contest.pttDelay = 42;
+  contest::state.pttDelay = 42;
   fake.pressKey(keys::kEnter);
   editPttDelay();
   const platform::Screen& ptt = fake.lastPresented();  // as the editor waited for the key
@@ -377,10 +377,10 @@ TEST_F(SettingEditorTest, TheAutoCqPauseIsOneDigitOfSeconds) {
       {"a value from the settings file", 5, {ch(keys::kEnter)}, 0},
   };
   for (const Case& c : cases) {
-    contest::contest.autoCqPause = c.before;
+    contest::state.autoCqPause = c.before;
     type(c.keys);
     editAutoCqPause();
-    EXPECT_EQ(contest::contest.autoCqPause, c.after) << c.what;
+    EXPECT_EQ(contest::state.autoCqPause, c.after) << c.what;
   }
 }
 

@@ -18,12 +18,13 @@
 #include "ui/main_screen.h"
 
 namespace kori::ui {
+
+using contest::state;
 using namespace log;
 
 namespace {
 
 namespace keys = platform::keys;
-using contest::contest;
 using testing::placed;
 
 // A scripted key: a character, or an extended key by its scan code.
@@ -245,11 +246,11 @@ TEST_F(LogEditorTest, LeavingWithoutAChangeLeavesTheFileAlone) {
 
 TEST_F(LogEditorTest, LeavingRestoresTheMainScreenAndTheEntryFields) {
   logQsos(7);
-  contest.callField = "QQ9Z";
-  contest.rcvdField = "12";
+  state.callField = "QQ9Z";
+  state.rcvdField = "12";
   run({K::ext(keys::kLeft), '9', '\r'});  // received number 107 becomes 1079
-  EXPECT_EQ(contest.callField, "QQ9Z");
-  EXPECT_EQ(contest.rcvdField, "12");
+  EXPECT_EQ(state.callField, "QQ9Z");
+  EXPECT_EQ(state.rcvdField, "12");
   EXPECT_EQ(console::rowText(15, 20, 33), std::string(14, '\xC4'));
   EXPECT_EQ(console::attributeAt(20, 15), 0x17);
   for (int row = 17; row <= 22; ++row) {

@@ -12,11 +12,11 @@
 #include "support/program_fixture.h"
 
 namespace kori::ui {
+
+using contest::state;
 using namespace console;
 
 namespace {
-
-using contest::contest;
 
 // Attributes: background * 16 + foreground.
 constexpr std::uint8_t kGreyOnBlue = 0x17, kWhiteOnBlue = 0x1F, kCyanOnBlue = 0x13,
@@ -92,7 +92,7 @@ class MainScreenTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    contest.ownCall = "QQ3ABC";
+    state.ownCall = "QQ3ABC";
     drawMainScreen();
   }
 
@@ -106,7 +106,7 @@ class MainScreenTest : public testing::ProgramTest {
   }
   void storeQsos(int count) {
     for (int n = 1; n <= count; ++n) log::qsoStore.records[n - 1] = record(n);
-    contest.qsoCount = static_cast<std::uint16_t>(count);
+    state.qsoCount = static_cast<std::uint16_t>(count);
   }
 };
 
@@ -185,7 +185,7 @@ TEST_F(MainScreenTest, RecentQsoWindowKeepsItsRecordsAtTheBottom) {
 TEST_F(MainScreenTest, RecentQsoColumnsStandUnderTheirHeadings) {
   log::qsoStore.records[0] = "JAN.143.5CW18:05QQ3ABC/P    007 042 UA   3";
   log::qsoStore.records[1] = "JAN.143.5CW18:06QQ3ABC/P    008 043      -";
-  contest.qsoCount = 2;
+  state.qsoCount = 2;
   showRecentQsos();
   EXPECT_EQ(rowText(16, 4, 49), "Mc  Md UT    Station      Sent Rec  DXCC Pts  ");
   EXPECT_EQ(rowText(21, 4, 49), "3.5 CW 18:05 QQ3ABC/P     007  042  UA    3   ");
@@ -198,7 +198,7 @@ TEST_F(MainScreenTest, ResultsShowEveryTourWithTheCurrentOneInverted) {
   scoring::tourTotals.tours[1] = {2, 6, 1};
   scoring::tourTotals.tours[6] = {1, 0, 0};
   scoring::tourTotals.sum = {8, 18, 4};
-  contest.currentTour = 2;
+  state.currentTour = 2;
   showResults();
   EXPECT_EQ(rowText(15, 52, 68), "  QQ3ABC results:");
   EXPECT_EQ(picture(15, 69, 80), "────────┐   ");
@@ -216,16 +216,16 @@ TEST_F(MainScreenTest, ResultsShowEveryTourWithTheCurrentOneInverted) {
 
 TEST_F(MainScreenTest, NumbersWiderThanTheirColumnsAreWrittenInFull) {
   scoring::tourTotals.tours[0] = {12345, 16959, 7};
-  contest.currentTour = 3;
+  state.currentTour = 3;
   showResults();
   EXPECT_EQ(rowText(17, 54, 76), " 1   12345 16959    7  ");
 }
 
 TEST_F(MainScreenTest, MultiplierGridShowsTheFirst28OfTheTourColumnByColumn) {
-  contest.entityCount = 60;
+  state.entityCount = 60;
   for (int e = 1; e <= 60; ++e)
     scoring::entityTable.lines[e - 1] = "1 E" + std::to_string(e) + ",E" + std::to_string(e) + "A,";
-  contest.currentTour = 4;
+  state.currentTour = 4;
   // 30 multipliers in tour 4: every even entity; odd ones only in tour 3.
   for (int e = 2; e <= 60; e += 2) scoring::workedFlags.flags[e - 1][3] = 1;
   for (int e = 1; e <= 60; e += 2) scoring::workedFlags.flags[e - 1][2] = 1;
@@ -242,12 +242,12 @@ TEST_F(MainScreenTest, MultiplierGridShowsTheFirst28OfTheTourColumnByColumn) {
 }
 
 TEST_F(MainScreenTest, AnEntityLineWithoutCommaShowsAsBlanks) {
-  contest.entityCount = 3;
+  state.entityCount = 3;
   scoring::entityTable.lines[0] = "1 NOCOMMA";
   scoring::entityTable.lines[1] = "1 LONGNAME,";
   scoring::entityTable.lines[2] = "2 UA9,";
   for (int e = 1; e <= 3; ++e) scoring::workedFlags.flags[e - 1][0] = 1;
-  contest.currentTour = 1;
+  state.currentTour = 1;
   showTourMultipliers();
   EXPECT_EQ(rowText(7, 55, 60), "      ");
   EXPECT_EQ(rowText(8, 55, 60), "LONG  ");
@@ -311,12 +311,12 @@ TEST_F(MainScreenTest, TheLampLeavesTheWindowInUseAsItWas) {
 TEST_F(MainScreenTest, SwitchingTheCwKeysOffDarkensTheHeaderAndTheLamp) {
   setTestLamp(true);
   setCwKeysHeader(false);
-  EXPECT_FALSE(contest.cwKeysEnabled);
+  EXPECT_FALSE(state.cwKeysEnabled);
   EXPECT_EQ(rowText(1, 3, 17), "CW FUNCs SENDER");
   EXPECT_TRUE(allCells(3, 1, 20, 1, kBlackOnBlue));
   EXPECT_TRUE(allCells(54, 3, 57, 3, kGreyOnBlue));
   setCwKeysHeader(true);
-  EXPECT_TRUE(contest.cwKeysEnabled);
+  EXPECT_TRUE(state.cwKeysEnabled);
   EXPECT_TRUE(allCells(3, 1, 20, 1, kGreyOnBlue));
 }
 

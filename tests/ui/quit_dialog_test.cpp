@@ -15,8 +15,6 @@
 namespace kori::ui {
 namespace {
 
-using contest::contest;
-
 class QuitDialogTest : public testing::LogTest {
  protected:
   void SetUp() override {

@@ -12,9 +12,10 @@
 
 namespace kori::ui {
 
+using contest::state;
+
 namespace {
 
-using contest::contest;
 namespace keys = platform::keys;
 
 class CheckMemoryTest : public testing::LogTest {};
@@ -43,7 +44,7 @@ TEST_F(CheckMemoryTest, ReportAndPromptAsShownBeforeTheKey) {
     EXPECT_EQ(console::rowText(4, 5, 34), panelRow(" OK ?    Any key to continue,"));
     EXPECT_EQ(console::rowText(5, 5, 34), panelRow("      \"Alt+X\" to EXIT..."));
     EXPECT_EQ(console::attributeAt(5, 2), 0x17);
-    EXPECT_EQ(contest.qsoCapacity, c.capacity) << c.freeBytes;
+    EXPECT_EQ(state.qsoCapacity, c.capacity) << c.freeBytes;
   }
 }
 
@@ -89,7 +90,7 @@ class OwnCallDialogTest : public testing::LogTest {
  protected:
   void SetUp() override {
     LogTest::SetUp();
-    contest.ownCall.clear();
+    state.ownCall.clear();
     writeFile(contest::kConfigFileName, "XX1AA\r\n1\r\n30\r\n5030\r\n");
   }
   // An old log of a station whose last QSO carried the given sent number.
@@ -119,11 +120,11 @@ TEST_F(OwnCallDialogTest, ConfirmedCallKeepsItsLogAndTheNumberFollowsIt) {
   fake.pressKey(13);
   acceptTheRest();
   ownCallDialog();
-  EXPECT_EQ(contest.ownCall.view(), "XX1AA");
-  EXPECT_EQ(contest.ownEntity, 1);
-  EXPECT_EQ(contest.sentNumber, 18);
-  EXPECT_EQ(contest.sentNumberText.view(), "018");
-  EXPECT_EQ(contest.qsoCount, 1);
+  EXPECT_EQ(state.ownCall.view(), "XX1AA");
+  EXPECT_EQ(state.ownEntity, 1);
+  EXPECT_EQ(state.sentNumber, 18);
+  EXPECT_EQ(state.sentNumberText.view(), "018");
+  EXPECT_EQ(state.qsoCount, 1);
   EXPECT_EQ(console::rowText(3, 2, 18), "  OWN CALLSIGN : ");
   EXPECT_EQ(console::attributeAt(2, 3), 0x17);
   EXPECT_EQ(console::rowText(3, 19, 32), " XX1AA        ");
@@ -134,27 +135,27 @@ TEST_F(OwnCallDialogTest, ConfirmedCallKeepsItsLogAndTheNumberFollowsIt) {
 }
 
 TEST_F(OwnCallDialogTest, ConfirmedCallWithoutLogKeepsTheSentNumberText) {
-  contest.sentNumberText = "042";
+  state.sentNumberText = "042";
   fake.pressKey(13);
   fake.pressKey(13);  // the not-found notice
   acceptTheRest();
   ownCallDialog();
-  EXPECT_EQ(contest.sentNumberText.view(), "042");
-  EXPECT_EQ(contest.sentNumber, 42);
+  EXPECT_EQ(state.sentNumberText.view(), "042");
+  EXPECT_EQ(state.sentNumber, 42);
 }
 
 TEST_F(OwnCallDialogTest, AnotherCallRestartsAt001BeforeItsLogIsLoaded) {
-  contest.sentNumberText = "042";
+  state.sentNumberText = "042";
   fake.pressKey(keys::kEsc);
   fake.typeText("yy2b");
   fake.pressKey(13);
   fake.pressKey(13);  // the not-found notice
   acceptTheRest();
   ownCallDialog();
-  EXPECT_EQ(contest.ownCall.view(), "YY2B");
-  EXPECT_EQ(contest.ownEntity, 3);
-  EXPECT_EQ(contest.sentNumberText.view(), "001");
-  EXPECT_EQ(contest.sentNumber, 1);
+  EXPECT_EQ(state.ownCall.view(), "YY2B");
+  EXPECT_EQ(state.ownEntity, 3);
+  EXPECT_EQ(state.sentNumberText.view(), "001");
+  EXPECT_EQ(state.sentNumber, 1);
   EXPECT_TRUE(std::filesystem::exists("YY2B.log"));
 }
 
@@ -165,8 +166,8 @@ TEST_F(OwnCallDialogTest, AnotherCallWithALogTakesTheNumberOfThatLog) {
   fake.pressKey(13);
   acceptTheRest();
   ownCallDialog();
-  EXPECT_EQ(contest.sentNumberText.view(), "124");
-  EXPECT_EQ(contest.sentNumber, 124);
+  EXPECT_EQ(state.sentNumberText.view(), "124");
+  EXPECT_EQ(state.sentNumber, 124);
 }
 
 TEST_F(OwnCallDialogTest, NoSettingsFileStartsWithAnEmptyCall) {
@@ -177,8 +178,8 @@ TEST_F(OwnCallDialogTest, NoSettingsFileStartsWithAnEmptyCall) {
   fake.pressKey(13);  // the not-found notice
   acceptTheRest();
   ownCallDialog();
-  EXPECT_EQ(contest.ownCall.view(), "XX1AA");
-  EXPECT_EQ(contest.sentNumberText.view(), "001");
+  EXPECT_EQ(state.ownCall.view(), "XX1AA");
+  EXPECT_EQ(state.sentNumberText.view(), "001");
 }
 
 TEST_F(OwnCallDialogTest, AltXInThePromptEndsWithoutSaving) {
@@ -191,11 +192,11 @@ TEST_F(OwnCallDialogTest, AltXInThePromptEndsWithoutSaving) {
 class SentNumberDialogTest : public testing::LogTest {};
 
 TEST_F(SentNumberDialogTest, OffersTheNumberWithoutItsPadding) {
-  contest.sentNumberText = "017 ";
+  state.sentNumberText = "017 ";
   fake.pressKey(13);
   sentNumberDialog();
-  EXPECT_EQ(contest.sentNumberText.view(), "017");
-  EXPECT_EQ(contest.sentNumber, 17);
+  EXPECT_EQ(state.sentNumberText.view(), "017");
+  EXPECT_EQ(state.sentNumber, 17);
 }
 
 TEST_F(SentNumberDialogTest, ClearedAndRetypedNumberIsTaken) {
@@ -207,13 +208,13 @@ TEST_F(SentNumberDialogTest, ClearedAndRetypedNumberIsTaken) {
   const Case cases[] = {{"25", "25", 25}, {"9999", "9999", 9999}, {"12345", "1234", 1234},
                         {"0", "0", 0},    {"a7b", "7", 7},        {"007", "007", 7}};
   for (const Case& c : cases) {
-    contest.sentNumberText = "001";
+    state.sentNumberText = "001";
     fake.pressKey(keys::kEsc);
     fake.typeText(c.typed);
     fake.pressKey(13);
     sentNumberDialog();
-    EXPECT_EQ(contest.sentNumberText.view(), c.text) << c.typed;
-    EXPECT_EQ(contest.sentNumber, c.number) << c.typed;
+    EXPECT_EQ(state.sentNumberText.view(), c.text) << c.typed;
+    EXPECT_EQ(state.sentNumber, c.number) << c.typed;
   }
 }
 
@@ -250,10 +251,10 @@ TEST_F(SoundDialogTest, ArrowsChooseAndEnterTakesTheChoice) {
       {"OtherKeysDoNothing", {-keys::kRight, 'y', ' ', 27, -keys::kF1, -keys::kIns, 13}, false},
   };
   for (const Case& c : cases) {
-    contest.soundOn = !c.soundOn;  // the dialog starts at ON whatever the switch was
+    state.soundOn = !c.soundOn;  // the dialog starts at ON whatever the switch was
     press(c.keys);
     soundDialog();
-    EXPECT_EQ(contest.soundOn, c.soundOn) << c.name;
+    EXPECT_EQ(state.soundOn, c.soundOn) << c.name;
     EXPECT_EQ(fake.keysLeft(), 0u) << c.name;
   }
 }

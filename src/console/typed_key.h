@@ -1,9 +1,9 @@
-// Keys as the keyer's loops read them.
+// A key read whole: a character, or an extended key with its scan code.
 #pragma once
 
 #include <cstdint>
 
-namespace kori::ui {
+namespace kori::console {
 
 struct TypedKey {
   bool extended = false;  // code is then a scan code
@@ -13,7 +13,4 @@ struct TypedKey {
 // Waits for one key; lower-case letters come upper case.
 TypedKey readTypedKey();
 
-// Callsign and number characters: '/', '0'..'9', '?', 'A'..'Z'.
-bool isEntryCharacter(std::uint8_t code);
-
-}  // namespace kori::ui
+}  // namespace kori::console

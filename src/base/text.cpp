@@ -1,0 +1,14 @@
+#include "base/text.h"
+
+namespace kori::base {
+
+std::string twoDigits(unsigned value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string rightAligned(unsigned long value, std::size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace kori::base
