@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kFirstChoice = 1;
 constexpr int kLastChoice = 6;
-constexpr int kFirstParallelChoice = 5;
 
 // Rows 12 and 13 of the dialog's blue area tell where the highlighted choice
 // leads, looked up without opening the device (opening a serial port raises RTS).
