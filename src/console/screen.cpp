@@ -4,6 +4,9 @@
 
 #include "base/program_exit.h"
 #include "console/console.h"
+#include "console/key_table.h"
+#include "console/line_field.h"
+#include "console/typed_key.h"
 #include "platform/keys.h"
 
 namespace kori::console {
@@ -36,6 +39,48 @@ void drawBox(int x1, int y1, int x2, int y2, int color, const FrameGlyphs& glyph
   edge(y2, glyphs.bottomLeft, glyphs.bottomRight);
 }
 
+// A start-up prompt: one line of digits, or of a callsign's characters.
+struct LinePrompt {
+  LineField field;
+  bool lettersAllowed = false;
+  bool entered = false;
+};
+
+void typeDigit(LinePrompt& prompt, std::uint8_t code) {
+  prompt.field.insert(static_cast<char>(code));
+}
+void typeLetter(LinePrompt& prompt, std::uint8_t code) {
+  if (prompt.lettersAllowed) prompt.field.insert(static_cast<char>(code));
+}
+void promptBackspace(LinePrompt& prompt, std::uint8_t) { prompt.field.backspace(); }
+void promptClear(LinePrompt& prompt, std::uint8_t) { prompt.field.clear(); }
+void promptEnter(LinePrompt& prompt, std::uint8_t) { prompt.entered = !prompt.field.empty(); }
+void promptHome(LinePrompt& prompt, std::uint8_t) { prompt.field.home(); }
+void promptLeft(LinePrompt& prompt, std::uint8_t) { prompt.field.left(); }
+void promptRight(LinePrompt& prompt, std::uint8_t) { prompt.field.right(); }
+void promptEnd(LinePrompt& prompt, std::uint8_t) { prompt.field.end(); }
+void promptDelete(LinePrompt& prompt, std::uint8_t) { prompt.field.deleteAtCursor(); }
+[[noreturn]] void promptLeave(LinePrompt&, std::uint8_t) {
+  resetScreen();
+  base::endProgram(0);
+}
+
+constexpr KeyBinding<LinePrompt> kPromptKeys[] = {
+    onCharacters<LinePrompt>('0', '9', typeDigit),
+    onCharacter<LinePrompt>(' ', typeLetter),
+    onCharacter<LinePrompt>('/', typeLetter),
+    onCharacters<LinePrompt>('A', 'Z', typeLetter),
+    onCharacter<LinePrompt>(keys::kBackspace, promptBackspace),
+    onCharacter<LinePrompt>(keys::kEsc, promptClear),
+    onCharacter<LinePrompt>(keys::kEnter, promptEnter),
+    onExtended<LinePrompt>(keys::kAltX, promptLeave),
+    onExtended<LinePrompt>(keys::kHome, promptHome),
+    onExtended<LinePrompt>(keys::kLeft, promptLeft),
+    onExtended<LinePrompt>(keys::kRight, promptRight),
+    onExtended<LinePrompt>(keys::kEnd, promptEnd),
+    onExtended<LinePrompt>(keys::kDel, promptDelete),
+};
+
 }  // namespace
 
 void openPanel(int x1, int y1, int x2, int y2, int background, int foreground) {
@@ -56,62 +101,17 @@ void drawDoubleFrame(int x1, int y1, int x2, int y2, int color) {
 }
 
 void editLine(ShortString<12>& text, int maxLen, bool lettersAllowed) {
-  // Column 1 holds a blank: c = 2 is before the first character.
-  std::string line = text.str();
-  int c = static_cast<int>(line.size()) + 2;
-  for (;;) {
+  LinePrompt prompt{LineField({.capacity = static_cast<std::size_t>(maxLen)}, text),
+                    lettersAllowed};
+  while (!prompt.entered) {
+    // Column 1 holds a blank: the text starts in column 2.
     clearWindow();
     writeChar(' ');
-    writeText(line);
-    gotoXY(c, 1);
-    int n = static_cast<int>(line.size());
-    std::uint8_t key = readKey();
-    if (key == 0) {
-      switch (readKey()) {
-        case keys::kAltX:
-          resetScreen();
-          base::endProgram(0);
-        case keys::kHome:
-          c = 2;
-          break;
-        case keys::kLeft:
-          if (c > 2) --c;
-          break;
-        case keys::kRight:
-          if (c < n + 2) ++c;
-          break;
-        case keys::kEnd:
-          c = n + 2;
-          break;
-        case keys::kDel:
-          if (c - 2 < n) line.erase(static_cast<std::size_t>(c - 2), 1);
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
-    char character = keys::upperCase(key);
-    bool digit = character >= '0' && character <= '9';
-    bool letter = character == ' ' || character == '/' || (character >= 'A' && character <= 'Z');
-    if (digit || (letter && lettersAllowed)) {
-      if (n < maxLen) {
-        line.insert(static_cast<std::size_t>(c - 2), 1, character);
-        ++c;
-      }
-    } else if (key == keys::kBackspace) {
-      if (n > 0 && c > 2) {
-        line.erase(static_cast<std::size_t>(c - 3), 1);
-        --c;
-      }
-    } else if (key == keys::kEsc) {
-      line.clear();
-      c = 2;
-    } else if (key == keys::kEnter && n > 0) {
-      text = line;
-      return;
-    }
+    writeText(prompt.field.text());
+    gotoXY(static_cast<int>(prompt.field.cursor()) + 1, 1);
+    runKey(kPromptKeys, readTypedKey(), prompt);
   }
+  text = prompt.field.text();
 }
 
 void doubleBeep() {

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "console/console.h"
+#include "console/line_field.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
@@ -14,9 +15,9 @@
 
 namespace kori::ui {
 
+using contest::entryCycle;
 using contest::state;
 
-using contest::entryCycle;
 namespace {
 
 constexpr int kBlue = 1, kLightGrey = 7, kWhite = 15;
@@ -43,54 +44,56 @@ struct EditKey {
 
 void applyEditKey(EditKey key) {
   bool callActive = entryCycle.activeField == 1;
-  std::string text = callActive ? state.callField.str() : state.rcvdField.str();
-  std::size_t limit = callActive ? contest::kCallFieldLength : contest::kRcvdFieldLength;
-  std::size_t n = text.size();
-  auto& cursor = entryCycle.cursorPos;
-  // The cursor stays inside the field or just behind it.
-  cursor = static_cast<std::uint8_t>(std::clamp<std::size_t>(cursor, 1, n + 1));
-
+  console::LineField field = activeEntryField(contest::kCallFieldLength);
   if (key.isCommand) {
     switch (key.command) {
       case EntryCommand::Right:
-        if (cursor < n + 1) ++cursor;
+        field.right();
         break;
       case EntryCommand::End:
-        cursor = static_cast<std::uint8_t>(n + 1);
+        field.end();
         break;
       case EntryCommand::Del:
-        if (cursor <= n) text.erase(cursor - 1, 1);
+        field.deleteAtCursor();
         break;
     }
   } else if (key.character == platform::keys::kBackspace) {
-    if (n > 0 && cursor > 1) {
-      text.erase(cursor - 2, 1);
-      --cursor;
-    } else if (!callActive) {
+    // Backspace at the start of the number goes back into the callsign.
+    if (!field.backspace() && !callActive) {
       entryCycle.activeField = 1;
-      cursor = static_cast<std::uint8_t>(state.callField.size() + 1);
+      entryCycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
+      return;
     }
   } else if (key.character == platform::keys::kEsc) {
-    text.clear();
-    cursor = 1;
+    field.clear();
     // Takes a dupe marker away with the callsign.
     if (callActive) console::openPanel(43, kEntryRow, 49, kEntryRow, kBlue, kBlue);
   } else if (contest::isEntryCharacter(key.character)) {
-    if (n < limit) {
-      text.insert(cursor - 1, 1, key.character);
-      ++cursor;
-    }
+    field.insert(key.character);
   }
-
-  if (callActive) {
-    state.callField = text;
-    scoring::checkPartial();
-  } else {
-    state.rcvdField = text;
-  }
+  storeActiveEntryField(field);
 }
 
 }  // namespace
+
+console::LineField activeEntryField(std::size_t callLimit) {
+  bool callActive = entryCycle.activeField == 1;
+  console::LineField field({.capacity = callActive ? callLimit : contest::kRcvdFieldLength},
+                           callActive ? state.callField.view() : state.rcvdField.view());
+  // The cursor stays inside the field or just behind it.
+  field.setCursor(entryCycle.cursorPos);
+  return field;
+}
+
+void storeActiveEntryField(const console::LineField& field) {
+  entryCycle.cursorPos = static_cast<std::uint8_t>(field.cursor());
+  if (entryCycle.activeField == 1) {
+    state.callField = field.text();
+    scoring::checkPartial();
+  } else {
+    state.rcvdField = field.text();
+  }
+}
 
 void editEntryKey(char key) {
   applyEditKey(

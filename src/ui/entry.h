@@ -2,6 +2,10 @@
 // the tour tracking, and the stepping of the sent serial number.
 #pragma once
 
+#include <cstddef>
+
+#include "console/line_field.h"
+
 namespace kori::ui {
 
 enum class EntryCommand { Right, End, Del };
@@ -10,6 +14,12 @@ enum class EntryCommand { Right, End, Del };
 // the active field; the call field then runs the partial-call check.
 void editEntryKey(char key);
 void editEntryKey(EntryCommand command);
+// The active field (callField or rcvdField) with the cursor, as a line field;
+// a callsign may hold callLimit characters.
+console::LineField activeEntryField(std::size_t callLimit);
+// Stores the field's text and cursor back; the call field then runs the
+// partial-call check.
+void storeActiveEntryField(const console::LineField& field);
 // Switches the active field; the cursor goes behind the new field's text.
 void toggleField();
 // Redraws the active field and places the cursor in it.

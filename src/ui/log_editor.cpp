@@ -7,7 +7,9 @@
 
 #include "console/console.h"
 #include "console/key_table.h"
+#include "console/line_field.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "contest/contest_state.h"
 #include "log/log_rewrite.h"
 #include "platform/keys.h"
@@ -39,6 +41,7 @@ constexpr std::size_t kShownLength = 44;
 // The cursor keys reach the band up to the blank after the received number.
 constexpr int kFirstCursor = 2;
 constexpr int kLastCursor = 37;
+constexpr std::size_t kRowTextLength = 54;
 
 // Record columns (0-based start, width) in the order of the row.
 struct Column {
@@ -55,9 +58,13 @@ struct LogEditor {
   int rows = 0;  // editorRows, fixed while the editor runs
   int top = 0;   // editorTop: records above the first row
   int row = 1;   // editorRow, 1..rows
-  int cursor = kLastCursor;
   std::array<ShortString<46>, kMostRows> rowTexts;
-  ShortString<54> rowText;  // editorRowText
+  // editorRowText with the cursor, which keeps its column from row to row.
+  // A full row pushes its last character off as a character is typed.
+  console::LineField rowText{{.capacity = kRowTextLength,
+                              .firstCursor = kFirstCursor,
+                              .lastCursor = kLastCursor,
+                              .whenFull = console::LineField::WhenFull::dropLast}};
   ShortString<6> keptColumns;
   bool rowChanged = false;
   bool logChanged = false;
@@ -68,46 +75,38 @@ int lastTop(const LogEditor& editor) { return state.qsoCount - editor.rows; }
 
 QsoRecord& recordAt(int number) { return qsoStore.records[static_cast<std::size_t>(number - 1)]; }
 
-void typeCharacter(LogEditor& editor, char character) {
+void typeCharacter(LogEditor& editor, std::uint8_t character) {
   // Past the row window the cursor cannot be shown: what is typed there goes
   // to the end of the row.
-  std::size_t at = editor.rowText.size();
-  if (editor.cursor <= kRowWidth)
-    at = std::min(static_cast<std::size_t>(editor.cursor - 1), editor.rowText.size());
-  editor.rowText.insert(at, character);
-  ++editor.cursor;
+  console::LineField& field = editor.rowText;
+  std::size_t at = field.size();
+  if (field.cursor() <= kRowWidth) at = std::min(field.cursor() - 1, field.size());
+  field.insertAt(at, static_cast<char>(character));
   editor.rowChanged = true;
 }
 
-void backspace(LogEditor& editor, std::size_t lengthBefore) {
-  if (lengthBefore == 0 || editor.cursor <= kFirstCursor) return;
-  editor.rowText.erase(static_cast<std::size_t>(editor.cursor - 2));
-  --editor.cursor;
+void backspace(LogEditor& editor, std::uint8_t) {
+  if (editor.rowText.backspace()) editor.rowChanged = true;
+}
+
+void deleteAtCursor(LogEditor& editor, std::uint8_t) {
+  editor.rowText.deleteAtCursor();
   editor.rowChanged = true;
 }
 
-void deleteAtCursor(LogEditor& editor) {
-  editor.rowText.erase(static_cast<std::size_t>(editor.cursor - 1));
-  editor.rowChanged = true;
-}
-
-void requestLeave(LogEditor& editor) { editor.leave = true; }
-void home(LogEditor& editor) { editor.cursor = kFirstCursor; }
-void end(LogEditor& editor) { editor.cursor = kLastCursor; }
-void left(LogEditor& editor) {
-  if (editor.cursor > kFirstCursor) --editor.cursor;
-}
-void right(LogEditor& editor) {
-  if (editor.cursor < kLastCursor) ++editor.cursor;
-}
-void up(LogEditor& editor) {
+void requestLeave(LogEditor& editor, std::uint8_t) { editor.leave = true; }
+void home(LogEditor& editor, std::uint8_t) { editor.rowText.home(); }
+void end(LogEditor& editor, std::uint8_t) { editor.rowText.end(); }
+void left(LogEditor& editor, std::uint8_t) { editor.rowText.left(); }
+void right(LogEditor& editor, std::uint8_t) { editor.rowText.right(); }
+void up(LogEditor& editor, std::uint8_t) {
   if (editor.row > 1) {
     --editor.row;
   } else if (editor.top > 0) {
     --editor.top;
   }
 }
-void down(LogEditor& editor) {
+void down(LogEditor& editor, std::uint8_t) {
   if (editor.row < editor.rows) {
     ++editor.row;
   } else if (editor.top < lastTop(editor)) {
@@ -115,63 +114,51 @@ void down(LogEditor& editor) {
   }
 }
 // Paging keeps the row: the records move under the cursor.
-void pageUp(LogEditor& editor) { editor.top = editor.top > 4 ? editor.top - 5 : 0; }
-void pageDown(LogEditor& editor) {
+void pageUp(LogEditor& editor, std::uint8_t) { editor.top = editor.top > 4 ? editor.top - 5 : 0; }
+void pageDown(LogEditor& editor, std::uint8_t) {
   if (2 * editor.rows + editor.top < state.qsoCount) {
     editor.top += editor.rows;
   } else {
     editor.top = lastTop(editor);
   }
 }
-void lastRecord(LogEditor& editor) {
+void lastRecord(LogEditor& editor, std::uint8_t) {
   editor.top = lastTop(editor);
   editor.row = editor.rows;
 }
-void firstRecord(LogEditor& editor) {
+void firstRecord(LogEditor& editor, std::uint8_t) {
   editor.top = 0;
   editor.row = 1;
 }
 
-constexpr console::ExtendedBinding<LogEditor> kExtendedKeys[] = {
-    {keys::kAltE, requestLeave},
-    {keys::kAltX, requestLeave},
-    {keys::kHome, home},
-    {keys::kEnd, end},
-    {keys::kLeft, left},
-    {keys::kRight, right},
-    {keys::kDel, deleteAtCursor},
-    {keys::kUp, up},
-    {keys::kDown, down},
-    {keys::kPgUp, pageUp},
-    {keys::kPgDn, pageDown},
-    {keys::kCtrlEnd, lastRecord},
-    {keys::kCtrlPgDn, lastRecord},
-    {keys::kCtrlHome, firstRecord},
-    {keys::kCtrlPgUp, firstRecord},
+using console::onCharacter;
+using console::onCharacters;
+using console::onExtended;
+
+constexpr console::KeyBinding<LogEditor> kKeys[] = {
+    onCharacter<LogEditor>(' ', typeCharacter),
+    // '/', the digits and ':' are one run of codes.
+    onCharacters<LogEditor>('/', ':', typeCharacter),
+    onCharacters<LogEditor>('A', 'Z', typeCharacter),
+    onCharacter<LogEditor>(keys::kBackspace, backspace),
+    onCharacter<LogEditor>(keys::kEnter, requestLeave),
+    onCharacter<LogEditor>(keys::kEsc, requestLeave),
+    onExtended<LogEditor>(keys::kAltE, requestLeave),
+    onExtended<LogEditor>(keys::kAltX, requestLeave),
+    onExtended<LogEditor>(keys::kHome, home),
+    onExtended<LogEditor>(keys::kEnd, end),
+    onExtended<LogEditor>(keys::kLeft, left),
+    onExtended<LogEditor>(keys::kRight, right),
+    onExtended<LogEditor>(keys::kDel, deleteAtCursor),
+    onExtended<LogEditor>(keys::kUp, up),
+    onExtended<LogEditor>(keys::kDown, down),
+    onExtended<LogEditor>(keys::kPgUp, pageUp),
+    onExtended<LogEditor>(keys::kPgDn, pageDown),
+    onExtended<LogEditor>(keys::kCtrlEnd, lastRecord),
+    onExtended<LogEditor>(keys::kCtrlPgDn, lastRecord),
+    onExtended<LogEditor>(keys::kCtrlHome, firstRecord),
+    onExtended<LogEditor>(keys::kCtrlPgUp, firstRecord),
 };
-
-bool typeable(char character) {
-  // '/', the digits and ':' are one run of codes.
-  return character == ' ' || (character >= '/' && character <= ':') ||
-         (character >= 'A' && character <= 'Z');
-}
-
-void carryOutKey(LogEditor& editor) {
-  std::size_t lengthBefore = editor.rowText.size();
-  std::uint8_t key = console::readKey();
-  if (key == 0) {
-    console::runExtendedKey(kExtendedKeys, console::readKey(), editor);
-    return;
-  }
-  char character = keys::upperCase(key);
-  if (typeable(character)) {
-    typeCharacter(editor, character);
-  } else if (key == keys::kBackspace) {
-    backspace(editor, lengthBefore);
-  } else if (key == keys::kEnter || key == keys::kEsc) {
-    requestLeave(editor);
-  }
-}
 
 void drawRows(LogEditor& editor) {
   console::openPanel(kLeftColumn, kFirstRow, kRightColumn, kFirstRow + kMostRows - 1, kLightGrey,
@@ -186,8 +173,9 @@ void drawRows(LogEditor& editor) {
 void showEditedRow(const LogEditor& editor) {
   int screenRow = kFirstRow - 1 + editor.row;
   console::openPanel(kLeftColumn, screenRow, kRightColumn, screenRow, kLightGrey, kBlack);
-  console::writeText(editor.rowText.view().substr(0, kShownLength));
-  console::gotoXY(editor.cursor, 1);  // beyond the window the cursor stays behind the text
+  console::writeText(editor.rowText.text().substr(0, kShownLength));
+  // Beyond the window the cursor stays behind the text.
+  console::gotoXY(static_cast<int>(editor.rowText.cursor()), 1);
 }
 
 // Edits one row until the cursor leaves it or a leave key comes; a changed
@@ -196,7 +184,7 @@ void editRow(LogEditor& editor) {
   const int enteredTop = editor.top;
   const int enteredRow = editor.row;
   QsoRecord& record = recordAt(enteredTop + enteredRow);
-  editor.rowText = editor.rowTexts[enteredRow - 1];
+  editor.rowText.replaceText(editor.rowTexts[enteredRow - 1]);
   ShortString<44> padded = record;
   padded.padTo(44);
   editor.keptColumns = padded.view().substr(kKeptStart, kKeptWidth);
@@ -204,10 +192,10 @@ void editRow(LogEditor& editor) {
 
   while (editor.row == enteredRow && editor.top == enteredTop && !editor.leave) {
     showEditedRow(editor);
-    carryOutKey(editor);
+    console::runKey(kKeys, console::readTypedKey(), editor);
   }
   if (!editor.rowChanged) return;
-  record = recordFromRow(record, editor.rowText, editor.keptColumns);
+  record = recordFromRow(record, editor.rowText.text(), editor.keptColumns);
   editor.rowTexts[enteredRow - 1] = editorRowOf(record);
   editor.logChanged = true;
 }
@@ -270,6 +258,7 @@ void editLog() {
   editor.rows = std::min<int>(state.qsoCount, kMostRows);
   editor.top = state.qsoCount - editor.rows;
   editor.row = editor.rows;
+  editor.rowText.end();  // the cursor starts behind the received number
 
   while (!editor.leave) {
     const int drawnTop = editor.top;

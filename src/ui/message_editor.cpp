@@ -7,7 +7,9 @@
 #include "base/short_string.h"
 #include "console/console.h"
 #include "console/key_table.h"
+#include "console/line_field.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "cw/messages.h"
 #include "cw/texts_file.h"
 #include "platform/keys.h"
@@ -31,81 +33,65 @@ constexpr int kFirstTextRow = 9;  // message L on screen row 8 + L
 struct MessageEditor {
   int line = 1;  // L, the line the cursor keys move to
   int bufferLine = 1;
-  ShortString<20> buffer;
-  int cursor = 1;  // 1-based in buffer
+  console::LineField buffer{{.capacity = kMessageTextLength}};
   bool finished = false;
 };
 
-int bufferLength(const MessageEditor& editor) { return static_cast<int>(editor.buffer.size()); }
-
-bool insertable(char key) {
-  return key == ' ' || key == '#' || key == '$' || key == '@' || key == '?' ||
-         (key >= '/' && key <= '9') || (key >= 'A' && key <= 'Z');
+void insertCharacter(MessageEditor& editor, std::uint8_t key) {
+  editor.buffer.insert(static_cast<char>(key));
 }
-
-void insertCharacter(MessageEditor& editor, char key) {
-  if (editor.buffer.size() >= kMessageTextLength) return;
-  editor.buffer.insert(static_cast<std::size_t>(editor.cursor - 1), key);
-  ++editor.cursor;
-}
-
-void backspace(MessageEditor& editor) {
-  if (editor.buffer.empty() || editor.cursor <= 1) return;
-  editor.buffer.erase(static_cast<std::size_t>(editor.cursor - 2));
-  --editor.cursor;
-}
-
-void deleteAtCursor(MessageEditor& editor) {
-  editor.buffer.erase(static_cast<std::size_t>(editor.cursor - 1));
-}
-
-void home(MessageEditor& editor) { editor.cursor = 1; }
-void end(MessageEditor& editor) { editor.cursor = bufferLength(editor) + 1; }
-void left(MessageEditor& editor) {
-  if (editor.cursor > 1) --editor.cursor;
-}
-void right(MessageEditor& editor) {
-  if (editor.cursor <= bufferLength(editor)) ++editor.cursor;
-}
-void lineUp(MessageEditor& editor) {
+void backspace(MessageEditor& editor, std::uint8_t) { editor.buffer.backspace(); }
+void deleteAtCursor(MessageEditor& editor, std::uint8_t) { editor.buffer.deleteAtCursor(); }
+void home(MessageEditor& editor, std::uint8_t) { editor.buffer.home(); }
+void end(MessageEditor& editor, std::uint8_t) { editor.buffer.end(); }
+void left(MessageEditor& editor, std::uint8_t) { editor.buffer.left(); }
+void right(MessageEditor& editor, std::uint8_t) { editor.buffer.right(); }
+void lineUp(MessageEditor& editor, std::uint8_t) {
   if (editor.line > 1) --editor.line;
 }
-void lineDown(MessageEditor& editor) {
+void lineDown(MessageEditor& editor, std::uint8_t) {
   if (editor.line < kMessageCount) ++editor.line;
 }
-void firstLine(MessageEditor& editor) { editor.line = 1; }
-void lastLine(MessageEditor& editor) { editor.line = kMessageCount; }
-void finish(MessageEditor& editor) { editor.finished = true; }
+void firstLine(MessageEditor& editor, std::uint8_t) { editor.line = 1; }
+void lastLine(MessageEditor& editor, std::uint8_t) { editor.line = kMessageCount; }
+void finish(MessageEditor& editor, std::uint8_t) { editor.finished = true; }
 
 // Leaves the program as it stands: the edits are not saved.
-void leaveProgram(MessageEditor&) {
+void leaveProgram(MessageEditor&, std::uint8_t) {
   console::resetScreen();
   base::endProgram(0);
 }
 
-constexpr console::ExtendedBinding<MessageEditor> kExtendedKeys[] = {
-    {keys::kDel, deleteAtCursor}, {keys::kHome, home},          {keys::kEnd, end},
-    {keys::kLeft, left},          {keys::kRight, right},        {keys::kUp, lineUp},
-    {keys::kDown, lineDown},      {keys::kCtrlHome, firstLine}, {keys::kCtrlPgUp, firstLine},
-    {keys::kCtrlEnd, lastLine},   {keys::kCtrlPgDn, lastLine},  {keys::kAltT, finish},
-    {keys::kAltX, leaveProgram},
-};
+using console::onCharacter;
+using console::onCharacters;
+using console::onExtended;
 
-void carryOutKey(MessageEditor& editor) {
-  std::uint8_t key = console::readKey();
-  if (key == 0) {
-    console::runExtendedKey(kExtendedKeys, console::readKey(), editor);
-    return;
-  }
-  char character = keys::upperCase(key);
-  if (insertable(character)) {
-    insertCharacter(editor, character);
-  } else if (key == keys::kBackspace) {
-    backspace(editor);
-  } else if (key == keys::kEnter || key == keys::kEsc) {
-    finish(editor);
-  }
-}
+// Texts take the characters the keyer sends and the placeholders.
+constexpr console::KeyBinding<MessageEditor> kKeys[] = {
+    onCharacter<MessageEditor>(' ', insertCharacter),
+    onCharacter<MessageEditor>('#', insertCharacter),
+    onCharacter<MessageEditor>('$', insertCharacter),
+    onCharacter<MessageEditor>('@', insertCharacter),
+    onCharacter<MessageEditor>('?', insertCharacter),
+    onCharacters<MessageEditor>('/', '9', insertCharacter),
+    onCharacters<MessageEditor>('A', 'Z', insertCharacter),
+    onCharacter<MessageEditor>(keys::kBackspace, backspace),
+    onCharacter<MessageEditor>(keys::kEnter, finish),
+    onCharacter<MessageEditor>(keys::kEsc, finish),
+    onExtended<MessageEditor>(keys::kDel, deleteAtCursor),
+    onExtended<MessageEditor>(keys::kHome, home),
+    onExtended<MessageEditor>(keys::kEnd, end),
+    onExtended<MessageEditor>(keys::kLeft, left),
+    onExtended<MessageEditor>(keys::kRight, right),
+    onExtended<MessageEditor>(keys::kUp, lineUp),
+    onExtended<MessageEditor>(keys::kDown, lineDown),
+    onExtended<MessageEditor>(keys::kCtrlHome, firstLine),
+    onExtended<MessageEditor>(keys::kCtrlPgUp, firstLine),
+    onExtended<MessageEditor>(keys::kCtrlEnd, lastLine),
+    onExtended<MessageEditor>(keys::kCtrlPgDn, lastLine),
+    onExtended<MessageEditor>(keys::kAltT, finish),
+    onExtended<MessageEditor>(keys::kAltX, leaveProgram),
+};
 
 void drawPanel() {
   console::openPanel(52, 7, 78, 25, kLightGrey, kBlack);
@@ -141,8 +127,8 @@ void drawPanel() {
 void showLine(const MessageEditor& editor) {
   int row = kFirstTextRow - 1 + editor.bufferLine;
   console::openPanel(kTextColumn, row, kTextLastColumn, row, kLightGrey, kBlack);
-  console::writeText(editor.buffer);
-  console::gotoXY(editor.cursor, 1);
+  console::writeText(editor.buffer.text());
+  console::gotoXY(static_cast<int>(editor.buffer.cursor()), 1);
 }
 
 }  // namespace
@@ -152,14 +138,13 @@ void editMessages() {
   MessageEditor editor;
   while (!editor.finished) {
     editor.bufferLine = editor.line;
-    editor.buffer = messageTexts.texts[editor.line - 1];
-    editor.cursor = bufferLength(editor) + 1;
+    editor.buffer.setText(messageTexts.texts[editor.line - 1]);
     while (editor.line == editor.bufferLine && !editor.finished) {
       showLine(editor);
-      carryOutKey(editor);
+      console::runKey(kKeys, console::readTypedKey(), editor);
     }
     // The line left keeps what it showed last.
-    messageTexts.texts[editor.bufferLine - 1] = editor.buffer;
+    messageTexts.texts[editor.bufferLine - 1] = editor.buffer.text();
   }
   saveMessageTexts();
 }
