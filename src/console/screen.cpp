@@ -4,6 +4,7 @@
 
 #include "base/program_exit.h"
 #include "console/console.h"
+#include "console/field_keys.h"
 #include "console/key_table.h"
 #include "console/line_field.h"
 #include "console/typed_key.h"
@@ -52,14 +53,8 @@ void typeDigit(LinePrompt& prompt, std::uint8_t code) {
 void typeLetter(LinePrompt& prompt, std::uint8_t code) {
   if (prompt.lettersAllowed) prompt.field.insert(static_cast<char>(code));
 }
-void promptBackspace(LinePrompt& prompt, std::uint8_t) { prompt.field.backspace(); }
 void promptClear(LinePrompt& prompt, std::uint8_t) { prompt.field.clear(); }
 void promptEnter(LinePrompt& prompt, std::uint8_t) { prompt.entered = !prompt.field.empty(); }
-void promptHome(LinePrompt& prompt, std::uint8_t) { prompt.field.home(); }
-void promptLeft(LinePrompt& prompt, std::uint8_t) { prompt.field.left(); }
-void promptRight(LinePrompt& prompt, std::uint8_t) { prompt.field.right(); }
-void promptEnd(LinePrompt& prompt, std::uint8_t) { prompt.field.end(); }
-void promptDelete(LinePrompt& prompt, std::uint8_t) { prompt.field.deleteAtCursor(); }
 [[noreturn]] void promptLeave(LinePrompt&, std::uint8_t) {
   resetScreen();
   base::endProgram(0);
@@ -70,15 +65,9 @@ constexpr KeyBinding<LinePrompt> kPromptKeys[] = {
     onCharacter<LinePrompt>(' ', typeLetter),
     onCharacter<LinePrompt>('/', typeLetter),
     onCharacters<LinePrompt>('A', 'Z', typeLetter),
-    onCharacter<LinePrompt>(keys::kBackspace, promptBackspace),
     onCharacter<LinePrompt>(keys::kEsc, promptClear),
     onCharacter<LinePrompt>(keys::kEnter, promptEnter),
     onExtended<LinePrompt>(keys::kAltX, promptLeave),
-    onExtended<LinePrompt>(keys::kHome, promptHome),
-    onExtended<LinePrompt>(keys::kLeft, promptLeft),
-    onExtended<LinePrompt>(keys::kRight, promptRight),
-    onExtended<LinePrompt>(keys::kEnd, promptEnd),
-    onExtended<LinePrompt>(keys::kDel, promptDelete),
 };
 
 }  // namespace
@@ -109,7 +98,8 @@ void editLine(ShortString<12>& text, int maxLen, bool lettersAllowed) {
     writeChar(' ');
     writeText(prompt.field.text());
     gotoXY(static_cast<int>(prompt.field.cursor()) + 1, 1);
-    runKey(kPromptKeys, readTypedKey(), prompt);
+    TypedKey key = readTypedKey();
+    if (!runKey(kPromptKeys, key, prompt)) editField(prompt.field, key);
   }
   text = prompt.field.text();
 }

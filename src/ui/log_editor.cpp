@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/field_keys.h"
 #include "console/key_table.h"
 #include "console/line_field.h"
 #include "console/screen.h"
@@ -85,20 +86,7 @@ void typeCharacter(LogEditor& editor, std::uint8_t character) {
   editor.rowChanged = true;
 }
 
-void backspace(LogEditor& editor, std::uint8_t) {
-  if (editor.rowText.backspace()) editor.rowChanged = true;
-}
-
-void deleteAtCursor(LogEditor& editor, std::uint8_t) {
-  editor.rowText.deleteAtCursor();
-  editor.rowChanged = true;
-}
-
 void requestLeave(LogEditor& editor, std::uint8_t) { editor.leave = true; }
-void home(LogEditor& editor, std::uint8_t) { editor.rowText.home(); }
-void end(LogEditor& editor, std::uint8_t) { editor.rowText.end(); }
-void left(LogEditor& editor, std::uint8_t) { editor.rowText.left(); }
-void right(LogEditor& editor, std::uint8_t) { editor.rowText.right(); }
 void up(LogEditor& editor, std::uint8_t) {
   if (editor.row > 1) {
     --editor.row;
@@ -140,16 +128,10 @@ constexpr console::KeyBinding<LogEditor> kKeys[] = {
     // '/', the digits and ':' are one run of codes.
     onCharacters<LogEditor>('/', ':', typeCharacter),
     onCharacters<LogEditor>('A', 'Z', typeCharacter),
-    onCharacter<LogEditor>(keys::kBackspace, backspace),
     onCharacter<LogEditor>(keys::kEnter, requestLeave),
     onCharacter<LogEditor>(keys::kEsc, requestLeave),
     onExtended<LogEditor>(keys::kAltE, requestLeave),
     onExtended<LogEditor>(keys::kAltX, requestLeave),
-    onExtended<LogEditor>(keys::kHome, home),
-    onExtended<LogEditor>(keys::kEnd, end),
-    onExtended<LogEditor>(keys::kLeft, left),
-    onExtended<LogEditor>(keys::kRight, right),
-    onExtended<LogEditor>(keys::kDel, deleteAtCursor),
     onExtended<LogEditor>(keys::kUp, up),
     onExtended<LogEditor>(keys::kDown, down),
     onExtended<LogEditor>(keys::kPgUp, pageUp),
@@ -192,7 +174,10 @@ void editRow(LogEditor& editor) {
 
   while (editor.row == enteredRow && editor.top == enteredTop && !editor.leave) {
     showEditedRow(editor);
-    console::runKey(kKeys, console::readTypedKey(), editor);
+    console::TypedKey key = console::readTypedKey();
+    if (console::runKey(kKeys, key, editor)) continue;
+    if (console::editField(editor.rowText, key) == console::FieldKey::edited)
+      editor.rowChanged = true;
   }
   if (!editor.rowChanged) return;
   record = recordFromRow(record, editor.rowText.text(), editor.keptColumns);

@@ -6,6 +6,7 @@
 #include "base/program_exit.h"
 #include "base/short_string.h"
 #include "console/console.h"
+#include "console/field_keys.h"
 #include "console/key_table.h"
 #include "console/line_field.h"
 #include "console/screen.h"
@@ -40,12 +41,6 @@ struct MessageEditor {
 void insertCharacter(MessageEditor& editor, std::uint8_t key) {
   editor.buffer.insert(static_cast<char>(key));
 }
-void backspace(MessageEditor& editor, std::uint8_t) { editor.buffer.backspace(); }
-void deleteAtCursor(MessageEditor& editor, std::uint8_t) { editor.buffer.deleteAtCursor(); }
-void home(MessageEditor& editor, std::uint8_t) { editor.buffer.home(); }
-void end(MessageEditor& editor, std::uint8_t) { editor.buffer.end(); }
-void left(MessageEditor& editor, std::uint8_t) { editor.buffer.left(); }
-void right(MessageEditor& editor, std::uint8_t) { editor.buffer.right(); }
 void lineUp(MessageEditor& editor, std::uint8_t) {
   if (editor.line > 1) --editor.line;
 }
@@ -75,14 +70,8 @@ constexpr console::KeyBinding<MessageEditor> kKeys[] = {
     onCharacter<MessageEditor>('?', insertCharacter),
     onCharacters<MessageEditor>('/', '9', insertCharacter),
     onCharacters<MessageEditor>('A', 'Z', insertCharacter),
-    onCharacter<MessageEditor>(keys::kBackspace, backspace),
     onCharacter<MessageEditor>(keys::kEnter, finish),
     onCharacter<MessageEditor>(keys::kEsc, finish),
-    onExtended<MessageEditor>(keys::kDel, deleteAtCursor),
-    onExtended<MessageEditor>(keys::kHome, home),
-    onExtended<MessageEditor>(keys::kEnd, end),
-    onExtended<MessageEditor>(keys::kLeft, left),
-    onExtended<MessageEditor>(keys::kRight, right),
     onExtended<MessageEditor>(keys::kUp, lineUp),
     onExtended<MessageEditor>(keys::kDown, lineDown),
     onExtended<MessageEditor>(keys::kCtrlHome, firstLine),
@@ -141,7 +130,8 @@ void editMessages() {
     editor.buffer.setText(messageTexts.texts[editor.line - 1]);
     while (editor.line == editor.bufferLine && !editor.finished) {
       showLine(editor);
-      console::runKey(kKeys, console::readTypedKey(), editor);
+      console::TypedKey key = console::readTypedKey();
+      if (!console::runKey(kKeys, key, editor)) console::editField(editor.buffer, key);
     }
     // The line left keeps what it showed last.
     messageTexts.texts[editor.bufferLine - 1] = editor.buffer.text();
