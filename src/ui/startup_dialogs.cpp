@@ -5,7 +5,9 @@
 
 #include "base/program_exit.h"
 #include "console/console.h"
+#include "console/key_table.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
 #include "log/log_replay.h"
@@ -25,25 +27,31 @@ namespace keys = platform::keys;
   base::endProgram(0);
 }
 
-// The sidetone choice by extended key; Enter ends the dialog.
-enum class SoundKey { None, On, Off };
+// The sidetone dialog: the arrow and paging keys choose, Enter takes it.
+struct SoundChoice {
+  bool on = true;  // whatever the switch was before
+  bool taken = false;
+};
 
-SoundKey soundKeyFor(std::uint8_t scanCode) {
-  switch (scanCode) {
-    case keys::kHome:
-    case keys::kUp:
-    case keys::kPgUp:
-    case keys::kLeft:
-      return SoundKey::On;
-    case keys::kRight:
-    case keys::kEnd:
-    case keys::kDown:
-    case keys::kPgDn:
-      return SoundKey::Off;
-    default:
-      return SoundKey::None;
-  }
-}
+void soundOn(SoundChoice& choice, std::uint8_t) { choice.on = true; }
+void soundOff(SoundChoice& choice, std::uint8_t) { choice.on = false; }
+void takeSound(SoundChoice& choice, std::uint8_t) { choice.taken = true; }
+[[noreturn]] void leaveSound(SoundChoice&, std::uint8_t) { leave(); }
+
+using console::onExtended;
+
+constexpr console::KeyBinding<SoundChoice> kSoundKeys[] = {
+    console::onCharacter<SoundChoice>(keys::kEnter, takeSound),
+    onExtended<SoundChoice>(keys::kAltX, leaveSound),
+    onExtended<SoundChoice>(keys::kHome, soundOn),
+    onExtended<SoundChoice>(keys::kUp, soundOn),
+    onExtended<SoundChoice>(keys::kPgUp, soundOn),
+    onExtended<SoundChoice>(keys::kLeft, soundOn),
+    onExtended<SoundChoice>(keys::kRight, soundOff),
+    onExtended<SoundChoice>(keys::kEnd, soundOff),
+    onExtended<SoundChoice>(keys::kDown, soundOff),
+    onExtended<SoundChoice>(keys::kPgDn, soundOff),
+};
 
 void showSoundChoice(bool on) {
   if (on) {
@@ -125,18 +133,12 @@ void sentNumberDialog() {
 void soundDialog() {
   console::openPanel(36, 3, 45, 3, 1, 7);
   console::writeText("SOUND: \x19\x18");
-  bool on = true;  // whatever the switch was before
-  for (;;) {
-    showSoundChoice(on);
-    std::uint8_t key = console::readKey();
-    if (key == keys::kEnter) break;
-    if (key != 0) continue;
-    std::uint8_t scanCode = console::readKey();
-    if (scanCode == keys::kAltX) leave();
-    SoundKey choice = soundKeyFor(scanCode);
-    if (choice != SoundKey::None) on = choice == SoundKey::On;
+  SoundChoice choice;
+  while (!choice.taken) {
+    showSoundChoice(choice.on);
+    console::runKey(kSoundKeys, console::readTypedKey(), choice);
   }
-  state.soundOn = on;
+  state.soundOn = choice.on;
 }
 
 }  // namespace kori::ui
