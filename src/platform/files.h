@@ -1,7 +1,8 @@
 // Text files in the working directory, with the operating system's error
 // numbers (errno) as results: 0 is success. Written so that a crash never
 // loses what was committed: appends are synced, whole-file rewrites go to a
-// temporary name that is renamed over the old file.
+// temporary name that is renamed over the old file. Every call goes through
+// the installed file system (platform/file_system.h).
 #pragma once
 
 #include <string>
@@ -31,7 +32,7 @@ class LineReader {
   friend int readWholeFile(const std::string& path, std::string& content);
   bool fill();  // appends the next piece; false at the end or on an error
 
-  int fd_ = -1;
+  int handle_ = -1;
   int error_ = 0;
   std::string buffer_;
   std::size_t start_ = 0;  // where the next line begins in buffer_
@@ -57,7 +58,7 @@ class OutputFile {
 
   // Creates or cuts the file (truncate) or opens it for appending.
   int open(const std::string& path, bool truncate);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return handle_ >= 0; }
   // Writes all of text; the first error sticks and is returned again.
   int write(std::string_view text);
   // Writes text and CR LF.
@@ -66,7 +67,7 @@ class OutputFile {
   int syncAndClose();
 
  private:
-  int fd_ = -1;
+  int handle_ = -1;
   int error_ = 0;
 };
 
