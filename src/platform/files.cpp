@@ -178,16 +178,18 @@ int linkOrCopy(const std::string& from, const std::string& to) {
   PathKind kind = PathKind::File;
   if (int error = fileSystem().stat(from, kind)) return error;
   if (kind == PathKind::Folder) return EISDIR;
-  fileSystem().unlink(to);
-  int error = fileSystem().link(from, to);
-  if (error == 0) return 0;
-  if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP) return error;
-  std::string content;
-  if (int readError = readWholeFile(from, content)) return readError;
-  OutputFile file;
-  if (int openError = file.open(to, true)) return openError;
-  file.write(content);
-  return file.syncAndClose();
+  std::string temporary = temporaryNameFor(to);
+  fileSystem().unlink(temporary);  // one a power cut left
+  int error = fileSystem().link(from, temporary);
+  if (error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP) {
+    std::string content;
+    if (int readError = readWholeFile(from, content)) return readError;
+    return replaceFile(to, content);
+  }
+  if (error == 0) error = fileSystem().rename(temporary, to);
+  // Left only when the rename failed or `to` already named the same file.
+  fileSystem().unlink(temporary);
+  return error;
 }
 
 int syncFolderOf(const std::string& path) { return fileSystem().syncFolder(folderOf(path)); }

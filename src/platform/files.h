@@ -84,8 +84,9 @@ int makeOwnerWritable(const std::string& path);
 int removeFile(const std::string& path);
 int renameFile(const std::string& from, const std::string& to);
 // Makes `to` name the contents of `from`: a hard link, or a synced copy
-// where the file system has no links. An existing `to` is replaced; a folder
-// is refused with EISDIR.
+// where the file system has no links. Made under temporaryNameFor(to) and
+// renamed over an existing `to`, so that after a power cut `to` names its old
+// or its new file, never none. A folder is refused with EISDIR.
 int linkOrCopy(const std::string& from, const std::string& to);
 // fsync of the folder holding path, so renames and links survive a power cut.
 int syncFolderOf(const std::string& path);
