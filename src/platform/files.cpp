@@ -116,6 +116,9 @@ OutputFile::~OutputFile() {
 }
 
 int OutputFile::open(const std::string& path, bool truncate) {
+  // A rewrite is renamed into place and its folder synced then; an append
+  // creates its file only when the file was removed, and must sync its name.
+  createdPath_ = !truncate && !fileExists(path) ? path : std::string();
   error_ = fileSystem().open(path, truncate ? OpenMode::CreateTruncate : OpenMode::Append, handle_);
   if (error_ != 0) handle_ = -1;
   return error_;
@@ -140,6 +143,7 @@ int OutputFile::syncAndClose() {
   int closeError = fileSystem().close(handle_);
   if (error_ == 0) error_ = closeError;
   handle_ = -1;
+  if (error_ == 0 && !createdPath_.empty()) error_ = syncFolderOf(createdPath_);
   return error_;
 }
 

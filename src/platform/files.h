@@ -63,12 +63,14 @@ class OutputFile {
   int write(std::string_view text);
   // Writes text and CR LF.
   int writeLine(std::string_view text);
-  // fdatasync, then close; returns the first error of the file's life.
+  // fdatasync, then close; returns the first error of the file's life. An
+  // append that created its file syncs the folder too, so its name survives.
   int syncAndClose();
 
  private:
   int handle_ = -1;
   int error_ = 0;
+  std::string createdPath_;  // set by an append that found no file
 };
 
 // Writes content under "path.tmp" in the same folder, syncs it, renames it

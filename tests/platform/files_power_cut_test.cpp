@@ -72,19 +72,33 @@ TEST_F(FilesPowerCutTest, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(FilesPowerCutTest, AnOutputFileSurvivesWholeOnceSyncAndCloseReturned) {
-  const std::string old = "line 1\r\n";
-  for (bool truncate : {false, true}) {
-    SCOPED_TRACE(truncate ? "cut and rewritten" : "appended to");
-    const std::string fresh = truncate ? "line 2\r\n" : old + "line 2\r\n";
+  struct Case {
+    const char* what;
+    bool truncate;
+    std::optional<std::string> old;
+    std::string fresh;
+  };
+  const Case cases[] = {
+      {"appended to", false, "line 1\r\n", "line 1\r\nline 2\r\n"},
+      {"cut and rewritten", true, "line 1\r\n", "line 2\r\n"},
+      {"created by an append", false, kMissing, "line 2\r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
     cutPowerAtEveryStep(
-        files, [&] { startWith("log", old); },
+        files, [&] { startWith("log", test.old); },
         [&] {
           OutputFile file;
-          ASSERT_EQ(file.open("log", truncate), 0);
+          ASSERT_EQ(file.open("log", test.truncate), 0);
           file.writeLine("line 2");
           EXPECT_EQ(file.syncAndClose(), 0);
         },
-        [&](const CutPoint& cut) { expectOldOrNew(cut, "log", old, fresh); });
+        [&](const CutPoint& cut) {
+          // A file the open created may keep its name without its bytes: no
+          // more than nothing, as before.
+          if (!test.old && !cut.finished && files.content("log") == "") return;
+          expectOldOrNew(cut, "log", test.old, test.fresh);
+        });
   }
 }
 
