@@ -35,7 +35,9 @@ class DurabilityTest : public LogTest {
   static std::vector<std::string> callsIn(const std::optional<std::string>& log) {
     std::vector<std::string> calls;
     if (!log) return calls;
-    if (!log->empty() && !log->ends_with("\r\n")) ADD_FAILURE() << "a torn last line: " << *log;
+    if (!log->empty() && !log->ends_with("\r\n")) {
+      ADD_FAILURE() << "a torn last line: " << *log;
+    }
     std::size_t start = 0;
     for (std::size_t end; (end = log->find("\r\n", start)) != std::string::npos; start = end + 2) {
       std::string line = log->substr(start, end - start);

@@ -95,8 +95,9 @@ TEST_F(LogDurabilityTest, AQsoCommittedAfterTheLogWasRemovedSurvivesACutOnceTheC
       [&] { commit("QQ5DEF", "4", "18:07"); },
       [&](const CutPoint& cut) {
         std::vector<std::string> calls = callsIn(log());
-        if (cut.finished || !calls.empty())
+        if (cut.finished || !calls.empty()) {
           EXPECT_EQ(calls, std::vector<std::string>{"QQ5DEF"}) << cut.text();
+        }
       });
 }
 
@@ -137,9 +138,12 @@ TEST_F(LogDurabilityTest, AStartUpCutAtAnyStepKeepsTheWholeOldLogUnderTheLogOrTh
         std::optional<std::string> backup = files.content("XX1AA.bak");
         EXPECT_TRUE(log() == oldLog || log() == replayed) << cut.text();
         EXPECT_TRUE(backup == oldBackup || backup == oldLog) << cut.text();
-        if (cut.finished || log() == replayed)
+        if (cut.finished || log() == replayed) {
           EXPECT_EQ(backup, oldLog) << cut.text() << ": the old log is under neither name";
-        if (cut.finished) EXPECT_EQ(log(), replayed) << cut.text();
+        }
+        if (cut.finished) {
+          EXPECT_EQ(log(), replayed) << cut.text();
+        }
 
         // The start after the cut replays every QSO.
         prepareStation("XX1AA");

@@ -34,7 +34,9 @@ void writeFile(FakeFileSystem& files, const std::string& path, std::string_view 
                Mode mode = Mode::CreateTruncate) {
   int handle = openFile(files, path, mode);
   EXPECT_EQ(writeText(files, handle, text), 0);
-  if (sync) EXPECT_EQ(files.syncData(handle), 0);
+  if (sync) {
+    EXPECT_EQ(files.syncData(handle), 0);
+  }
   EXPECT_EQ(files.close(handle), 0);
 }
 

@@ -22,6 +22,12 @@ std::vector<std::string> partsOf(const std::string& path) {
 
 }  // namespace
 
+std::string CutPoint::text() const {
+  return "power cut after " + std::to_string(operations) + " operations" +
+         (finished ? " (the step had returned)" : "") + ", unsynced name changes written back " +
+         std::to_string(writtenBack);
+}
+
 FakeFileSystem::FakeFileSystem() { root_ = makeNode(true); }
 
 FakeFileSystem::NodePointer FakeFileSystem::makeNode(bool folder) {
@@ -29,12 +35,6 @@ FakeFileSystem::NodePointer FakeFileSystem::makeNode(bool folder) {
   node->folder = folder;
   nodes_.push_back(node);
   return node;
-}
-
-std::string CutPoint::text() const {
-  return "power cut after " + std::to_string(operations) + " operations" +
-         (finished ? " (the step had returned)" : "") + ", unsynced name changes written back " +
-         std::to_string(writtenBack);
 }
 
 FakeFileSystem::Place FakeFileSystem::find(const std::string& path, bool durable) const {
@@ -125,13 +125,13 @@ void FakeFileSystem::powerCut(std::uint64_t writtenBack) {
   }
   pendingAtLastCut_ = pending_.size();
   pending_.clear();
+  handles_.clear();
   for (const NodePointer& node : nodes_) {
     node->data = node->durableData;
     node->entries = node->durableEntries;
   }
-  // Nodes no surviving name leads to are gone for good.
+  // Nodes that nothing names any more are gone for good.
   std::erase_if(nodes_, [](const NodePointer& node) { return node.use_count() == 1; });
-  handles_.clear();
   cutAt_.reset();
 }
 
