@@ -1,16 +1,15 @@
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace kori::platform {
 namespace {
+
+using OpenMode = FileSystem::OpenMode;
 
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -19,14 +18,11 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-int writeAll(int fd, std::string_view text) {
+int writeAll(int handle, std::string_view text) {
   while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
+    std::size_t written = 0;
+    if (int error = fileSystem().write(handle, text, written)) return error;
+    text.remove_prefix(std::min(written, text.size()));
   }
   return 0;
 }
@@ -37,10 +33,13 @@ LineReader::~LineReader() { close(); }
 
 int LineReader::open(const std::string& path) {
   close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return error_ = errno;
-  struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (int error = fileSystem().open(path, OpenMode::Read, handle_)) {
+    handle_ = -1;
+    return error_ = error;
+  }
+  // A folder opens for reading on Linux; it is no text file.
+  PathKind kind = PathKind::File;
+  if (fileSystem().stat(path, kind) == 0 && kind == PathKind::Folder) {
     close();
     return error_ = EISDIR;
   }
@@ -53,21 +52,18 @@ bool LineReader::fill() {
     start_ = 0;
   }
   char chunk[65536];
-  for (;;) {
-    ssize_t count = ::read(fd_, chunk, sizeof chunk);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    if (count == 0) return false;
-    buffer_.append(chunk, static_cast<std::size_t>(count));
-    return true;
+  std::size_t count = 0;
+  if (int error = fileSystem().read(handle_, chunk, sizeof chunk, count)) {
+    error_ = error;
+    return false;
   }
+  if (count == 0) return false;
+  buffer_.append(chunk, count);
+  return true;
 }
 
 bool LineReader::next(std::string& line) {
-  if (fd_ < 0 || error_ != 0) return false;
+  if (handle_ < 0 || error_ != 0) return false;
   std::size_t end;
   while ((end = buffer_.find('\n', start_)) == std::string::npos) {
     if (!fill()) {
@@ -84,8 +80,11 @@ bool LineReader::next(std::string& line) {
 }
 
 int LineReader::close() {
-  if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
+  if (handle_ >= 0) {
+    int error = fileSystem().close(handle_);
+    if (error_ == 0) error_ = error;
+  }
+  handle_ = -1;
   buffer_.clear();
   start_ = 0;
   return error_;
@@ -113,20 +112,22 @@ int readLines(const std::string& path, std::vector<std::string>& lines, bool* op
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) fileSystem().close(handle_);
 }
 
 int OutputFile::open(const std::string& path, bool truncate) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
-  fd_ = ::open(path.c_str(), flags, 0644);
-  error_ = fd_ < 0 ? errno : 0;
+  // A rewrite is renamed into place and its folder synced then; an append
+  // creates its file only when the file was removed, and must sync its name.
+  createdPath_ = !truncate && !fileExists(path) ? path : std::string();
+  error_ = fileSystem().open(path, truncate ? OpenMode::CreateTruncate : OpenMode::Append, handle_);
+  if (error_ != 0) handle_ = -1;
   return error_;
 }
 
 int OutputFile::write(std::string_view text) {
   if (error_ != 0) return error_;
-  if (fd_ < 0) return error_ = EBADF;
-  error_ = writeAll(fd_, text);
+  if (handle_ < 0) return error_ = EBADF;
+  error_ = writeAll(handle_, text);
   return error_;
 }
 
@@ -137,10 +138,12 @@ int OutputFile::writeLine(std::string_view text) {
 }
 
 int OutputFile::syncAndClose() {
-  if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
-  if (error_ == 0 && ::fdatasync(fd_) != 0) error_ = errno;
-  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
+  if (handle_ < 0) return error_ != 0 ? error_ : EBADF;
+  if (error_ == 0) error_ = fileSystem().syncData(handle_);
+  int closeError = fileSystem().close(handle_);
+  if (error_ == 0) error_ = closeError;
+  handle_ = -1;
+  if (error_ == 0 && !createdPath_.empty()) error_ = syncFolderOf(createdPath_);
   return error_;
 }
 
@@ -152,56 +155,47 @@ int replaceFile(const std::string& path, std::string_view content) {
   if (int error = file.open(temporary, true)) return error;
   file.write(content);
   if (int error = file.syncAndClose()) {
-    ::unlink(temporary.c_str());
+    fileSystem().unlink(temporary);
     return error;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
+  if (int error = fileSystem().rename(temporary, path)) {
+    fileSystem().unlink(temporary);
     return error;
   }
   return syncFolderOf(path);
 }
 
 bool fileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  PathKind kind = PathKind::File;
+  return fileSystem().stat(path, kind) == 0;
 }
 
-int makeOwnerWritable(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno;
-  if (::chmod(path.c_str(), info.st_mode | S_IWUSR) != 0) return errno;
-  return 0;
-}
+int makeOwnerWritable(const std::string& path) { return fileSystem().makeOwnerWritable(path); }
 
-int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int removeFile(const std::string& path) { return fileSystem().unlink(path); }
 
 int renameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return fileSystem().rename(from, to);
 }
 
 int linkOrCopy(const std::string& from, const std::string& to) {
-  struct stat info {};
-  if (::stat(from.c_str(), &info) != 0) return errno;
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  ::unlink(to.c_str());
-  if (::link(from.c_str(), to.c_str()) == 0) return 0;
-  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) return errno;
-  std::string content;
-  if (int error = readWholeFile(from, content)) return error;
-  OutputFile file;
-  if (int error = file.open(to, true)) return error;
-  file.write(content);
-  return file.syncAndClose();
-}
-
-int syncFolderOf(const std::string& path) {
-  int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
+  PathKind kind = PathKind::File;
+  if (int error = fileSystem().stat(from, kind)) return error;
+  if (kind == PathKind::Folder) return EISDIR;
+  std::string temporary = temporaryNameFor(to);
+  fileSystem().unlink(temporary);  // one a power cut left
+  int error = fileSystem().link(from, temporary);
+  if (error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP) {
+    std::string content;
+    if (int readError = readWholeFile(from, content)) return readError;
+    return replaceFile(to, content);
+  }
+  if (error == 0) error = fileSystem().rename(temporary, to);
+  // Left only when the rename failed or `to` already named the same file.
+  fileSystem().unlink(temporary);
   return error;
 }
+
+int syncFolderOf(const std::string& path) { return fileSystem().syncFolder(folderOf(path)); }
 
 }  // namespace kori::platform

@@ -1,7 +1,8 @@
 // Text files in the working directory, with the operating system's error
 // numbers (errno) as results: 0 is success. Written so that a crash never
 // loses what was committed: appends are synced, whole-file rewrites go to a
-// temporary name that is renamed over the old file.
+// temporary name that is renamed over the old file. Every call goes through
+// the installed file system (platform/file_system.h).
 #pragma once
 
 #include <string>
@@ -31,7 +32,7 @@ class LineReader {
   friend int readWholeFile(const std::string& path, std::string& content);
   bool fill();  // appends the next piece; false at the end or on an error
 
-  int fd_ = -1;
+  int handle_ = -1;
   int error_ = 0;
   std::string buffer_;
   std::size_t start_ = 0;  // where the next line begins in buffer_
@@ -57,17 +58,19 @@ class OutputFile {
 
   // Creates or cuts the file (truncate) or opens it for appending.
   int open(const std::string& path, bool truncate);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return handle_ >= 0; }
   // Writes all of text; the first error sticks and is returned again.
   int write(std::string_view text);
   // Writes text and CR LF.
   int writeLine(std::string_view text);
-  // fdatasync, then close; returns the first error of the file's life.
+  // fdatasync, then close; returns the first error of the file's life. An
+  // append that created its file syncs the folder too, so its name survives.
   int syncAndClose();
 
  private:
-  int fd_ = -1;
+  int handle_ = -1;
   int error_ = 0;
+  std::string createdPath_;  // set by an append that found no file
 };
 
 // Writes content under "path.tmp" in the same folder, syncs it, renames it
@@ -83,8 +86,9 @@ int makeOwnerWritable(const std::string& path);
 int removeFile(const std::string& path);
 int renameFile(const std::string& from, const std::string& to);
 // Makes `to` name the contents of `from`: a hard link, or a synced copy
-// where the file system has no links. An existing `to` is replaced; a folder
-// is refused with EISDIR.
+// where the file system has no links. Made under temporaryNameFor(to) and
+// renamed over an existing `to`, so that after a power cut `to` names its old
+// or its new file, never none. A folder is refused with EISDIR.
 int linkOrCopy(const std::string& from, const std::string& to);
 // fsync of the folder holding path, so renames and links survive a power cut.
 int syncFolderOf(const std::string& path);

@@ -1,0 +1,303 @@
+#include "platform/fake/fake_file_system.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <utility>
+
+namespace kori::platform {
+namespace {
+
+std::vector<std::string> partsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    std::string part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string CutPoint::text() const {
+  return "power cut after " + std::to_string(operations) + " operations" +
+         (finished ? " (the step had returned)" : "") + ", unsynced name changes written back " +
+         std::to_string(writtenBack);
+}
+
+FakeFileSystem::FakeFileSystem() { root_ = makeNode(true); }
+
+FakeFileSystem::NodePointer FakeFileSystem::makeNode(bool folder) {
+  auto node = std::make_shared<Node>();
+  node->folder = folder;
+  nodes_.push_back(node);
+  return node;
+}
+
+FakeFileSystem::Place FakeFileSystem::find(const std::string& path, bool durable) const {
+  std::vector<std::string> parts = partsOf(path);
+  Place place;
+  if (parts.empty()) {
+    place.node = root_;
+    return place;
+  }
+  NodePointer folder = root_;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const Entries& entries = durable ? folder->durableEntries : folder->entries;
+    auto entry = entries.find(parts[i]);
+    if (entry == entries.end()) {
+      place.error = ENOENT;
+      return place;
+    }
+    if (!entry->second->folder) {
+      place.error = ENOTDIR;
+      return place;
+    }
+    folder = entry->second;
+  }
+  place.folder = folder;
+  place.name = parts.back();
+  const Entries& entries = durable ? folder->durableEntries : folder->entries;
+  if (auto entry = entries.find(place.name); entry != entries.end()) place.node = entry->second;
+  return place;
+}
+
+void FakeFileSystem::addFile(const std::string& path, std::string_view content,
+                             bool ownerWritable) {
+  Place place = find(path, false);
+  assert(place.folder != nullptr);
+  NodePointer node = makeNode(false);
+  node->data = node->durableData = content;
+  node->ownerWritable = ownerWritable;
+  place.folder->entries[place.name] = node;
+  place.folder->durableEntries[place.name] = node;
+}
+
+void FakeFileSystem::addFolder(const std::string& path) {
+  Place place = find(path, false);
+  assert(place.folder != nullptr);
+  NodePointer node = makeNode(true);
+  place.folder->entries[place.name] = node;
+  place.folder->durableEntries[place.name] = node;
+}
+
+std::optional<std::string> FakeFileSystem::content(const std::string& path) const {
+  Place place = find(path, false);
+  if (place.node == nullptr || place.node->folder) return std::nullopt;
+  return place.node->data;
+}
+
+std::optional<std::string> FakeFileSystem::survivingContent(const std::string& path) const {
+  Place place = find(path, true);
+  if (place.node == nullptr || place.node->folder) return std::nullopt;
+  return place.node->durableData;
+}
+
+bool FakeFileSystem::isOwnerWritable(const std::string& path) const {
+  Place place = find(path, false);
+  return place.node != nullptr && place.node->ownerWritable;
+}
+
+void FakeFileSystem::changeNames(Change change) {
+  for (const NameChange& name : change) {
+    if (name.node != nullptr) {
+      name.folder->entries[name.name] = name.node;
+    } else {
+      name.folder->entries.erase(name.name);
+    }
+  }
+  pending_.push_back(std::move(change));
+}
+
+void FakeFileSystem::powerCut(std::uint64_t writtenBack) {
+  for (std::size_t i = 0; i < pending_.size() && i < 64; ++i) {
+    if ((writtenBack >> i & 1) == 0) continue;
+    for (const NameChange& name : pending_[i]) {
+      if (name.node != nullptr) {
+        name.folder->durableEntries[name.name] = name.node;
+      } else {
+        name.folder->durableEntries.erase(name.name);
+      }
+    }
+  }
+  pendingAtLastCut_ = pending_.size();
+  pending_.clear();
+  handles_.clear();
+  for (const NodePointer& node : nodes_) {
+    node->data = node->durableData;
+    node->entries = node->durableEntries;
+  }
+  // Nodes that nothing names any more are gone for good.
+  std::erase_if(nodes_, [](const NodePointer& node) { return node.use_count() == 1; });
+  cutAt_.reset();
+}
+
+void FakeFileSystem::cutPowerAfter(std::size_t operations, std::uint64_t writtenBack) {
+  cutAt_ = operationCount_ + operations;
+  writtenBackAtCut_ = writtenBack;
+}
+
+void FakeFileSystem::failOperation(Operation kind, int nth, int error) {
+  failures_.push_back({kind, nth, error});
+}
+
+int FakeFileSystem::begin(Operation kind) {
+  if (kind != Operation::Close) {
+    if (cutAt_ == operationCount_) {
+      powerCut(writtenBackAtCut_);
+      throw PowerCut{};
+    }
+    ++operationCount_;
+  }
+  int error = 0;
+  for (Failure& failure : failures_) {
+    if (failure.kind == kind && --failure.countdown == 0) error = failure.error;
+  }
+  return error;
+}
+
+FakeFileSystem::OpenFile* FakeFileSystem::openFile(int handle) {
+  auto open = handles_.find(handle);
+  return open == handles_.end() ? nullptr : &open->second;
+}
+
+int FakeFileSystem::open(const std::string& path, OpenMode mode, int& handle) {
+  if (int error = begin(Operation::Open)) return error;
+  Place place = find(path, false);
+  if (place.error != 0) return place.error;
+  OpenFile file;
+  file.writable = mode != OpenMode::Read;
+  file.append = mode == OpenMode::Append;
+  if (place.node == nullptr) {
+    if (!file.writable) return ENOENT;
+    place.node = makeNode(false);
+    changeNames({{place.folder, place.name, place.node}});
+  } else if (file.writable) {
+    if (place.node->folder) return EISDIR;
+    if (!place.node->ownerWritable) return EACCES;
+    if (mode == OpenMode::CreateTruncate) place.node->data.clear();
+  }
+  file.node = place.node;
+  handle = nextHandle_++;
+  handles_[handle] = std::move(file);
+  return 0;
+}
+
+int FakeFileSystem::read(int handle, char* buffer, std::size_t size, std::size_t& count) {
+  if (int error = begin(Operation::Read)) return error;
+  OpenFile* file = openFile(handle);
+  if (file == nullptr || file->writable) return EBADF;
+  if (file->node->folder) return EISDIR;
+  const std::string& data = file->node->data;
+  count = file->position < data.size() ? std::min(size, data.size() - file->position) : 0;
+  std::copy_n(data.data() + file->position, count, buffer);
+  file->position += count;
+  return 0;
+}
+
+int FakeFileSystem::write(int handle, std::string_view text, std::size_t& written) {
+  if (int error = begin(Operation::Write)) return error;
+  OpenFile* file = openFile(handle);
+  if (file == nullptr || !file->writable) return EBADF;
+  std::string& data = file->node->data;
+  if (file->append) file->position = data.size();
+  if (data.size() < file->position) data.resize(file->position, '\0');
+  data.replace(file->position, std::min(text.size(), data.size() - file->position), text);
+  file->position += text.size();
+  written = text.size();
+  return 0;
+}
+
+int FakeFileSystem::syncData(int handle) {
+  if (int error = begin(Operation::SyncData)) return error;
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return EBADF;
+  file->node->durableData = file->node->data;
+  return 0;
+}
+
+int FakeFileSystem::close(int handle) {
+  if (int error = begin(Operation::Close)) {
+    handles_.erase(handle);
+    return error;
+  }
+  return handles_.erase(handle) == 1 ? 0 : EBADF;
+}
+
+int FakeFileSystem::rename(const std::string& from, const std::string& to) {
+  if (int error = begin(Operation::Rename)) return error;
+  Place source = find(from, false);
+  if (source.error != 0) return source.error;
+  if (source.node == nullptr) return ENOENT;
+  Place target = find(to, false);
+  if (target.error != 0) return target.error;
+  if (source.folder == nullptr || target.folder == nullptr) return EBUSY;  // the root
+  if (target.node == source.node) return 0;
+  if (target.node != nullptr) {
+    if (target.node->folder && !source.node->folder) return EISDIR;
+    if (!target.node->folder && source.node->folder) return ENOTDIR;
+    if (target.node->folder && !target.node->entries.empty()) return ENOTEMPTY;
+  }
+  changeNames({{source.folder, source.name, nullptr}, {target.folder, target.name, source.node}});
+  return 0;
+}
+
+int FakeFileSystem::link(const std::string& from, const std::string& to) {
+  if (int error = begin(Operation::Link)) return error;
+  Place source = find(from, false);
+  if (source.error != 0) return source.error;
+  if (source.node == nullptr) return ENOENT;
+  Place target = find(to, false);
+  if (target.error != 0) return target.error;
+  if (target.node != nullptr) return EEXIST;
+  if (source.node->folder || !linksSupported_) return EPERM;
+  changeNames({{target.folder, target.name, source.node}});
+  return 0;
+}
+
+int FakeFileSystem::unlink(const std::string& path) {
+  if (int error = begin(Operation::Unlink)) return error;
+  Place place = find(path, false);
+  if (place.error != 0) return place.error;
+  if (place.node == nullptr) return ENOENT;
+  if (place.node->folder) return EISDIR;
+  changeNames({{place.folder, place.name, nullptr}});
+  return 0;
+}
+
+int FakeFileSystem::makeOwnerWritable(const std::string& path) {
+  if (int error = begin(Operation::MakeOwnerWritable)) return error;
+  Place place = find(path, false);
+  if (place.error != 0) return place.error;
+  if (place.node == nullptr) return ENOENT;
+  place.node->ownerWritable = true;
+  return 0;
+}
+
+int FakeFileSystem::stat(const std::string& path, PathKind& kind) {
+  if (int error = begin(Operation::Stat)) return error;
+  Place place = find(path, false);
+  if (place.error != 0) return place.error;
+  if (place.node == nullptr) return ENOENT;
+  kind = place.node->folder ? PathKind::Folder : PathKind::File;
+  return 0;
+}
+
+int FakeFileSystem::syncFolder(const std::string& folder) {
+  if (int error = begin(Operation::SyncFolder)) return error;
+  Place place = find(folder, false);
+  if (place.error != 0) return place.error;
+  if (place.node == nullptr) return ENOENT;
+  if (!place.node->folder) return ENOTDIR;
+  place.node->durableEntries = place.node->entries;
+  // Its changes are on the disk now; those of other folders still wait.
+  for (Change& change : pending_)
+    std::erase_if(change, [&](const NameChange& name) { return name.folder == place.node; });
+  std::erase_if(pending_, [](const Change& change) { return change.empty(); });
+  return 0;
+}
+
+}  // namespace kori::platform
