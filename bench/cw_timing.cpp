@@ -25,11 +25,12 @@
 #include <vector>
 
 #include "contest/contest_state.h"
-#include "cw/key_line.h"
+#include "cw/keyer.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/trace_format.h"
+#include "ui/sending_keys.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
   contest::state.pttDelay = kPttDelayMs;
   contest::state.halfBaud = false;
   std::string text = messageFor(unitMs);
-  cw::sendMessage(text);
+  cw::sendMessage(text, ui::sendingHost());
 
   std::vector<TraceLine> trace = readTrace(traceLinesSeen);
   traceLinesSeen += trace.size();
@@ -249,8 +250,7 @@ int main() {
   }
   platform::install(&host);
   cw::initMorseTable();
-  cw::keyLine = cw::keyLineFor(1, host.openPort(1));
-  cw::setKeyLine(cw::KeyLineState::Idle);
+  cw::openKeyer(1);
 
   std::size_t traceLinesSeen = readTrace(0).size();
   std::fprintf(out, "CW timing on the real clock into the trace key line\n");

@@ -33,7 +33,7 @@ void benchTraceWrites() {
   costs.reserve(kChanges);
   for (int i = 0; i < kChanges; ++i) {
     auto start = Clock::now();
-    ports.write(i % 2 ? 2 : 3);
+    ports.setLine(i % 2 ? kori::platform::LineState::Ptt : kori::platform::LineState::KeyDown);
     costs.push_back(microsBetween(start, Clock::now()));
   }
   ports.close();

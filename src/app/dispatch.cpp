@@ -18,6 +18,7 @@
 #include "ui/main_screen.h"
 #include "ui/message_editor.h"
 #include "ui/quit_dialog.h"
+#include "ui/sending_keys.h"
 
 namespace kori::app {
 
@@ -36,7 +37,9 @@ namespace keys = platform::keys;
 // Message texts by their number: 1..10 F1..F10, 11 Ins, 12 '+', 13 '-', 14 '\'.
 constexpr int kInsMessage = 11, kThanksMessage = 12, kDeMessage = 13, kBackslashMessage = 14;
 
-void sendMessageNumber(int number) { cw::sendMessage(cw::messageTexts.texts[number - 1]); }
+void sendMessage(std::string_view text) { cw::sendMessage(text, ui::sendingHost()); }
+
+void sendMessageNumber(int number) { sendMessage(cw::messageTexts.texts[number - 1].view()); }
 
 bool bothFieldsFilled() { return !state.callField.empty() && !state.rcvdField.empty(); }
 
@@ -62,7 +65,7 @@ void enterKey(char) {
 void switchField(char) { toggleField(); }
 
 void askCallAgain(char) {
-  cw::sendMessage(state.callField.str() + "?");
+  sendMessage(state.callField.str() + "?");
   entryCycle.activeField = 1;
   entryCycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
 }

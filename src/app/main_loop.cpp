@@ -4,7 +4,6 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
-#include "cw/messages.h"
 #include "cw/morse.h"
 #include "log/log_file.h"
 #include "scoring/entity_table.h"
@@ -34,7 +33,7 @@ void startUp() {
   ui::showTitle();
   ui::checkMemory();
   cw::initMorseTable();
-  cw::loadMessageTexts();
+  ui::messageTextsDialog();
   scoring::loadEntityTable();
   scoring::resetScoring();
   ui::ownCallDialog();

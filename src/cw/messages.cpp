@@ -6,18 +6,9 @@
 #include <vector>
 
 #include "base/program_exit.h"
-#include "console/console.h"
-#include "console/screen.h"
 #include "contest/contest_state.h"
-#include "cw/key_line.h"
-#include "cw/keying_schedule.h"
-#include "cw/morse.h"
+#include "cw/keyer.h"
 #include "platform/files.h"
-#include "platform/keys.h"
-#include "ui/entry.h"
-#include "ui/main_screen.h"
-#include "ui/port_dialog.h"
-#include "ui/sending_keys.h"
 
 namespace kori::cw {
 
@@ -46,23 +37,6 @@ ShortString<44> textOfLine(std::string_view line) {
   return text.substr(0, kMessageTextLength);
 }
 
-void showMissingTextsNotice() {
-  console::openPanel(5, 2, 37, 3, 1, 15);
-  console::writeText("  FILE \"Texts.lst\" IS NOT FOUND");
-  console::writeLine();
-  console::writeText("  (needed only for  CW sending)");
-  console::openPanel(5, 4, 37, 6, 0, 7);
-  console::writeText("  OK ?    Any key to continue,");
-  console::writeLine();
-  console::writeText("          \"Alt+X\" to EXIT...");
-  for (auto& text : messageTexts.texts) text = " ";
-  console::doubleBeep();
-  if (console::readKey() == 0 && console::readKey() == platform::keys::kAltX) {
-    console::resetScreen();
-    base::endProgram(0);
-  }
-}
-
 // "5NN+" and the sent number with every '0' as 'T': the exchange of this QSO
 // while either field holds something, else that of the QSO just logged.
 ShortString<8> exchangeText() {
@@ -86,62 +60,102 @@ void expandPlaceholders(ShortString<255>& text) {
   }
 }
 
-std::int64_t unitsMicros(int units, std::uint16_t unitMs) {
-  return static_cast<std::int64_t>(units) * unitMs * 1000;
-}
+// A text as the keyer pulls it, character by character, walking the working
+// text: its end marker added and the placeholders filled in (inside the lead
+// time), '@' read from the call field afresh before each of its characters,
+// and the units as '$', '#', '+', '@' and the spaces switch them.
+class MessageSource : public SendSource {
+ public:
+  MessageSource(std::string_view text, SendingHost& host) : working_(text), host_(host) {}
 
-// '@': the call in the entry field at full speed, read afresh before each
-// character so corrections typed meanwhile go out; an empty field sends the
-// last logged call instead, from the positions after the '@'.
-void sendStation(KeyingSchedule& schedule, ShortString<255>& text, std::size_t at) {
-  sending.currentUnit = state.dotLength;
-  if (state.callField.empty()) {
-    text.insert(at + 1, state.lastCall.view());
-  } else {
-    for (std::size_t i = 0; i < state.callField.size() && !sending.sendAborted; ++i)
-      keyCharacter(schedule, state.callField[i], sending.currentUnit, ui::handleSendingKey);
+  void begin() override {
+    state.pendingMessage = 0;
+    working_.append("!");
+    // The lamp follows "TEST" in the text; message 4 plays no part in it.
+    if (working_.view().find("TEST") != std::string_view::npos) host_.setTestLamp(true);
+    host_.redrawActiveField();
+    expandPlaceholders(working_);
+    sending.baseUnit =
+        state.halfBaud ? static_cast<std::uint16_t>(state.dotLength * 2 / 3) : state.dotLength;
+    sending.currentUnit = sending.baseUnit;
+    sending.sendAborted = false;
   }
-  waitFor(schedule, unitsMicros(2, state.dotLength));
-  sending.currentUnit = sending.baseUnit;
-}
 
-void sendExpanded(KeyingSchedule& schedule, ShortString<255>& text) {
-  for (std::size_t i = 0; i < text.size() && !sending.sendAborted; ++i) {
-    char character = text[i];
-    switch (character) {
-      case ' ':
-        waitFor(schedule, unitsMicros(3, sending.currentUnit));
-        sending.currentUnit = sending.baseUnit;
-        break;
-      case '@':
-        sendStation(schedule, text, i);
-        break;
-      case '#':
-      case '$':
-      case '+':
-        sending.currentUnit = contest::state.dotLength;  // up to the next space
-        break;
-      default:
-        if (character >= '/' && character <= 'Z')
-          keyCharacter(schedule, character, sending.currentUnit, ui::handleSendingKey);
-        break;
+  SendItem next() override {
+    for (;;) {
+      if (inCall_) return nextOfCall();
+      if (position_ >= working_.size() || sending.sendAborted) return endItem();
+      char character = working_[position_++];
+      switch (character) {
+        case ' ': {
+          SendItem gap = gapItem(3, sending.currentUnit);
+          sending.currentUnit = sending.baseUnit;
+          return gap;
+        }
+        case '@':
+          sending.currentUnit = state.dotLength;
+          if (!state.callField.empty()) {
+            inCall_ = true;
+            callPosition_ = 0;
+            continue;
+          }
+          // An empty field sends the last logged call instead, from the
+          // positions after the '@', at the base unit.
+          working_.insert(position_, state.lastCall.view());
+          return closeCall();
+        case '#':
+        case '$':
+        case '+':
+          sending.currentUnit = state.dotLength;  // up to the next space
+          continue;
+        default:
+          if (character >= '/' && character <= 'Z')
+            return characterItem(character, sending.currentUnit);
+          continue;
+      }
     }
   }
-}
+
+  void finished() override { host_.setTestLamp(false); }
+
+ private:
+  // '@': the call in the entry field at full speed, read afresh before each
+  // character so that corrections typed meanwhile go out.
+  SendItem nextOfCall() {
+    if (callPosition_ < state.callField.size() && !sending.sendAborted)
+      return characterItem(state.callField[callPosition_++], sending.currentUnit);
+    inCall_ = false;
+    return closeCall();
+  }
+
+  // Two units of the dot length after the call, an aborted one included.
+  SendItem closeCall() {
+    SendItem gap = gapItem(2, state.dotLength);
+    sending.currentUnit = sending.baseUnit;
+    return gap;
+  }
+
+  ShortString<255> working_;
+  SendingHost& host_;
+  std::size_t position_ = 0;
+  bool inCall_ = false;
+  std::size_t callPosition_ = 0;
+};
 
 }  // namespace
 
-void loadMessageTexts() {
+TextsFile loadMessageTexts() {
   messageTexts = MessageTexts{};
   std::vector<std::string> lines;
   bool opened = false;
   if (int error = platform::readLines(kTextsFile, lines, &opened)) {
     if (opened) base::fatalIoError(error);  // a read error, not a missing file
-    showMissingTextsNotice();
-    return;
+    for (auto& text : messageTexts.texts) text = " ";
+    return TextsFile::Missing;
   }
   for (std::size_t k = 0; k < lines.size() && k < messageTexts.texts.size(); ++k)
     messageTexts.texts[k] = textOfLine(lines[k]);
+  return TextsFile::Read;
 }
 
 std::string_view messageText(int number) {
@@ -149,30 +163,17 @@ std::string_view messageText(int number) {
   return messageTexts.texts[static_cast<std::size_t>(number - 1)].view();
 }
 
-void sendMessage(std::string_view text) {
-  ShortString<255> working = text;
+void sendMessage(std::string_view text, SendingHost& host) {
   if (!state.cwKeysEnabled) return;
   FlagForScope running(sending.messageRunning);
-  IdleOnUnwind idleOnUnwind;
-  setKeyLine(KeyLineState::Ptt);
-  // The lead time runs from the PTT edge; the preparations below take place in it.
-  KeyingSchedule schedule = startSchedule();
-  state.pendingMessage = 0;
-  working.append("!");
-  // The lamp follows "TEST" in the text; message 4 plays no part in it.
-  if (working.view().find("TEST") != std::string_view::npos) ui::setTestLamp(true);
-  ui::redrawActiveField();
-  expandPlaceholders(working);
-  sending.baseUnit =
-      state.halfBaud ? static_cast<std::uint16_t>(state.dotLength * 2 / 3) : state.dotLength;
-  sending.currentUnit = sending.baseUnit;
-  sending.sendAborted = false;
-  waitFor(schedule, unitsMicros(1, state.pttDelay));
-  sendExpanded(schedule, working);
-  ui::setTestLamp(false);
-  setKeyLine(KeyLineState::Idle);
-  console::toneOff();
-  ui::showPortNotice();
+  MessageSource source(text, host);
+  keyer().send(source, state.pttDelay, host);
+  host.showPortNotice();
+}
+
+void abortSend() {
+  sending.sendAborted = true;
+  keyer().stop();
 }
 
 }  // namespace kori::cw

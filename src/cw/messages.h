@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "cw/keyer.h"
 
 namespace kori::cw {
 
@@ -25,7 +26,7 @@ struct SendingState {
   bool sendAborted = false;       // stops the send after the current character
   bool abortOnAnyKey = false;     // set for a whole automatic CQ run
   std::uint16_t baseUnit = 0;     // ms, plain text of this send
-  std::uint16_t currentUnit = 0;  // ms, the character being keyed; read before every wait
+  std::uint16_t currentUnit = 0;  // ms, of the characters given to the keyer next
   // What holds the line off idle: a send from PTT on to idle again, and the
   // keyboard sender, which keeps PTT between the characters typed.
   bool messageRunning = false;
@@ -46,12 +47,29 @@ class FlagForScope {
 
 extern SendingState sending;
 
+// What a message send needs done above cw besides the keyer's part: the TEST
+// lamp, the active entry field drawn with its cursor (keys typed during the
+// send edit it), and the notice of a port lost during the send.
+class SendingHost : public KeyerHost {
+ public:
+  virtual void setTestLamp(bool on) = 0;
+  virtual void redrawActiveField() = 0;
+  virtual void showPortNotice() = 0;
+};
+
+enum class TextsFile { Read, Missing };
+
 // Texts.lst: line k holds message k after the first ':' of its first 40
-// characters, leading spaces removed, cut to 18; a missing file gives a notice.
-void loadMessageTexts();
+// characters, leading spaces removed, cut to 18. A missing file makes every
+// text a single space; a read error is a fatal I/O error.
+TextsFile loadMessageTexts();
 // The text of message n, 1..14.
 std::string_view messageText(int number);
-// Sends one text: PTT, lead time, expansion, keying with the keyboard live.
-void sendMessage(std::string_view text);
+// Sends one text through the keyer: PTT, lead time, expansion, keying with
+// the keys the host carries out between the elements.
+void sendMessage(std::string_view text, SendingHost& host);
+// Stops the message being sent after its current character (Esc, or any key
+// during the automatic CQ); sendAborted tells the caller afterwards.
+void abortSend();
 
 }  // namespace kori::cw

@@ -1,9 +1,5 @@
 #include "cw/morse.h"
 
-#include "console/console.h"
-#include "contest/contest_state.h"
-#include "cw/key_line.h"
-
 namespace kori::cw {
 
 MorseTable morseTable;
@@ -28,40 +24,12 @@ constexpr MorseEntry kMorseEntries[] = {
     {'V', "1113"},  {'W', "133"},    {'X', "3113"},  {'Y', "3133"},   {'Z', "3311"},
 };
 
-bool hasEntry(char code) {
+}  // namespace
+
+bool hasMorseEntry(char code) {
   auto value = static_cast<unsigned char>(code);
   return value >= kFirstMorseCode && value <= kLastMorseCode;
 }
-
-std::int64_t micros(int units, std::uint16_t unitMs) {
-  return static_cast<std::int64_t>(units) * unitMs * 1000;
-}
-
-// One character with the keystroke checks of a message send when onKey is set.
-void keyPattern(KeyingSchedule& schedule, char code, const std::uint16_t& unitMs, void (*onKey)()) {
-  if (!hasEntry(code)) return;
-  auto checkKeys = [&schedule, onKey] {
-    if (onKey != nullptr && console::keyPressed()) {
-      onKey();
-      schedule.interrupted = true;
-    }
-  };
-  for (char digit : morsePattern(code)) {
-    catchUp(schedule);
-    setKeyLine(KeyLineState::KeyDown);
-    if (contest::state.soundOn) console::toneOn(kSidetoneHertz);
-    waitFor(schedule, micros(digit - '0', unitMs));
-    setKeyLine(KeyLineState::Ptt);
-    console::toneOff();
-    checkKeys();
-    waitFor(schedule, micros(1, unitMs));
-    checkKeys();
-  }
-  waitFor(schedule, micros(2, unitMs));
-  checkKeys();
-}
-
-}  // namespace
 
 void initMorseTable() {
   morseTable = MorseTable{};
@@ -71,17 +39,8 @@ void initMorseTable() {
 }
 
 std::string_view morsePattern(char code) {
-  if (!hasEntry(code)) return {};
+  if (!hasMorseEntry(code)) return {};
   return morseTable.patterns[static_cast<unsigned char>(code) - kFirstMorseCode].view();
-}
-
-void keyCharacter(KeyingSchedule& schedule, char code, std::uint16_t unitMs) {
-  keyPattern(schedule, code, unitMs, nullptr);
-}
-
-void keyCharacter(KeyingSchedule& schedule, char code, const std::uint16_t& unitMs,
-                  void (*onKey)()) {
-  keyPattern(schedule, code, unitMs, onKey);
 }
 
 }  // namespace kori::cw

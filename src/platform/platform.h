@@ -58,6 +58,13 @@ struct PortDescription {
   std::string reason;      // why not available, for the dialog
 };
 
+// The states of the keying port's two lines, PTT and key.
+enum class LineState {
+  Idle,     // PTT off, key up
+  Ptt,      // PTT on, key up
+  KeyDown,  // PTT on, key down
+};
+
 // Thrown out of a wait when SIGTERM or SIGHUP asked the program to end; main
 // cleans up and re-raises the signal.
 struct SignalExit {
@@ -89,13 +96,12 @@ class Platform {
 
   // Keying port choices 1..6 = COM1..COM4, LPT1, LPT2.
   virtual PortDescription describePort(int choice) = 0;
-  // Opens the device of the choice (lines idle at once) and returns the value
-  // its control register held; a serial port reads 0. An absent device keys
-  // nothing afterwards.
-  virtual std::uint8_t openPort(int choice) = 0;
-  // Register value: serial bit 0 = DTR (key), bit 1 = RTS (PTT); parallel the
-  // control register's low four bits.
-  virtual void writePort(std::uint8_t value) = 0;
+  // Opens the device of the choice with its lines idle at once. An absent
+  // device keys nothing afterwards.
+  virtual void openPort(int choice) = 0;
+  // Puts the lines of the opened port into the state; nothing is read back.
+  // How a state reaches the device's lines is the implementation's business.
+  virtual void setLine(LineState state) = 0;
   // Non-empty once after the port was lost during the run (unplugged adapter).
   virtual std::string takePortNotice() = 0;
 };

@@ -1,6 +1,9 @@
 #include "ui/keyboard_sender.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/screen.h"
@@ -8,8 +11,7 @@
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
-#include "cw/key_line.h"
-#include "cw/keying_schedule.h"
+#include "cw/keyer.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "platform/keys.h"
@@ -17,98 +19,118 @@
 #include "ui/main_screen.h"
 #include "ui/port_dialog.h"
 #include "ui/quit_dialog.h"
+#include "ui/sending_keys.h"
 
 namespace kori::ui {
 
 using contest::state;
 
 using cw::FlagForScope;
-using cw::IdleOnUnwind;
-using cw::keyCharacter;
-using cw::KeyingSchedule;
-using cw::KeyLineState;
 using cw::kFirstMorseCode;
 using cw::kLastMorseCode;
 using cw::messageText;
 using cw::sending;
-using cw::sendMessage;
-using cw::setKeyLine;
-using cw::startSchedule;
-using cw::waitFor;
+using cw::SendItem;
 namespace {
 
 namespace keys = platform::keys;
 
 std::int64_t millis(std::int64_t ms) { return ms * 1000; }
 
-// What a key asks of the keyboard sender's loop.
-enum class SenderStep { Go, Leave };
+void sendMessage(std::string_view text) { cw::sendMessage(text, sendingHost()); }
 
-// A message sent from the keyboard sender, which then goes on with the line idle.
-void sendFromSender(KeyingSchedule& schedule, int number) {
-  sendMessage(messageText(number));
-  schedule.interrupted = true;
-}
+// The keyboard sender's transmission: each key typed is read when the keyer
+// asks for the next item, and carried out; nullopt asks for the next key.
+class TypedKeys : public cw::SendSource {
+ public:
+  SendItem next() override {
+    for (;;) {
+      // A key typed ahead goes out on the schedule; one waited for starts anew.
+      if (!console::keyPressed()) fromNow_ = true;
+      console::TypedKey key = console::readTypedKey();
+      std::optional<SendItem> item = key.extended ? extended(key.code) : character(key.code);
+      if (!item) continue;
+      item->fromNow = std::exchange(fromNow_, false);
+      return *item;
+    }
+  }
 
-SenderStep senderCharacter(KeyingSchedule& schedule, std::uint8_t code) {
-  switch (code) {
-    case keys::kEnter:
-      sendMessage("DE @");
-      schedule.interrupted = true;
-      return SenderStep::Go;
-    case keys::kCtrlS:
-      state.soundOn = !state.soundOn;
-      return SenderStep::Go;
-    case keys::kEsc:
-      return SenderStep::Leave;
-    case keys::kSpace:
-      waitFor(schedule, millis(3 * state.dotLength));
-      return SenderStep::Go;
-    case '+':
-    case '=':
-      sendFromSender(schedule, 12);
-      if (state.callField.empty() || state.rcvdField.empty()) return SenderStep::Go;
-      contest::entryCycle.commitRequested = true;
-      state.entryReset = true;
-      return SenderStep::Leave;
-    case '-':
-    case '_':
-      sendFromSender(schedule, 13);
-      return SenderStep::Go;
-    case '\\':
-    case '|':
-      sendFromSender(schedule, 14);
-      return SenderStep::Go;
-    default:
-      // Typed characters go out at the full dot length, never at half-baud.
-      if (code >= kFirstMorseCode && code <= kLastMorseCode)
-        keyCharacter(schedule, static_cast<char>(code), state.dotLength);
-      return SenderStep::Go;
+ private:
+  // A message sent from the keyboard sender, which then goes on with the line idle.
+  void sendFromSender(int number) {
+    sendMessage(messageText(number));
+    fromNow_ = true;
   }
-}
 
-SenderStep senderExtended(KeyingSchedule& schedule, std::uint8_t scanCode) {
-  if (scanCode >= keys::kF1 && scanCode < keys::kF10) {
-    sendFromSender(schedule, scanCode - keys::kF1 + 1);
-    return SenderStep::Go;
+  std::optional<SendItem> character(std::uint8_t code) {
+    switch (code) {
+      case keys::kEnter:
+        sendMessage("DE @");
+        fromNow_ = true;
+        return std::nullopt;
+      case keys::kCtrlS:
+        state.soundOn = !state.soundOn;
+        return std::nullopt;
+      case keys::kEsc:
+        return cw::endItem();
+      case keys::kSpace:
+        return cw::gapItem(3, state.dotLength);
+      case '+':
+      case '=':
+        sendFromSender(12);
+        if (state.callField.empty() || state.rcvdField.empty()) return std::nullopt;
+        contest::entryCycle.commitRequested = true;
+        state.entryReset = true;
+        return cw::endItem();
+      case '-':
+      case '_':
+        sendFromSender(13);
+        return std::nullopt;
+      case '\\':
+      case '|':
+        sendFromSender(14);
+        return std::nullopt;
+      default:
+        // Typed characters go out at the full dot length, never at half-baud.
+        if (code >= kFirstMorseCode && code <= kLastMorseCode)
+          return cw::characterItem(static_cast<char>(code), state.dotLength);
+        return std::nullopt;
+    }
   }
-  switch (scanCode) {
-    case keys::kAltK:
-      return SenderStep::Leave;
-    case keys::kAltX:
-      ui::quitDialog();  // returns only when the operator does not confirm
-      schedule.interrupted = true;
-      return SenderStep::Go;
-    case keys::kUp:
-      if (state.dotLength > contest::kFastestDot) state.dotLength -= contest::kFineSpeedStep;
-      return SenderStep::Go;
-    case keys::kDown:
-      if (state.dotLength < contest::kSlowestDot) state.dotLength += contest::kFineSpeedStep;
-      return SenderStep::Go;
-    default:
-      return SenderStep::Go;
+
+  std::optional<SendItem> extended(std::uint8_t scanCode) {
+    if (scanCode >= keys::kF1 && scanCode < keys::kF10) {
+      sendFromSender(scanCode - keys::kF1 + 1);
+      return std::nullopt;
+    }
+    switch (scanCode) {
+      case keys::kAltK:
+        return cw::endItem();
+      case keys::kAltX:
+        ui::quitDialog();  // returns only when the operator does not confirm
+        fromNow_ = true;
+        return std::nullopt;
+      case keys::kUp:
+        if (state.dotLength > contest::kFastestDot) state.dotLength -= contest::kFineSpeedStep;
+        return std::nullopt;
+      case keys::kDown:
+        if (state.dotLength < contest::kSlowestDot) state.dotLength += contest::kFineSpeedStep;
+        return std::nullopt;
+      default:
+        return std::nullopt;
+    }
   }
-}
+
+  bool fromNow_ = false;  // time went by outside the schedule since the last item
+};
+
+// Typed characters are keyed whole: keys typed meanwhile wait for the
+// sender's own reading.
+class SenderHost : public cw::KeyerHost {
+ public:
+  void showScreen() override { console::flush(); }
+  bool takeWaitingKey() override { return false; }
+};
 
 // The automatic CQ's answer to a key read in its pause.
 void pauseKey(console::TypedKey key) {
@@ -157,20 +179,11 @@ void keyboardSender() {
   console::openPanel(20, 1, 20, 1, 1, 1);  // parks the cursor; typing is not echoed
   {
     FlagForScope on(sending.keyboardSenderOn);
-    // The program may end inside the quit dialog: the line goes idle first.
-    IdleOnUnwind idleOnUnwind;
-    setKeyLine(KeyLineState::Ptt);
-    KeyingSchedule schedule = startSchedule();
-    waitFor(schedule, millis(contest::state.pttDelay));
-    for (SenderStep step = SenderStep::Go; step == SenderStep::Go;) {
-      // A key typed ahead goes out on the schedule; one waited for starts anew.
-      if (!console::keyPressed()) schedule.interrupted = true;
-      console::TypedKey key = console::readTypedKey();
-      step =
-          key.extended ? senderExtended(schedule, key.code) : senderCharacter(schedule, key.code);
-    }
+    // The keyer leaves the line idle also when the program ends inside the quit dialog.
+    TypedKeys typed;
+    SenderHost host;
+    cw::keyer().send(typed, contest::state.pttDelay, host);
   }
-  setKeyLine(KeyLineState::Idle);
   ui::showPortNotice();
   ui::setCwKeysHeader(contest::state.cwKeysEnabled);
 }

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
-#include "cw/key_line.h"
+#include "cw/keyer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -86,8 +86,7 @@ void chooseKeyPort() {
     if (key == 0) highlighted = movedHighlight(highlighted, console::readKey());
   }
   contest::state.portChoice = static_cast<std::uint8_t>(highlighted);
-  cw::keyLine = cw::keyLineFor(highlighted, platform::current().openPort(highlighted));
-  cw::setKeyLine(cw::KeyLineState::Idle);
+  cw::openKeyer(highlighted);
 }
 
 void showPortNotice() {

@@ -4,7 +4,7 @@
 
 namespace kori::ui {
 
-// Sets portChoice and opens the chosen port, idle.
+// Sets portChoice and opens the chosen port with its keyer, the line idle.
 void chooseKeyPort();
 // Shows once, on the bottom row, that the port was lost during the run.
 void showPortNotice();

@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <array>
 
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/typed_key.h"
 #include "contest/contest_state.h"
+#include "cw/keyer.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
 #include "scoring/dupe_table.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
+#include "ui/port_dialog.h"
 
 namespace kori::ui {
 
@@ -49,9 +52,10 @@ void changeSpeed(int step) {
   shift(contest::state.dotLength);
   shift(sending.currentUnit);
   shift(sending.baseUnit);
+  cw::keyer().changeSpeed(sending.currentUnit);  // the character being keyed too
 }
 
-void abortSend(FieldEdit&) { sending.sendAborted = true; }
+void abortSend(FieldEdit&) { cw::abortSend(); }
 
 void commitAfterSend(FieldEdit&) {
   if (!contest::state.callField.empty() && !contest::state.rcvdField.empty())
@@ -171,7 +175,7 @@ void insertCharacter(FieldEdit& edit, char character) {
 
 void handleSendingKey() {
   console::TypedKey key = console::readTypedKey();
-  if (sending.abortOnAnyKey) sending.sendAborted = true;
+  if (sending.abortOnAnyKey) cw::abortSend();
   FieldEdit edit;
   edit.field = contest::entryCycle.activeField == 2 ? 2 : 1;
   edit.text = edit.field == 1 ? state.callField.view() : state.rcvdField.view();
@@ -189,6 +193,28 @@ void handleSendingKey() {
     state.rcvdField = edit.text;
   }
   ui::redrawActiveField();
+}
+
+namespace {
+
+class UiSendingHost : public cw::SendingHost {
+ public:
+  void showScreen() override { console::flush(); }
+  bool takeWaitingKey() override {
+    if (!console::keyPressed()) return false;
+    handleSendingKey();
+    return true;
+  }
+  void setTestLamp(bool on) override { ui::setTestLamp(on); }
+  void redrawActiveField() override { ui::redrawActiveField(); }
+  void showPortNotice() override { ui::showPortNotice(); }
+};
+
+}  // namespace
+
+cw::SendingHost& sendingHost() {
+  static UiSendingHost host;
+  return host;
 }
 
 }  // namespace kori::ui

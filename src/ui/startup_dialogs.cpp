@@ -10,6 +10,7 @@
 #include "console/typed_key.h"
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
+#include "cw/messages.h"
 #include "log/log_replay.h"
 #include "platform/keys.h"
 #include "scoring/entity_table.h"
@@ -94,6 +95,20 @@ void checkMemory(std::uint32_t largestFreeBlock) {
 
   if (console::readKey() == 0 && console::readKey() == keys::kAltX) leave();
   console::openPanel(2, 2, 34, 5, 1, 7);
+}
+
+void messageTextsDialog() {
+  if (cw::loadMessageTexts() != cw::TextsFile::Missing) return;
+  console::openPanel(5, 2, 37, 3, 1, 15);
+  console::writeText("  FILE \"Texts.lst\" IS NOT FOUND");
+  console::writeLine();
+  console::writeText("  (needed only for  CW sending)");
+  console::openPanel(5, 4, 37, 6, 0, 7);
+  console::writeText("  OK ?    Any key to continue,");
+  console::writeLine();
+  console::writeText("          \"Alt+X\" to EXIT...");
+  console::doubleBeep();
+  if (console::readKey() == 0 && console::readKey() == keys::kAltX) leave();
 }
 
 void ownCallDialog() {

@@ -1,5 +1,5 @@
-// The start-up set-up dialogs: memory report, own callsign chain, sent
-// number and sidetone.
+// The start-up set-up dialogs: memory report, the message texts, own
+// callsign chain, sent number and sidetone.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,9 @@ inline constexpr std::uint16_t kMostQsoRecords = 5000;
 void checkMemory();
 // The same with a given free-memory figure.
 void checkMemory(std::uint32_t largestFreeBlock);
+// Reads Texts.lst; when it is missing, a notice that offers to go on (any
+// key) or to leave (Alt+X).
+void messageTextsDialog();
 void ownCallDialog();
 void sentNumberDialog();
 void soundDialog();

@@ -98,7 +98,7 @@ TEST_F(DispatchTest, PlusDoesNotCommitWhenTheThanksWasStopped) {
   dispatchAll();
   EXPECT_FALSE(entryCycle.commitRequested);
   EXPECT_FALSE(state.entryReset);
-  EXPECT_FALSE(fake.portWrites().empty());
+  EXPECT_FALSE(fake.lineChanges().empty());
 }
 
 TEST_F(DispatchTest, AQueuedMessageGoesOutBeforeTheNextKey) {
@@ -107,8 +107,8 @@ TEST_F(DispatchTest, AQueuedMessageGoesOutBeforeTheNextKey) {
   press({'Q'}, 5000000);
   dispatchKey();
   EXPECT_EQ(state.pendingMessage, 0);
-  EXPECT_FALSE(fake.portWrites().empty());
-  EXPECT_LT(fake.portWrites().back().atMicros, 5000000);
+  EXPECT_FALSE(fake.lineChanges().empty());
+  EXPECT_LT(fake.lineChanges().back().atMicros, 5000000);
   EXPECT_EQ(state.callField.str(), "Q");
 }
 

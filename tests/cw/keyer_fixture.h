@@ -1,6 +1,6 @@
-// What the keyer tests share: a fixture with the Morse table built and COM1's
-// line values, and readers that turn the fake's record of line writes back
-// into key-down intervals, lengths in units and text.
+// What the keyer tests share: a fixture with the Morse table built, and
+// readers that turn the fake's record of line changes back into key-down
+// intervals, lengths in units and text.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "contest/contest_state.h"
-#include "cw/key_line.h"
+#include "cw/messages.h"
 #include "cw/morse.h"
+#include "platform/platform.h"
 #include "support/morse_code.h"
 #include "support/program_fixture.h"
+#include "ui/sending_keys.h"
 
 namespace kori::cw {
 
+using platform::LineState;
 using testing::decodeMorse;
 using testing::itu;
 using testing::Mark;
@@ -35,21 +38,20 @@ inline int wordUnits(std::string_view word) {
   return units;
 }
 
-// Key-down intervals of a record of line writes, in the order keyed.
-inline std::vector<Mark> marksOf(const std::vector<platform::FakePlatform::PortWrite>& writes,
-                                 std::uint8_t keyDownValue) {
+// Key-down intervals of a record of line changes, in the order keyed.
+inline std::vector<Mark> marksOf(const std::vector<platform::FakePlatform::LineChange>& changes) {
   std::vector<Mark> result;
   bool down = false;
-  for (const auto& write : writes) {
-    bool isDown = write.value == keyDownValue;
-    if (isDown && !down) result.push_back({write.atMicros, write.atMicros});
-    if (!isDown && down) result.back().end = write.atMicros;
+  for (const auto& change : changes) {
+    bool isDown = change.state == LineState::KeyDown;
+    if (isDown && !down) result.push_back({change.atMicros, change.atMicros});
+    if (!isDown && down) result.back().end = change.atMicros;
     down = isDown;
   }
   return result;
 }
 
-// The fake with the costs of a real machine: each line write and each screen
+// The fake with the costs of a real machine: each line change and each screen
 // update takes time and every sleep wakes late, so keying that waited for
 // relative times would drift.
 class SlowPlatform : public platform::FakePlatform {
@@ -59,8 +61,8 @@ class SlowPlatform : public platform::FakePlatform {
   std::int64_t wakeLateMicros = 90;
   std::int64_t readKeyMicros = 0;  // a keystroke whose handling takes time
 
-  void writePort(std::uint8_t value) override {
-    FakePlatform::writePort(value);
+  void setLine(LineState state) override {
+    FakePlatform::setLine(state);
     advance(writeMicros);
   }
   void present(const platform::Screen& screen) override {
@@ -99,28 +101,24 @@ class KeyerTest : public testing::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     initMorseTable();
-    keyLine = keyLineFor(1, 0);  // COM1: idle 0, PTT 2, key down 3
     contest::state.ownCall = "QQ0XYZ";
   }
 
-  std::vector<Mark> marks() const { return marksOf(fake.portWrites(), keyLine.keyDownValue); }
+  // A message sent as the program sends it, with the ui's keys, lamp and field.
+  static void send(std::string_view text) { sendMessage(text, ui::sendingHost()); }
+
+  std::vector<Mark> marks() const { return marksOf(fake.lineChanges()); }
 
   std::string keyedText(int unitMs) const { return decodeMorse(marks(), unitMs * kMs); }
 
-  // Virtual time of the first write of a value, -1 when there is none.
-  std::int64_t firstWriteOf(std::uint8_t value) const {
-    for (const auto& write : fake.portWrites())
-      if (write.value == value) return write.atMicros;
-    return -1;
+  std::int64_t lastChangeTime() const {
+    return fake.lineChanges().empty() ? -1 : fake.lineChanges().back().atMicros;
   }
-  std::int64_t lastWriteTime() const {
-    return fake.portWrites().empty() ? -1 : fake.portWrites().back().atMicros;
-  }
-  std::uint8_t lastWriteValue() const { return fake.portWrites().back().value; }
+  LineState lastLineState() const { return fake.lineChanges().back().state; }
   // When the line went back to idle at the end.
   std::int64_t idleAt() const {
-    EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
-    return lastWriteTime();
+    EXPECT_EQ(lastLineState(), LineState::Idle);
+    return lastChangeTime();
   }
 };
 

@@ -97,52 +97,30 @@ TEST_F(MessageTextsTest, TheShippedFileHoldsAUsefulSetInTheEditorsLayout) {
   EXPECT_EQ(messageText(13), "DE $");
 }
 
-TEST_F(MessageTextsTest, AMissingFileIsNoticedAndEveryMessageBecomesASpace) {
-  fake.pressKey('x');
-  loadMessageTexts();
-  auto panelRow = [](std::string text) { return text + std::string(33 - text.size(), ' '); };
-  EXPECT_EQ(console::rowText(2, 5, 37), panelRow("  FILE \"Texts.lst\" IS NOT FOUND"));
-  EXPECT_EQ(console::rowText(3, 5, 37), panelRow("  (needed only for  CW sending)"));
-  EXPECT_EQ(console::rowText(4, 5, 37), panelRow("  OK ?    Any key to continue,"));
-  EXPECT_EQ(console::rowText(5, 5, 37), panelRow("          \"Alt+X\" to EXIT..."));
-  EXPECT_EQ(console::attributeAt(5, 2), 0x1F);
-  EXPECT_EQ(console::attributeAt(5, 4), 0x07);
+TEST_F(MessageTextsTest, AMissingFileMakesEveryMessageASpace) {
+  EXPECT_EQ(loadMessageTexts(), TextsFile::Missing);
   for (int number = 1; number <= kMessageCount; ++number) EXPECT_EQ(messageText(number), " ");
-  int beeps = 0;
-  for (const auto& tone : fake.tones()) beeps += tone.hertz == 600;
-  EXPECT_EQ(beeps, 2);
-  EXPECT_EQ(fake.keysLeft(), 0u);
+  EXPECT_EQ(fake.presentCount(), 0) << "the notice is the caller's";
 
   // Such a message is the lead time, a word gap's three units and PTT off.
   fake.clearRecords();
   std::int64_t start = fake.nowMicros();
-  sendMessage(messageText(1));
-  ASSERT_EQ(fake.portWrites().size(), 2u);
-  EXPECT_EQ(fake.portWrites()[0].value, 2);
-  EXPECT_EQ(fake.portWrites()[1].value, 0);
-  EXPECT_EQ(fake.portWrites()[1].atMicros - start, (50 + 3 * 30) * kMs);
-}
+  send(messageText(1));
+  ASSERT_EQ(fake.lineChanges().size(), 2u);
+  EXPECT_EQ(fake.lineChanges()[0].state, LineState::Ptt);
+  EXPECT_EQ(fake.lineChanges()[1].state, LineState::Idle);
+  EXPECT_EQ(fake.lineChanges()[1].atMicros - start, (50 + 3 * 30) * kMs);
 
-TEST_F(MessageTextsTest, AltXAtTheMissingFileNoticeEndsTheProgram) {
-  fake.pressExtended(keys::kF1);  // an extended key other than Alt+X goes on
-  loadMessageTexts();
-  fake.pressExtended(keys::kAltX);
-  try {
-    loadMessageTexts();
-    FAIL() << "the program goes on";
-  } catch (const base::ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-  }
-  EXPECT_EQ(console::rowText(2), std::string(80, ' '));
-  EXPECT_EQ(console::attributeAt(1, 1), 0x07);
+  writeFile("Texts.lst", "F1: A\r\n");
+  EXPECT_EQ(loadMessageTexts(), TextsFile::Read);
 }
 
 class SendMessageTest : public KeyerTest {};
 
 TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
-  sendMessage("CQ TEST $");
-  EXPECT_EQ(fake.portWrites().front().value, 2);
-  EXPECT_EQ(fake.portWrites().front().atMicros, 0);
+  send("CQ TEST $");
+  EXPECT_EQ(fake.lineChanges().front().state, LineState::Ptt);
+  EXPECT_EQ(fake.lineChanges().front().atMicros, 0);
   EXPECT_EQ(marks().front().start, 50 * kMs);  // the default PTT delay
   EXPECT_EQ(keyedText(30), "CQ TEST QQ0XYZ");
   EXPECT_EQ(idleAt(),
@@ -151,7 +129,7 @@ TEST_F(SendMessageTest, PlainWordsAndTheOwnCallAfterTheLeadTime) {
 
 TEST_F(SendMessageTest, HalfBaudSendsPlainWordsFasterAndTheOwnCallAtFullSpeed) {
   contest::state.halfBaud = true;
-  sendMessage("CQ TEST $");
+  send("CQ TEST $");
   std::vector<Mark> keyed = marks();
   ASSERT_EQ(keyed.size(), 14u + 25u);
   std::vector<Mark> plain(keyed.begin(), keyed.begin() + 14);
@@ -185,7 +163,7 @@ TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
     contest::state.lastSentNumberText = c.lastSentNumberText;
     contest::state.halfBaud = true;  // the exchange still goes at full speed
     std::int64_t start = fake.nowMicros();
-    sendMessage("#");
+    send("#");
     EXPECT_EQ(keyedText(30), c.keyed);
     std::string word = c.keyed;
     EXPECT_EQ(idleAt() - start, (50 + 30 * (wordUnits(word) + c.trailingGapUnits)) * kMs)
@@ -196,14 +174,14 @@ TEST_F(SendMessageTest, TheExchangeIsTheNumberInHandOrElseThatOfTheLastQso) {
 TEST_F(SendMessageTest, AnEmptyCallFieldSendsTheLastCallAfterAPauseAtTheBaseUnit) {
   contest::state.halfBaud = true;
   contest::state.lastCall = "QQ3ABC";
-  sendMessage("@");
+  send("@");
   EXPECT_EQ(marks().front().start, (50 + 2 * 30) * kMs);
   EXPECT_EQ(keyedText(20), "QQ3ABC");
 
   fake.clearRecords();
   contest::state.lastCall.clear();
   std::int64_t start = fake.nowMicros();
-  sendMessage("@");
+  send("@");
   EXPECT_TRUE(marks().empty());
   EXPECT_EQ(idleAt() - start, (50 + 2 * 30) * kMs);
 }
@@ -211,7 +189,7 @@ TEST_F(SendMessageTest, AnEmptyCallFieldSendsTheLastCallAfterAPauseAtTheBaseUnit
 TEST_F(SendMessageTest, EscStopsTheSendAtTheEndOfTheCurrentCharacter) {
   // TEST TEST: T keys from 50 to 230 ms, E from 230 to 350 ms.
   fake.pressKey(keys::kEsc, 240 * kMs);
-  sendMessage("TEST TEST");
+  send("TEST TEST");
   EXPECT_TRUE(sending.sendAborted);
   EXPECT_EQ(keyedText(30), "TE");
   EXPECT_EQ(idleAt(), 350 * kMs);
@@ -222,20 +200,20 @@ TEST_F(SendMessageTest, ALetterTypedWhileTheCallFieldIsKeyedIsKeyedToo) {
   contest::entryCycle.activeField = 1;
   contest::entryCycle.cursorPos = 6;
   fake.pressKey('c', 60 * kMs);  // during the first Q
-  sendMessage("@ TU");
+  send("@ TU");
   EXPECT_EQ(contest::state.callField, "QQ3ABC");
   EXPECT_EQ(keyedText(30), "QQ3ABC TU");
 }
 
 TEST_F(SendMessageTest, AFunctionKeyDuringASendQueuesItsMessage) {
   contest::state.pendingMessage = 7;
-  sendMessage("TEST");
+  send("TEST");
   EXPECT_EQ(contest::state.pendingMessage, 0);  // cleared when a send starts
 
   fake.pressExtended(keys::kF1 + 2, fake.nowMicros() + 60 * kMs);
-  sendMessage("TEST");
+  send("TEST");
   EXPECT_EQ(contest::state.pendingMessage, 3);
-  EXPECT_EQ(lastWriteValue(), keyLine.idleValue);
+  EXPECT_EQ(lastLineState(), LineState::Idle);
 }
 
 TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
@@ -248,10 +226,11 @@ TEST_F(SendMessageTest, AMessageQueuedDuringASendFollowsWithItsOwnLeadTime) {
   // The next key read sends message 3 first, then waits for a key.
   EXPECT_THROW(app::dispatchKey(), platform::ScriptExhausted);
   std::vector<std::int64_t> pttOn;
-  std::uint8_t previous = 0;
-  for (const auto& write : fake.portWrites()) {
-    if (write.value == 2 && previous == 0) pttOn.push_back(write.atMicros);
-    previous = write.value;
+  LineState previous = LineState::Idle;
+  for (const auto& change : fake.lineChanges()) {
+    if (change.state == LineState::Ptt && previous == LineState::Idle)
+      pttOn.push_back(change.atMicros);
+    previous = change.state;
   }
   EXPECT_EQ(pttOn, (std::vector<std::int64_t>{0, 170 * kMs}));
   EXPECT_EQ(marks().back().start, (170 + 50) * kMs);
@@ -267,8 +246,8 @@ TEST_F(SendMessageTest, TheTestLampIsLitWhileATextWithTestIsKeyed) {
   for (const Case& c : {Case{"CQ TEST $", true}, Case{"CQ $", false}}) {
     ScreenRecordingPlatform watch;
     platform::install(&watch);
-    sendMessage(c.text);
-    std::vector<Mark> keyed = marksOf(watch.portWrites(), keyLine.keyDownValue);
+    send(c.text);
+    std::vector<Mark> keyed = marksOf(watch.lineChanges());
     int shownWhileKeying = 0;
     for (const auto& shown : watch.shown) {
       if (shown.atMicros < keyed.front().start || shown.atMicros >= keyed.back().end) continue;
@@ -287,7 +266,7 @@ TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
   fake.pressExtended(keys::kUp, 60 * kMs);
   fake.pressExtended(keys::kUp, 600 * kMs);
   fake.pressExtended(keys::kUp, 1200 * kMs);
-  sendMessage("T T T T");
+  send("T T T T");
   EXPECT_EQ(contest::state.dotLength, 22);
   std::vector<Mark> keyed = marks();
   ASSERT_EQ(keyed.size(), 4u);
@@ -295,17 +274,34 @@ TEST_F(SendMessageTest, UpDuringASendSpeedsUpTheRestDownToTwentyTwo) {
   EXPECT_EQ(keyed[3].length(), 66 * kMs);
 }
 
+TEST_F(SendMessageTest, ASpeedKeyDuringACharacterAppliesToItsOwnGapsToo) {
+  struct Case {
+    std::uint8_t scanCode;
+    int unitAfter;
+  };
+  for (const Case& c : {Case{keys::kUp, 26}, Case{keys::kDown, 34}}) {
+    fake.clearRecords();
+    contest::state.dotLength = 30;
+    std::int64_t start = fake.nowMicros();
+    // T keys down from 50 to 140 ms; the key is handled at its key-up.
+    fake.pressExtended(c.scanCode, start + 60 * kMs);
+    send("T");
+    EXPECT_EQ(marks()[0].length(), 90 * kMs);
+    EXPECT_EQ(idleAt() - start, (140 + 3 * c.unitAfter) * kMs) << int{c.scanCode};
+  }
+}
+
 TEST_F(SendMessageTest, NothingHappensWithTheCwKeysOff) {
   contest::state.cwKeysEnabled = false;
   contest::state.pendingMessage = 4;
-  sendMessage("TEST");
-  EXPECT_TRUE(fake.portWrites().empty());
+  send("TEST");
+  EXPECT_TRUE(fake.lineChanges().empty());
   EXPECT_EQ(fake.nowMicros(), 0);
   EXPECT_EQ(contest::state.pendingMessage, 4);
 }
 
 TEST_F(SendMessageTest, OnlyCharactersFromSlashToZAreKeyed) {
-  sendMessage("E!e,E.");
+  send("E!e,E.");
   EXPECT_EQ(keyedText(30), "EE");
   EXPECT_EQ(idleAt(), (50 + 2 * 30 * wordUnits("E")) * kMs);
 }
@@ -315,16 +311,16 @@ TEST_F(SendMessageTest, ALongMessageEndsAtItsIdealTimeOnASlowMachine) {
   platform::install(&slow);
   std::string text;
   while (text.size() + 18 <= 250) text += "CQ TEST DE QQ3ABC ";
-  sendMessage(text);
+  send(text);
 
   int units = 0;
   for (char character : text) units += character == ' ' ? 3 : wordUnits(std::string(1, character));
-  const auto& writes = slow.portWrites();
-  // The lead time runs from the moment PTT is on, after its write.
-  std::int64_t ideal = writes.front().atMicros + slow.writeMicros + (50 + 30 * units) * kMs;
+  const auto& changes = slow.lineChanges();
+  // The lead time runs from the moment PTT is on, after its line change.
+  std::int64_t ideal = changes.front().atMicros + slow.writeMicros + (50 + 30 * units) * kMs;
   // Only the last sleep's late wake is seen, never the sum of them all.
-  EXPECT_EQ(writes.back().atMicros, ideal + slow.wakeLateMicros);
-  std::vector<Mark> keyed = marksOf(writes, keyLine.keyDownValue);
+  EXPECT_EQ(changes.back().atMicros, ideal + slow.wakeLateMicros);
+  std::vector<Mark> keyed = marksOf(changes);
   EXPECT_EQ(decodeMorse(keyed, 30 * kMs) + " ", text);
   platform::install(&fake);
 }
@@ -337,24 +333,85 @@ TEST_F(SendMessageTest, ASlowKeystrokeDelaysTheNextElementOnlyAsLongAsItOverruns
   // T keys down from 50 to 140 ms; a key handled at its key-up takes 40 ms,
   // 10 ms longer than the gap it starts in.
   slow.pressExtended(keys::kShiftTab, 100 * kMs);  // a key without a meaning here
-  sendMessage("TE");
-  std::vector<Mark> keyed = marksOf(slow.portWrites(), keyLine.keyDownValue);
+  send("TE");
+  std::vector<Mark> keyed = marksOf(slow.lineChanges());
   ASSERT_EQ(keyed.size(), 2u);
   EXPECT_EQ(keyed[0].length(), 90 * kMs);
   EXPECT_EQ(keyed[1].start, (230 + 10) * kMs);
   EXPECT_EQ(keyed[1].length(), 30 * kMs);
-  EXPECT_EQ(slow.portWrites().back().atMicros, (350 + 10) * kMs);
+  EXPECT_EQ(slow.lineChanges().back().atMicros, (350 + 10) * kMs);
 
   // Handled right before a key-down, the element that follows keeps its length.
   slow.clearRecords();
   std::int64_t start = slow.nowMicros();
   slow.pressExtended(keys::kShiftTab, start + 90 * kMs);  // in the gap after I's first dot
-  sendMessage("I");
-  keyed = marksOf(slow.portWrites(), keyLine.keyDownValue);
+  send("I");
+  keyed = marksOf(slow.lineChanges());
   ASSERT_EQ(keyed.size(), 2u);
   EXPECT_EQ(keyed[1].start - start, (110 + 40) * kMs);
   EXPECT_EQ(keyed[1].length(), 30 * kMs);
   platform::install(&fake);
+}
+
+// A keyer that takes text, as one handing it to a device would: it is given
+// the message item by item, asks for the waiting keys between the items, and
+// keys nothing itself.
+class TextKeyer : public Keyer {
+ public:
+  void open(int) override {}
+  void send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) override {
+    lead = leadMs;
+    source.begin();
+    for (SendItem item = source.next(); item.kind != SendItem::Kind::End; item = source.next()) {
+      if (!given.empty()) given += ' ';
+      given += item.kind == SendItem::Kind::Gap ? std::to_string(item.units) + "u"
+                                                : std::string(1, item.character);
+      given += "/" + std::to_string(item.unitMs);
+      source.sent(item);
+      host.takeWaitingKey();
+    }
+    source.finished();
+  }
+  void stop() override { ++stops; }
+  void changeSpeed(std::uint16_t unitMs) override { speeds.push_back(unitMs); }
+
+  std::uint16_t lead = 0;
+  std::string given;  // "C/20 3u/20 ...": characters and gaps with their units
+  int stops = 0;
+  std::vector<std::uint16_t> speeds;
+};
+
+class TextKeyerTest : public KeyerTest {
+ protected:
+  void SetUp() override {
+    KeyerTest::SetUp();
+    installKeyer(&textKeyer);
+  }
+  TextKeyer textKeyer;
+};
+
+TEST_F(TextKeyerTest, IsGivenTheExpandedTextWithTheUnitOfEachPart) {
+  contest::state.halfBaud = true;
+  contest::state.callField = "QQ3AB";
+  send("CQ TEST $ @");
+  EXPECT_EQ(textKeyer.lead, 50);
+  EXPECT_EQ(textKeyer.given,
+            "C/20 Q/20 3u/20 T/20 E/20 S/20 T/20 3u/20 "  // plain words at half-baud
+            "Q/30 Q/30 0/30 X/30 Y/30 Z/30 3u/30 "        // the own call at full speed
+            "Q/30 Q/30 3/30 A/30 B/30 2u/30");            // the call field and its pause
+  EXPECT_TRUE(fake.lineChanges().empty()) << "only the keyer keys";
+  EXPECT_EQ(console::attributeAt(54, 3) & 0x0F, 7) << "the lamp is off when the text is done";
+}
+
+TEST_F(TextKeyerTest, SpeedKeysAndEscReachTheKeyerAtOnce) {
+  contest::state.halfBaud = true;
+  fake.pressExtended(keys::kUp);  // after the C: 20 - 4
+  fake.pressKey(keys::kEsc);      // after the Q
+  send("CQ CQ");
+  EXPECT_EQ(textKeyer.speeds, (std::vector<std::uint16_t>{16}));
+  EXPECT_EQ(textKeyer.given, "C/20 Q/16");
+  EXPECT_EQ(textKeyer.stops, 1);
+  EXPECT_TRUE(sending.sendAborted);
 }
 
 class SendingKeyTest : public KeyerTest {

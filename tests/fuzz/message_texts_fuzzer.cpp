@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "contest/contest_state.h"
-#include "cw/key_line.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "cw/texts_file.h"
 #include "fuzz_support.h"
+#include "ui/sending_keys.h"
 
 namespace kori::fuzz {
 namespace {
@@ -46,18 +46,22 @@ std::string_view expectedText(std::string_view line) {
 }
 
 void checkSend(platform::FakePlatform& fake, std::string_view text) {
+  using platform::LineState;
   fake.clearRecords();
   std::int64_t start = fake.nowMicros();
-  cw::sendMessage(text);
-  const cw::KeyLine& line = cw::keyLine;
-  // PTT first, then only the three line states, and idle at the end.
-  FUZZ_CHECK(!fake.portWrites().empty());
-  FUZZ_CHECK(fake.portWrites().front().value == line.pttValue);
-  FUZZ_CHECK(fake.portWrites().back().value == line.idleValue);
-  for (const auto& write : fake.portWrites()) {
-    FUZZ_CHECK(write.value == line.idleValue || write.value == line.pttValue ||
-               write.value == line.keyDownValue);
-    FUZZ_CHECK(write.atMicros >= start);
+  cw::sendMessage(text, ui::sendingHost());
+  // PTT first, idle only at the end, every key-down out of PTT, in time order.
+  const auto& changes = fake.lineChanges();
+  FUZZ_CHECK(!changes.empty());
+  FUZZ_CHECK(changes.front().state == LineState::Ptt);
+  FUZZ_CHECK(changes.back().state == LineState::Idle);
+  std::int64_t previousTime = start;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    FUZZ_CHECK(changes[i].atMicros >= previousTime);
+    previousTime = changes[i].atMicros;
+    if (changes[i].state == LineState::Idle) FUZZ_CHECK(i + 1 == changes.size());
+    if (changes[i].state == LineState::KeyDown)
+      FUZZ_CHECK(i > 0 && changes[i - 1].state == LineState::Ptt);
   }
   FUZZ_CHECK(fake.tones().empty() || fake.tones().back().hertz == 0);
   FUZZ_CHECK(state.pendingMessage == 0);
@@ -93,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The texts as the operator would send them, with every placeholder full.
   cw::initMorseTable();
-  cw::keyLine = cw::keyLineFor(1, 0);
   state.ownCall = "QQ3ABC/P";
   state.lastCall = "UA9XYZ";
   state.sentNumberText = "1000";

@@ -28,9 +28,10 @@ struct ProbeRun {
 };
 
 struct FakeDevice {
-  const char* kind = "serial";  // or "parallel"
-  int eioAfter = -1;            // line changes before every call fails with EIO
-  bool onStdin = false;         // the probe's own terminal is the fake device
+  const char* kind = "serial";   // or "parallel"
+  int eioAfter = -1;             // line changes before every call fails with EIO
+  bool onStdin = false;          // the probe's own terminal is the fake device
+  const char* controlHigh = "";  // bits PPRCONTROL reports above the low nibble, hex
 };
 
 class KeyLineDeviceTest : public testing::ProgramTest {
@@ -54,6 +55,7 @@ class KeyLineDeviceTest : public testing::ProgramTest {
     environment.push_back(std::string("ZT_FAKE_DEVICE_KIND=") + device.kind);
     environment.push_back("ZT_FAKE_DEVICE_RDEV=188:99");
     environment.push_back("ZT_FAKE_DEVICE_LOG=" + workDir + "/calls.log");
+    environment.push_back(std::string("ZT_FAKE_DEVICE_CONTROL_HIGH=") + device.controlHigh);
     if (device.eioAfter >= 0)
       environment.push_back("ZT_FAKE_DEVICE_EIO_AFTER=" + std::to_string(device.eioAfter));
 
@@ -105,8 +107,8 @@ class KeyLineDeviceTest : public testing::ProgramTest {
 
 TEST_F(KeyLineDeviceTest, SerialLinesGoIdleFirstThenFollowEachState) {
   writeFile("Ports.lst", "COM2 " + fakePath + "\n");
-  ProbeRun run = runProbe({}, {"describe:2", "open:2", "write:0", "write:2", "write:3", "write:2",
-                               "write:3", "write:2", "write:0", "close"});
+  ProbeRun run = runProbe({}, {"describe:2", "open:2", "line:idle", "line:ptt", "line:key",
+                               "line:ptt", "line:key", "line:ptt", "line:idle", "close"});
   expectCleanExit(run);
   EXPECT_EQ(run.output, (Lines{"describe " + fakePath + "|1|", "open 00"}));
   EXPECT_EQ(run.calls, (Lines{
@@ -114,18 +116,19 @@ TEST_F(KeyLineDeviceTest, SerialLinesGoIdleFirstThenFollowEachState) {
                            "TIOCMBIC DTR|RTS",  // opening raised both: down at once
                            "TIOCEXCL",
                            "TIOCMGET",
-                           "TIOCMBIS RTS",  // 2: PTT
-                           "TIOCMBIS DTR",  // 3: key down
-                           "TIOCMBIC DTR",  // 2
-                           "TIOCMBIS DTR",  // 3
-                           "TIOCMBIC DTR",  // 2
-                           "TIOCMBIC RTS",  // 0: idle
+                           "TIOCMBIS RTS",  // PTT
+                           "TIOCMBIS DTR",  // key down
+                           "TIOCMBIC DTR",  // PTT
+                           "TIOCMBIS DTR",  // key down
+                           "TIOCMBIC DTR",  // PTT
+                           "TIOCMBIC RTS",  // idle
                            "TIOCMBIC DTR|RTS",
                            "close",
                        }));
   for (const std::string& call : run.calls) EXPECT_EQ(call.find("TIOCMSET"), std::string::npos);
 }
 
+// Register values as they are, some no line state gives.
 TEST_F(KeyLineDeviceTest, SerialJumpsChangeOnlyTheLinesThatDiffer) {
   writeFile("Ports.lst", "COM1 " + fakePath + "\n");
   ProbeRun run = runProbe({}, {"open:1", "write:3", "write:0", "write:1", "write:2", "write:F6"});
@@ -146,9 +149,8 @@ TEST_F(KeyLineDeviceTest, SerialJumpsChangeOnlyTheLinesThatDiffer) {
 TEST_F(KeyLineDeviceTest, ParallelPortIsClaimedAndIdledAtOnce) {
   writeFile("Ports.lst", "LPT1 " + fakePath + "\n");
   FakeDevice parallel{"parallel"};
-  // The keyer's values for a control register reading 2C: 28, 2D, 25.
   ProbeRun run = runProbe(
-      parallel, {"describe:5", "open:5", "write:2D", "write:25", "write:2D", "write:28", "close"});
+      parallel, {"describe:5", "open:5", "line:ptt", "line:key", "line:ptt", "line:idle", "close"});
   expectCleanExit(run);
   EXPECT_EQ(run.output, (Lines{"describe " + fakePath + "|1|", "open 08"}));
   EXPECT_EQ(run.calls, (Lines{
@@ -167,6 +169,45 @@ TEST_F(KeyLineDeviceTest, ParallelPortIsClaimedAndIdledAtOnce) {
                        }));
 }
 
+TEST_F(KeyLineDeviceTest, EachLineStateReachesThePortAsItsRegisterValue) {
+  struct Case {
+    const char* port;
+    const char* choice;
+    FakeDevice device;
+    Lines output;  // after open: the initial value and the three values
+    Lines writes;  // PTT, key down, idle
+  };
+  const Case cases[] = {
+      {"COM2",
+       "2",
+       {},
+       {"open 00", "values 00 02 03"},
+       {"TIOCMBIS RTS", "TIOCMBIS DTR", "TIOCMBIC DTR|RTS"}},
+      // A control register reading 2x keeps its upper bits in all three values;
+      // only the low nibble reaches the port.
+      {"LPT1",
+       "5",
+       {"parallel", -1, false, "20"},
+       {"open 28", "values 28 2D 25"},
+       {"PPWCONTROL 0D", "PPWCONTROL 05", "PPWCONTROL 08"}},
+      {"LPT2",
+       "6",
+       {"parallel"},
+       {"open 08", "values 08 0D 05"},
+       {"PPWCONTROL 0D", "PPWCONTROL 05", "PPWCONTROL 08"}},
+  };
+  for (const Case& c : cases) {
+    writeFile("Ports.lst", std::string(c.port) + " " + fakePath + "\n");
+    writeFile("calls.log", "");
+    ProbeRun run = runProbe(c.device, {std::string("open:") + c.choice, "values", "line:ptt",
+                                       "line:key", "line:idle", "vanish"});
+    expectCleanExit(run);
+    EXPECT_EQ(run.output, c.output) << c.port;
+    ASSERT_GE(run.calls.size(), 3u) << c.port;
+    EXPECT_EQ(Lines(run.calls.end() - 3, run.calls.end()), c.writes) << c.port;
+  }
+}
+
 TEST_F(KeyLineDeviceTest, DescribeNeverOpensTheDevice) {
   writeFile("Ports.lst", "COM1 " + fakePath + "\nLPT2 " + fakePath + "\n");
   ProbeRun run = runProbe({}, {"describe:1", "describe:6"});
@@ -178,7 +219,7 @@ TEST_F(KeyLineDeviceTest, DescribeNeverOpensTheDevice) {
 TEST_F(KeyLineDeviceTest, AbsentDeviceWritesNothingAnywhere) {
   std::string missing = workDir + "/ttyUSB7";
   writeFile("Ports.lst", "COM1 " + missing + "\n");
-  ProbeRun run = runProbe({}, {"describe:1", "open:1", "write:2", "write:3", "close", "notice"});
+  ProbeRun run = runProbe({}, {"describe:1", "open:1", "line:ptt", "line:key", "close", "notice"});
   expectCleanExit(run);
   EXPECT_EQ(run.output, (Lines{"describe " + missing + "|0|missing", "open 00", "notice "}));
   EXPECT_EQ(run.calls, Lines{});
@@ -205,7 +246,7 @@ TEST_P(ConsoleRefusalTest, ConsoleIsRefusedBeforeAnythingIsOpened) {
   writeFile("Ports.lst", "COM1 " + target + "\n");
   Lines arguments;
   if (c.listed) arguments = {"--console", "188:99"};
-  for (const char* command : {"describe:1", "open:1", "write:2", "write:3", "close", "notice"})
+  for (const char* command : {"describe:1", "open:1", "line:ptt", "line:key", "close", "notice"})
     arguments.push_back(command);
   FakeDevice device;
   device.onStdin = c.onStdin;
@@ -228,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Consoles, ConsoleRefusalTest, ::testing::ValuesIn(kCons
 TEST_F(KeyLineDeviceTest, DeviceThatIsNoSerialPortIsClosedAgainWithANotice) {
   writeFile("Ports.lst", "COM1 " + fakePath + "\n");
   FakeDevice parallel{"parallel"};
-  ProbeRun run = runProbe(parallel, {"open:1", "write:3", "notice"});
+  ProbeRun run = runProbe(parallel, {"open:1", "line:key", "notice"});
   expectCleanExit(run);
   EXPECT_EQ(run.output, (Lines{"open 00", "notice Key line not available: " + fakePath +
                                               " (not a serial port)"}));
@@ -253,11 +294,9 @@ TEST_P(LostDeviceTest, UnpluggedDeviceIsMarkedLostWithOneNotice) {
   const LossCase& c = GetParam();
   writeFile("Ports.lst", std::string(c.port) + " " + fakePath + "\n");
   FakeDevice device{c.kind, c.eioAfter};
-  bool serial = std::string(c.kind) == "serial";
-  std::string ptt = serial ? "write:2" : "write:0D";
-  std::string key = serial ? "write:3" : "write:05";
-  ProbeRun run = runProbe(device, {std::string("open:") + c.choice, ptt, key, ptt, "notice", key,
-                                   ptt, "notice", "close"});
+  ProbeRun run =
+      runProbe(device, {std::string("open:") + c.choice, "line:ptt", "line:key", "line:ptt",
+                        "notice", "line:key", "line:ptt", "notice", "close"});
   expectCleanExit(run);
   ASSERT_EQ(run.output.size(), 3u);
   EXPECT_EQ(run.output[1], "notice Key line lost: " + fakePath);
@@ -278,14 +317,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LostDeviceTest, ::testing::ValuesIn(kLossCases),
 
 TEST_F(KeyLineDeviceTest, FatalSignalPutsTheOpenLineIdleWithOneCall) {
   writeFile("Ports.lst", "COM1 " + fakePath + "\nLPT1 " + fakePath + "\n");
-  ProbeRun serial = runProbe({}, {"open:1", "write:2", "write:3", "signal-idle", "vanish"});
+  ProbeRun serial = runProbe({}, {"open:1", "line:ptt", "line:key", "signal-idle", "vanish"});
   expectCleanExit(serial);
   ASSERT_GE(serial.calls.size(), 2u);
   EXPECT_EQ(serial.calls[serial.calls.size() - 2], "TIOCMBIS DTR");
   EXPECT_EQ(serial.calls.back(), "TIOCMBIC DTR|RTS");
 
   ProbeRun parallel =
-      runProbe({"parallel"}, {"open:5", "write:0D", "write:05", "signal-idle", "vanish"});
+      runProbe({"parallel"}, {"open:5", "line:ptt", "line:key", "signal-idle", "vanish"});
   expectCleanExit(parallel);
   ASSERT_GE(parallel.calls.size(), 2u);
   EXPECT_EQ(parallel.calls[parallel.calls.size() - 2], "PPWCONTROL 05");

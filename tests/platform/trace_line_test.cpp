@@ -82,9 +82,11 @@ TEST_F(TraceLineTest, SerialChoiceRecordsEachChangeAsItHappens) {
   EXPECT_EQ(ports.open(2), 0);
   // Read while the line is still open: every line is written at once.
   EXPECT_EQ(statesAndValues(readTrace("keying.trace")), Lines{"IDLE 00"});
-  for (std::uint8_t value : {2, 3, 2, 3, 3, 2, 0}) ports.write(value);
+  for (LineState state : {LineState::Ptt, LineState::KeyDown, LineState::Ptt, LineState::KeyDown,
+                          LineState::KeyDown, LineState::Ptt, LineState::Idle})
+    ports.setLine(state);
   std::vector<TraceRecord> records = readTrace("keying.trace");
-  // One line per change: the repeated 3 writes nothing.
+  // One line per change: the repeated key-down writes nothing.
   EXPECT_EQ(statesAndValues(records),
             (Lines{"IDLE 00", "PTT 02", "KEY 03", "PTT 02", "KEY 03", "PTT 02", "IDLE 00"}));
   EXPECT_EQ(records.front().micros, 0);
@@ -100,7 +102,7 @@ TEST_F(TraceLineTest, ParallelChoiceNamesTheControlValues) {
   std::uint8_t initial = ports.open(5);
   EXPECT_EQ(initial, 0x08);
   EXPECT_EQ(initial & 0xF0, 0) << "H of a trace is 0";
-  for (std::uint8_t value : {0x0D, 0x05, 0x0D}) ports.write(value);
+  for (LineState state : {LineState::Ptt, LineState::KeyDown, LineState::Ptt}) ports.setLine(state);
   ports.close();  // leaves idle
   EXPECT_EQ(statesAndValues(readTrace("lpt.trace")),
             (Lines{"IDLE 08", "PTT 0D", "KEY 05", "PTT 0D", "IDLE 08"}));
@@ -118,8 +120,8 @@ TEST_F(TraceLineTest, FatalSignalPathWritesTheIdleLine) {
   writeFile("Ports.lst", "COM1 trace:k.trace\n");
   ports.loadMapping();
   ports.open(1);
-  ports.write(2);
-  ports.write(3);
+  ports.setLine(LineState::Ptt);
+  ports.setLine(LineState::KeyDown);
   KeyLinePorts::idleFromSignalHandler();
   KeyLinePorts::idleFromSignalHandler();  // already idle: no second line
   EXPECT_EQ(statesAndValues(readTrace("k.trace")),
@@ -137,7 +139,7 @@ TEST_F(TraceLineTest, SymbolicLinkIsRefusedAndItsTargetUntouched) {
   EXPECT_EQ(description.reason, "trace file is a symbolic link");
   EXPECT_EQ(ports.open(1), 0);
   EXPECT_FALSE(ports.isKeying());
-  ports.write(3);
+  ports.setLine(LineState::KeyDown);
   EXPECT_EQ(readFile("precious.log"), "QSO\n");
 }
 
@@ -206,7 +208,7 @@ TEST_F(TraceLineTest, NoneAndRefusedTargetsWriteNothing) {
   for (int choice : {1, 2}) {
     EXPECT_EQ(ports.open(choice), 0);
     EXPECT_FALSE(ports.isKeying());
-    ports.write(3);
+    ports.setLine(LineState::KeyDown);
     EXPECT_EQ(ports.takeNotice(), "");
   }
 }

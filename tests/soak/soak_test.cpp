@@ -27,7 +27,6 @@
 #include "base/program_exit.h"
 #include "console/console.h"
 #include "contest/contest_state.h"
-#include "cw/key_line.h"
 #include "cw/messages.h"
 #include "log/log_format.h"
 #include "log/qso_store.h"
@@ -56,8 +55,8 @@ long environmentNumber(const char* name, long fallback) {
 
 // The fake platform with a key stream behind it: whenever its script runs dry
 // it asks for the next key, and before every key is taken it lets the test
-// look at the program. Port writes and tones keep only their last value, so a
-// long run holds no records.
+// look at the program. Line changes and tones keep only their last state, so
+// a long run holds no records.
 class SoakPlatform : public platform::FakePlatform {
  public:
   std::function<std::optional<TimedKey>()> nextKey;
@@ -76,22 +75,22 @@ class SoakPlatform : public platform::FakePlatform {
     feed();
     return FakePlatform::readKey();
   }
-  void writePort(std::uint8_t value) override {
-    lastPortValue = value;
-    portWrittenThisRun = true;
-    ++portWrites;
+  void setLine(platform::LineState state) override {
+    lastLine = state;
+    lineSetThisRun = true;
+    ++lineChangeCount;
   }
   // A new process after a crash has written nothing and sounds nothing.
   void newProcess() {
-    portWrittenThisRun = false;
+    lineSetThisRun = false;
     toneSounding = false;
   }
   void toneOn(int) override { toneSounding = true; }
   void toneOff() override { toneSounding = false; }
 
-  std::uint8_t lastPortValue = 0;
-  long portWrites = 0;
-  bool portWrittenThisRun = false;
+  platform::LineState lastLine = platform::LineState::Idle;
+  long lineChangeCount = 0;
+  bool lineSetThisRun = false;
   bool toneSounding = false;
 
  private:
@@ -301,8 +300,10 @@ class SoakTest : public ProgramTest {
       return "sums " + countsText(totals.sum) + " against the tours' " + countsText(rows);
 
     bool lineHeld = cw::sending.messageRunning || cw::sending.keyboardSenderOn;
-    if (!lineHeld && soak.portWrittenThisRun && soak.lastPortValue != cw::keyLine.idleValue)
-      return "key line at " + std::to_string(soak.lastPortValue) + " with nothing sending";
+    if (!lineHeld && soak.lineSetThisRun && soak.lastLine != platform::LineState::Idle)
+      return std::string("key line at ") +
+             (soak.lastLine == platform::LineState::Ptt ? "PTT" : "key down") +
+             " with nothing sending";
     if (!lineHeld && soak.toneSounding) return "sidetone on with nothing sending";
     if (!running) return {};
 
@@ -452,8 +453,8 @@ TEST_F(SoakTest, EveryKeyKeepsTheInvariantsAndTheLogReplaysToTheTotalsInMemory) 
       "soak: %ld keys in %.1f virtual hours, %d starts, %d quits, %d ends without quit, %d "
       "crashes\n",
       keysRead, static_cast<double>(soak.nowMicros()) / 3.6e9, starts, quits, abruptEnds, crashed);
-  std::printf("soak: %d QSOs in the log, %d of them dupes, %d records, %ld key-line writes\n",
-              shape.qsoLines, shape.duplicates, memory.qsoCount, soak.portWrites);
+  std::printf("soak: %d QSOs in the log, %d of them dupes, %d records, %ld key-line changes\n",
+              shape.qsoLines, shape.duplicates, memory.qsoCount, soak.lineChangeCount);
   for (std::size_t mode = 0; mode < kModeCount; ++mode)
     std::printf("soak:   %-18s %7ld keys\n", kModeNames[mode], keysByMode[mode]);
 

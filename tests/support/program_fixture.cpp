@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "contest/contest_state.h"
-#include "cw/key_line.h"
+#include "cw/keyer.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "log/qso_store.h"
@@ -31,7 +31,7 @@ void resetAllState() {
   cw::morseTable = cw::MorseTable{};
   cw::messageTexts = cw::MessageTexts{};
   cw::sending = cw::SendingState{};
-  cw::keyLine = cw::KeyLine{};
+  cw::installKeyer(nullptr);
 }
 
 void ProgramTest::SetUp() {

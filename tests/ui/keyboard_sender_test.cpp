@@ -20,7 +20,7 @@ class KeyboardSenderTest : public KeyerTest {};
 TEST_F(KeyboardSenderTest, TypedCharactersFollowEachOtherWithTheirGapsAndSpaceAddsThreeUnits) {
   fake.typeText("cq \x1b");
   keyboardSender();
-  EXPECT_EQ(fake.portWrites().front().value, 2);
+  EXPECT_EQ(fake.lineChanges().front().state, LineState::Ptt);
   std::vector<Mark> keyed = marks();
   EXPECT_EQ(keyedText(30), "CQ");
   EXPECT_EQ(keyed.front().start, 50 * kMs);                     // after the lead
@@ -47,7 +47,7 @@ TEST_F(KeyboardSenderTest, PlusSendsTheThanksThenCommitsAndLeavesWhenBothFieldsA
   EXPECT_EQ(keyedText(30), "TU");
   EXPECT_TRUE(contest::entryCycle.commitRequested);
   EXPECT_TRUE(contest::state.entryReset);
-  EXPECT_EQ(lastWriteValue(), 0);
+  EXPECT_EQ(lastLineState(), LineState::Idle);
 
   fake.clearRecords();
   contest::entryCycle.commitRequested = contest::state.entryReset = false;
@@ -76,12 +76,12 @@ TEST_F(KeyboardSenderTest, MessageKeysSendTheirMessagesAndTheNextCharacterRaises
   keyboardSender();
   EXPECT_EQ(keyedText(30), "D M N N M T");
   // The last message ends with the line idle; the typed T goes straight to key-down.
-  const auto& writes = fake.portWrites();
+  const auto& changes = fake.lineChanges();
   std::size_t lastIdle = 0;
-  for (std::size_t i = 0; i + 1 < writes.size(); ++i)
-    if (writes[i].value == 0) lastIdle = i;
-  EXPECT_EQ(writes[lastIdle + 1].value, 3);
-  EXPECT_EQ(writes[lastIdle + 1].atMicros, 6000 * kMs);
+  for (std::size_t i = 0; i + 1 < changes.size(); ++i)
+    if (changes[i].state == LineState::Idle) lastIdle = i;
+  EXPECT_EQ(changes[lastIdle + 1].state, LineState::KeyDown);
+  EXPECT_EQ(changes[lastIdle + 1].atMicros, 6000 * kMs);
   EXPECT_EQ(marks().back().length(), 90 * kMs);
 }
 
@@ -146,7 +146,7 @@ TEST_F(KeyboardSenderTest, CtrlSAltXAndAltK) {
   EXPECT_EQ(marks().size(), 2u);
   for (const auto& tone : fake.tones()) EXPECT_EQ(tone.hertz, 0);
   EXPECT_EQ(fake.keysLeft(), 0u);
-  EXPECT_EQ(lastWriteValue(), 0);
+  EXPECT_EQ(lastLineState(), LineState::Idle);
 }
 
 TEST_F(KeyboardSenderTest, QuittingFromTheModePutsTheLineIdleFirst) {
@@ -155,7 +155,7 @@ TEST_F(KeyboardSenderTest, QuittingFromTheModePutsTheLineIdleFirst) {
   fake.pressKey('y');
   EXPECT_THROW(keyboardSender(), base::ProgramExit);
   EXPECT_EQ(marks().size(), 1u);
-  EXPECT_EQ(lastWriteValue(), 0);
+  EXPECT_EQ(lastLineState(), LineState::Idle);
 }
 
 TEST_F(KeyboardSenderTest, WhileTheModeRunsTheHeaderSaysSoAndAnEndLeavesTheLineIdle) {
@@ -166,7 +166,7 @@ TEST_F(KeyboardSenderTest, WhileTheModeRunsTheHeaderSaysSoAndAnEndLeavesTheLineI
   EXPECT_EQ(console::attributeAt(3, 1), 0x1F);
   EXPECT_EQ(fake.lastPresented().cursorColumn, 20);
   EXPECT_EQ(fake.lastPresented().cursorRow, 1);
-  EXPECT_EQ(lastWriteValue(), 0);
+  EXPECT_EQ(lastLineState(), LineState::Idle);
 }
 
 class AutoCqTest : public KeyerTest {
@@ -177,10 +177,11 @@ class AutoCqTest : public KeyerTest {
   }
   std::vector<std::int64_t> pttTimes() const {
     std::vector<std::int64_t> times;
-    std::uint8_t previous = 0;
-    for (const auto& write : fake.portWrites()) {
-      if (write.value == 2 && previous == 0) times.push_back(write.atMicros);
-      previous = write.value;
+    LineState previous = LineState::Idle;
+    for (const auto& change : fake.lineChanges()) {
+      if (change.state == LineState::Ptt && previous == LineState::Idle)
+        times.push_back(change.atMicros);
+      previous = change.state;
     }
     return times;
   }
@@ -263,7 +264,7 @@ TEST_F(AutoCqTest, NothingHappensWithTheCwKeysOff) {
   ScreenRecordingPlatform watch;
   platform::install(&watch);
   autoCq();
-  EXPECT_TRUE(watch.portWrites().empty());
+  EXPECT_TRUE(watch.lineChanges().empty());
   EXPECT_FALSE(sending.abortOnAnyKey);
   EXPECT_EQ(console::rowText(3, 59, 62), "    ");
   platform::install(&fake);

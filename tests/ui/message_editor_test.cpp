@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "support/program_fixture.h"
+#include "ui/startup_dialogs.h"
 
 namespace kori::ui {
 using namespace cw;
@@ -286,7 +287,7 @@ TEST_F(MessageEditorTest, WrittenTextsComeBackExceptLeadingSpaces) {
 
 TEST_F(MessageEditorTest, WithoutAFileTheTextsAreSpacesAndASaveGivesFourteenEmptyTexts) {
   fake.pressKey('x');  // goes on past the missing-file notice
-  loadMessageTexts();
+  messageTextsDialog();
   for (int number = 1; number <= kMessageCount; ++number) ASSERT_EQ(messageText(number), " ");
 
   editAndFinish();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
+#include "cw/messages.h"
 #include "log/log_fixture.h"
 #include "platform/keys.h"
 
@@ -84,6 +85,44 @@ TEST_F(CheckMemoryTest, TooLittleMemoryEndsAfterTheMessage) {
   }
   EXPECT_EQ(row2, panelRow(" Not enough free memory"));
   EXPECT_EQ(row3, panelRow("for operations."));
+}
+
+class MessageTextsDialogTest : public testing::LogTest {};
+
+TEST_F(MessageTextsDialogTest, AMissingFileIsNoticedAndAnyKeyGoesOn) {
+  fake.pressKey('x');
+  messageTextsDialog();
+  auto panelRow = [](std::string text) { return text + std::string(33 - text.size(), ' '); };
+  EXPECT_EQ(console::rowText(2, 5, 37), panelRow("  FILE \"Texts.lst\" IS NOT FOUND"));
+  EXPECT_EQ(console::rowText(3, 5, 37), panelRow("  (needed only for  CW sending)"));
+  EXPECT_EQ(console::rowText(4, 5, 37), panelRow("  OK ?    Any key to continue,"));
+  EXPECT_EQ(console::rowText(5, 5, 37), panelRow("          \"Alt+X\" to EXIT..."));
+  EXPECT_EQ(console::attributeAt(5, 2), 0x1F);
+  EXPECT_EQ(console::attributeAt(5, 4), 0x07);
+  for (int number = 1; number <= cw::kMessageCount; ++number)
+    EXPECT_EQ(cw::messageText(number), " ");
+  int beeps = 0;
+  for (const auto& tone : fake.tones()) beeps += tone.hertz == 600;
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(fake.keysLeft(), 0u);
+
+  // With the file there, nothing is shown and no key is read.
+  testing::resetAllState();
+  writeFile("Texts.lst", "F1: TEST\r\n");
+  fake.pressKey('x');
+  messageTextsDialog();
+  EXPECT_EQ(cw::messageText(1), "TEST");
+  EXPECT_EQ(console::rowText(2), std::string(80, ' '));
+  EXPECT_EQ(fake.keysLeft(), 1u);
+}
+
+TEST_F(MessageTextsDialogTest, AltXAtTheNoticeEndsTheProgram) {
+  fake.pressExtended(keys::kF1);  // an extended key other than Alt+X goes on
+  messageTextsDialog();
+  fake.pressExtended(keys::kAltX);
+  EXPECT_EQ(expectEnd([] { messageTextsDialog(); }).code, 0);
+  EXPECT_EQ(console::rowText(2), std::string(80, ' '));
+  EXPECT_EQ(console::attributeAt(1, 1), 0x07);
 }
 
 class OwnCallDialogTest : public testing::LogTest {

@@ -65,14 +65,13 @@ void FakePlatform::setWallClock(const CivilTime& start) {
                       start.hour * 3600 + start.minute * 60 + start.second - now_ / 1000000;
 }
 
-void FakePlatform::setPort(int choice, PortDescription description, std::uint8_t initialValue) {
+void FakePlatform::setPort(int choice, PortDescription description) {
   ports_[choice] = std::move(description);
-  initialValues_[choice] = initialValue;
 }
 
 void FakePlatform::clearRecords() {
   tones_.clear();
-  portWrites_.clear();
+  lineChanges_.clear();
   presentCount_ = 0;
 }
 
@@ -113,12 +112,9 @@ void FakePlatform::toneOff() { tones_.push_back({now_, 0}); }
 
 PortDescription FakePlatform::describePort(int choice) { return ports_[choice]; }
 
-std::uint8_t FakePlatform::openPort(int choice) {
-  openedPort_ = choice;
-  return initialValues_[choice];
-}
+void FakePlatform::openPort(int choice) { openedPort_ = choice; }
 
-void FakePlatform::writePort(std::uint8_t value) { portWrites_.push_back({now_, value}); }
+void FakePlatform::setLine(LineState state) { lineChanges_.push_back({now_, state}); }
 
 std::string FakePlatform::takePortNotice() { return std::exchange(portNotice_, {}); }
 

@@ -1,6 +1,6 @@
 // A platform for tests: virtual time that sleeping advances at once, scripted
 // keys that arrive at given virtual times, a settable UTC wall clock that
-// advances with virtual time, and records of every tone and key-line change.
+// advances with virtual time, and records of every tone and key-line state change.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,9 @@ class FakePlatform : public Platform {
     std::int64_t atMicros;
     int hertz;  // 0 = off
   };
-  struct PortWrite {
+  struct LineChange {
     std::int64_t atMicros;
-    std::uint8_t value;
+    LineState state;
   };
 
   FakePlatform();
@@ -50,13 +50,14 @@ class FakePlatform : public Platform {
   void advance(std::int64_t micros) { now_ += micros; }
 
   // Keying ports.
-  void setPort(int choice, PortDescription description, std::uint8_t initialValue = 0);
+  void setPort(int choice, PortDescription description);
   int openedPort() const { return openedPort_; }
   void losePort(std::string notice) { portNotice_ = std::move(notice); }
 
   // Records.
   const std::vector<ToneEvent>& tones() const { return tones_; }
-  const std::vector<PortWrite>& portWrites() const { return portWrites_; }
+  // Every setLine, a repeated state included.
+  const std::vector<LineChange>& lineChanges() const { return lineChanges_; }
   int presentCount() const { return presentCount_; }
   const Screen& lastPresented() const { return lastPresented_; }
   void clearRecords();
@@ -71,8 +72,8 @@ class FakePlatform : public Platform {
   void toneOn(int hertz) override;
   void toneOff() override;
   PortDescription describePort(int choice) override;
-  std::uint8_t openPort(int choice) override;
-  void writePort(std::uint8_t value) override;
+  void openPort(int choice) override;
+  void setLine(LineState state) override;
   std::string takePortNotice() override;
 
  private:
@@ -83,9 +84,8 @@ class FakePlatform : public Platform {
   std::int64_t wallStartSeconds_ = 0;  // seconds since 1970 at virtual time 0
   std::deque<ScriptedKey> keys_;
   std::vector<ToneEvent> tones_;
-  std::vector<PortWrite> portWrites_;
+  std::vector<LineChange> lineChanges_;
   std::map<int, PortDescription> ports_;
-  std::map<int, std::uint8_t> initialValues_;
   int openedPort_ = 0;
   std::string portNotice_;
   int presentCount_ = 0;

@@ -81,6 +81,7 @@ std::uint8_t KeyLinePorts::open(int choice) {
   if (!isChoice(choice)) return 0;
   const PortTarget& target = mapping_.targets[choice - 1];
   PortType type = portTypeOf(choice);
+  values_ = lineValuesFor(type, 0);
   OpenedLine opened;
   switch (target.kind) {
     case TargetKind::Device:
@@ -102,8 +103,11 @@ std::uint8_t KeyLinePorts::open(int choice) {
   }
   line_ = std::move(opened.device);
   lineTarget_ = targetText(target);
+  values_ = lineValuesFor(type, opened.initialValue);
   return opened.initialValue;
 }
+
+void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
 
 void KeyLinePorts::write(std::uint8_t value) {
   if (!line_) return;

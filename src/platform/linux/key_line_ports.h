@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/key_line_device.h"
+#include "platform/linux/line_values.h"
 #include "platform/linux/ports_list.h"
 #include "platform/platform.h"
 
@@ -33,12 +34,17 @@ class KeyLinePorts {
   // ("missing; Ports.lst line 2 ignored"); for an available choice it holds
   // those notes alone.
   PortDescription describe(int choice) const;
-  // Opens the device of the choice with its lines idle at once; returns the
+  // Opens the device of the choice with its lines idle at once and takes the
+  // register values of its line states (line_values.h); returns the
   // register's initial value (serial 0, parallel and trace of a parallel
   // choice 08). An absent or refused device keys nothing.
   std::uint8_t open(int choice);
-  // Serial: bit 0 = DTR (key), bit 1 = RTS (PTT); parallel: the low nibble
-  // of the control register.
+  // The register values of the opened port's states.
+  const LineValues& lineValues() const { return values_; }
+  // Writes the register value of the state.
+  void setLine(LineState state);
+  // Writes a register value as it is. Serial: bit 0 = DTR (key), bit 1 = RTS
+  // (PTT); parallel: the low nibble of the control register.
   void write(std::uint8_t value);
   // Idle, then release (parallel) and close.
   void close();
@@ -61,6 +67,7 @@ class KeyLinePorts {
   PortMapping mapping_;
   std::vector<std::uint64_t> extraConsoles_;
   std::unique_ptr<KeyLineDevice> line_;
+  LineValues values_;
   std::string lineTarget_;
   std::string notice_;
 };

@@ -95,8 +95,8 @@ void LinuxPlatform::toneOn(int hertz) { sidetone_.on(hertz, nowMicros()); }
 void LinuxPlatform::toneOff() { sidetone_.off(nowMicros()); }
 
 PortDescription LinuxPlatform::describePort(int choice) { return ports_.describe(choice); }
-std::uint8_t LinuxPlatform::openPort(int choice) { return ports_.open(choice); }
-void LinuxPlatform::writePort(std::uint8_t value) { ports_.write(value); }
+void LinuxPlatform::openPort(int choice) { ports_.open(choice); }
+void LinuxPlatform::setLine(LineState state) { ports_.setLine(state); }
 std::string LinuxPlatform::takePortNotice() { return ports_.takeNotice(); }
 
 void LinuxPlatform::pump() {

@@ -36,8 +36,8 @@ class LinuxPlatform : public Platform {
   void toneOn(int hertz) override;
   void toneOff() override;
   PortDescription describePort(int choice) override;
-  std::uint8_t openPort(int choice) override;
-  void writePort(std::uint8_t value) override;
+  void openPort(int choice) override;
+  void setLine(LineState state) override;
   std::string takePortNotice() override;
 
  private:

@@ -16,6 +16,9 @@
  *   ZT_FAKE_DEVICE_LOG       the call log
  *   ZT_FAKE_DEVICE_EIO_AFTER after this many line changes every call fails
  *                            with EIO, as an unplugged USB adapter does
+ *   ZT_FAKE_DEVICE_CONTROL_HIGH  bits (hex, upper nibble) that PPRCONTROL
+ *                            reports above the low nibble; ppdev's read 0,
+ *                            a test sets them to see them kept
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -297,7 +300,9 @@ static int answerParallel(unsigned long request, void* argument) {
         return -1;
       }
       logLine("PPRCONTROL");
-      *(unsigned char*)argument = parallelControl;
+      *(unsigned char*)argument =
+          (unsigned char)(parallelControl |
+                          (strtoul(env("ZT_FAKE_DEVICE_CONTROL_HIGH"), NULL, 16) & 0xF0));
       return 0;
   }
   logLine("ioctl 0x%lx -> ENOTTY", request);

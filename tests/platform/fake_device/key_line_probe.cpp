@@ -3,7 +3,9 @@
 // prints one line per command:
 //   describe:N   "describe <target>|<available 0/1>|<reason>"
 //   open:N       "open <initial value, hex>"
-//   write:HEX    (nothing)
+//   values       "values <idle> <PTT> <key-down>", the register values, hex
+//   line:STATE   (nothing) idle, ptt or key
+//   write:HEX    (nothing) a register value as it is
 //   close        (nothing)
 //   notice       "notice <text>"
 //   signal-idle  calls the fatal-signal path from a real signal handler
@@ -32,6 +34,18 @@ int runCommand(kori::platform::KeyLinePorts& ports, const std::string& command) 
                 description.reason.c_str());
   } else if (name == "open") {
     std::printf("open %02X\n", ports.open(std::atoi(argument.c_str())));
+  } else if (name == "values") {
+    const kori::platform::LineValues& values = ports.lineValues();
+    std::printf("values %02X %02X %02X\n", values.idle, values.ptt, values.keyDown);
+  } else if (name == "line") {
+    using kori::platform::LineState;
+    if (argument != "idle" && argument != "ptt" && argument != "key") {
+      std::fprintf(stderr, "key_line_probe: unknown line state %s\n", argument.c_str());
+      return 2;
+    }
+    ports.setLine(argument == "idle"  ? LineState::Idle
+                  : argument == "ptt" ? LineState::Ptt
+                                      : LineState::KeyDown);
   } else if (name == "write") {
     ports.write(static_cast<std::uint8_t>(std::strtoul(argument.c_str(), nullptr, 16)));
   } else if (name == "close") {

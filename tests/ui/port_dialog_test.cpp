@@ -1,26 +1,22 @@
-#include "cw/key_line.h"
+// The keying-port dialog of start-up and the notice of a port lost later.
 #include "ui/port_dialog.h"
 
 #include <vector>
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "cw/keyer_fixture.h"
 #include "cw/messages.h"
-#include "keyer_fixture.h"
 #include "platform/keys.h"
 
-namespace kori::cw {
+namespace kori::ui {
 namespace {
 
+using cw::KeyerTest;
+using platform::LineState;
 namespace keys = platform::keys;
 
-class PortDialogTest : public KeyerTest {
- protected:
-  void SetUp() override {
-    KeyerTest::SetUp();
-    keyLine = KeyLine{};
-  }
-};
+class PortDialogTest : public KeyerTest {};
 
 TEST_F(PortDialogTest, KeysMoveTheHighlightWithoutWrappingAndEnterChooses) {
   struct Case {
@@ -100,57 +96,28 @@ TEST_F(PortDialogTest, TheRowsBelowTellWhereTheHighlightedChoiceLeads) {
   EXPECT_EQ(console::rowText(13), std::string(80, ' '));
 }
 
-TEST_F(PortDialogTest, TheChosenPortGetsItsThreeValuesAndIsLeftIdle) {
-  struct Case {
-    int choice;
-    std::uint8_t initial;
-    std::uint8_t idle, ptt, keyDown;
-  };
-  const Case cases[] = {
-      {2, 0xFF, 0x00, 0x02, 0x03},  // serial: whatever the register read
-      {4, 0x0B, 0x00, 0x02, 0x03},
-      {5, 0x2C, 0x28, 0x2D, 0x25},  // parallel: the upper bits stay
-      {6, 0x0F, 0x08, 0x0D, 0x05},
-  };
-  for (const Case& c : cases) {
+TEST_F(PortDialogTest, TheChosenPortIsOpenedAndLeftIdle) {
+  for (int choice : {2, 4, 5, 6}) {
     fake.clearRecords();
-    fake.setPort(c.choice, {"none", true, ""}, c.initial);
-    contest::state.portChoice = static_cast<std::uint8_t>(c.choice);
+    contest::state.portChoice = static_cast<std::uint8_t>(choice);
     fake.pressKey(keys::kEnter);
     ui::chooseKeyPort();
-    EXPECT_EQ(keyLine.port, c.choice);
-    EXPECT_EQ(keyLine.initialValue, c.initial);
-    EXPECT_EQ(keyLine.idleValue, c.idle) << c.choice;
-    EXPECT_EQ(keyLine.pttValue, c.ptt) << c.choice;
-    EXPECT_EQ(keyLine.keyDownValue, c.keyDown) << c.choice;
-    ASSERT_EQ(fake.portWrites().size(), 1u);
-    EXPECT_EQ(fake.portWrites()[0].value, c.idle);
+    EXPECT_EQ(fake.openedPort(), choice);
+    ASSERT_EQ(fake.lineChanges().size(), 1u) << choice;
+    EXPECT_EQ(fake.lineChanges()[0].state, LineState::Idle) << choice;
   }
-}
-
-TEST_F(PortDialogTest, EachStateWritesItsValue) {
-  fake.setPort(5, {"none", true, ""}, 0x2C);
-  contest::state.portChoice = 5;
-  fake.pressKey(keys::kEnter);
-  ui::chooseKeyPort();
-  setKeyLine(KeyLineState::Ptt);
-  setKeyLine(KeyLineState::KeyDown);
-  setKeyLine(KeyLineState::Idle);
-  std::vector<std::uint8_t> values;
-  for (const auto& write : fake.portWrites()) values.push_back(write.value);
-  EXPECT_EQ(values, (std::vector<std::uint8_t>{0x28, 0x2D, 0x25, 0x28}));
 }
 
 class PortNoticeTest : public KeyerTest {};
 
 TEST_F(PortNoticeTest, ALostPortIsShownOnceOnTheBottomRowAfterTheTransmission) {
   fake.losePort("COM1 lost: I/O error");
-  sendMessage("E");
+  send("E");
   EXPECT_EQ(console::rowText(25, 19, 38), "COM1 lost: I/O error");
   EXPECT_EQ(console::attributeAt(19, 25), 0x1E);
 
   console::openPanel(19, 25, 51, 25, 1, 7);
-  sendMessage("E");
+  send("E");
   EXPECT_EQ(console::rowText(25, 19, 38), std::string(20, ' '));
 }
 
@@ -167,4 +134,4 @@ TEST_F(PortNoticeTest, TheNoticeLeavesTheWindowInUseAsItWas) {
 }
 
 }  // namespace
-}  // namespace kori::cw
+}  // namespace kori::ui
