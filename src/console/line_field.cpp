@@ -9,7 +9,7 @@ std::size_t LineField::lastCursor() const {
 }
 
 void LineField::setText(std::string_view text) {
-  text_ = text.substr(0, shape_.capacity);
+  text_ = text;
   end();
 }
 

@@ -17,6 +17,7 @@ class LineField {
   enum class WhenFull { refuse, dropLast };
 
   struct Shape {
+    // How long typing may make the text; a text set from outside may be longer.
     std::size_t capacity = 12;  // REQUIRES: 1 <= capacity <= 255
     // The cursor's range, 1-based positions in the text: from firstCursor to
     // lastCursor, or to just behind the text when lastCursor is 0.
@@ -36,7 +37,7 @@ class LineField {
   // The cursor goes behind the new text (or to the range's end).
   void setText(std::string_view text);
   // The same with the cursor left where it stands.
-  void replaceText(std::string_view text) { text_ = text.substr(0, shape_.capacity); }
+  void replaceText(std::string_view text) { text_ = text; }
   // Placed inside the cursor's range.
   void setCursor(std::size_t position);
 

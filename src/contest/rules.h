@@ -49,6 +49,15 @@ inline constexpr std::uint16_t kSlowestAutoCqDot = 196;
 inline constexpr int kSpeedStep = 4;
 inline constexpr int kFineSpeedStep = 2;
 
+// What a speed key does to the dot length: `step` ms shorter (faster) while
+// it is longer than the fastest, `step` ms longer while it is shorter than
+// `slowest`; 0 at the limits.
+constexpr int speedKeyChange(std::uint16_t dotLength, bool faster, int step,
+                             std::uint16_t slowest = kSlowestDot) {
+  if (faster) return dotLength > kFastestDot ? -step : 0;
+  return dotLength < slowest ? step : 0;
+}
+
 // What the entry fields hold: a callsign of 12 characters, a number of 4; a
 // callsign typed while a message is sent holds 9.
 inline constexpr std::size_t kCallFieldLength = 12;

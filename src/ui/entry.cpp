@@ -44,7 +44,7 @@ struct EditKey {
 
 void applyEditKey(EditKey key) {
   bool callActive = entryCycle.activeField == 1;
-  console::LineField field = activeEntryField(contest::kCallFieldLength);
+  console::LineField field = entryField(entryCycle.activeField, contest::kCallFieldLength);
   if (key.isCommand) {
     switch (key.command) {
       case EntryCommand::Right:
@@ -71,27 +71,26 @@ void applyEditKey(EditKey key) {
   } else if (contest::isEntryCharacter(key.character)) {
     field.insert(key.character);
   }
-  storeActiveEntryField(field);
+  entryCycle.cursorPos = static_cast<std::uint8_t>(field.cursor());
+  storeEntryText(entryCycle.activeField, field.text());
 }
 
 }  // namespace
 
-console::LineField activeEntryField(std::size_t callLimit) {
-  bool callActive = entryCycle.activeField == 1;
-  console::LineField field({.capacity = callActive ? callLimit : contest::kRcvdFieldLength},
-                           callActive ? state.callField.view() : state.rcvdField.view());
+console::LineField entryField(std::uint8_t number, std::size_t callLimit) {
+  console::LineField field({.capacity = number == 1 ? callLimit : contest::kRcvdFieldLength},
+                           number == 1 ? state.callField.view() : state.rcvdField.view());
   // The cursor stays inside the field or just behind it.
   field.setCursor(entryCycle.cursorPos);
   return field;
 }
 
-void storeActiveEntryField(const console::LineField& field) {
-  entryCycle.cursorPos = static_cast<std::uint8_t>(field.cursor());
-  if (entryCycle.activeField == 1) {
-    state.callField = field.text();
+void storeEntryText(std::uint8_t number, std::string_view text) {
+  if (number == 1) {
+    state.callField = text;
     scoring::checkPartial();
   } else {
-    state.rcvdField = field.text();
+    state.rcvdField = text;
   }
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "console/line_field.h"
 
@@ -14,12 +16,11 @@ enum class EntryCommand { Right, End, Del };
 // the active field; the call field then runs the partial-call check.
 void editEntryKey(char key);
 void editEntryKey(EntryCommand command);
-// The active field (callField or rcvdField) with the cursor, as a line field;
-// a callsign may hold callLimit characters.
-console::LineField activeEntryField(std::size_t callLimit);
-// Stores the field's text and cursor back; the call field then runs the
-// partial-call check.
-void storeActiveEntryField(const console::LineField& field);
+// Entry field 1 (callField) or 2 (rcvdField) with the entry cursor, as a line
+// field; a callsign may hold callLimit characters.
+console::LineField entryField(std::uint8_t number, std::size_t callLimit);
+// Stores a field's text; the call field then runs the partial-call check.
+void storeEntryText(std::uint8_t number, std::string_view text);
 // Switches the active field; the cursor goes behind the new field's text.
 void toggleField();
 // Redraws the active field and places the cursor in it.

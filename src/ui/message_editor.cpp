@@ -30,6 +30,7 @@ constexpr int kLightGrey = 7;
 constexpr int kTextColumn = 58;  // texts stand in columns 58..77
 constexpr int kTextLastColumn = 77;
 constexpr int kFirstTextRow = 9;  // message L on screen row 8 + L
+constexpr std::size_t kShownLength = kTextLastColumn - kTextColumn + 1;
 
 struct MessageEditor {
   int line = 1;  // L, the line the cursor keys move to
@@ -127,7 +128,8 @@ void editMessages() {
   MessageEditor editor;
   while (!editor.finished) {
     editor.bufferLine = editor.line;
-    editor.buffer.setText(messageTexts.texts[editor.line - 1]);
+    // The line shows at most 20 characters.
+    editor.buffer.setText(messageTexts.texts[editor.line - 1].view().substr(0, kShownLength));
     while (editor.line == editor.bufferLine && !editor.finished) {
       showLine(editor);
       console::TypedKey key = console::readTypedKey();

@@ -2,15 +2,18 @@
 // the entry fields, change the speed and the sent number, and queue the next
 // message.
 #include "ui/sending_keys.h"
-#include "contest/rules.h"
 
 #include <algorithm>
 #include <array>
 
 #include "console/console.h"
+#include "console/field_keys.h"
+#include "console/key_table.h"
+#include "console/line_field.h"
 #include "console/screen.h"
 #include "console/typed_key.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "cw/keyer.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
@@ -22,101 +25,88 @@
 namespace kori::ui {
 
 using contest::state;
-
 using cw::sending;
+
 namespace {
 
 namespace keys = platform::keys;
 
-// A copy of the active field; it is stored back into the field it came from
-// whatever the key did.
-struct FieldEdit {
-  std::uint8_t field = 1;  // 1 = callField, 2 = rcvdField
-  ShortString<12> text;
-  std::size_t limit = 9;  // a call typed while sending holds 9 characters, a number 4
+// The active field as the key found it; its text is stored back into that
+// field whatever the key did.
+struct SendingEdit {
+  std::uint8_t fieldNumber = 1;  // 1 = callField, 2 = rcvdField
+  console::LineField field;
 };
 
-std::uint8_t& cursor() { return contest::entryCycle.cursorPos; }
-
+// Goes into a field with the cursor behind its text.
 void activate(std::uint8_t field) {
   contest::entryCycle.activeField = field;
-  std::size_t length =
-      field == 1 ? contest::state.callField.size() : contest::state.rcvdField.size();
-  cursor() = static_cast<std::uint8_t>(length + 1);
+  std::size_t length = field == 1 ? state.callField.size() : state.rcvdField.size();
+  contest::entryCycle.cursorPos = static_cast<std::uint8_t>(length + 1);
 }
 
-void changeSpeed(int step) {
+// A speed key changes the dot length, the unit of the character being keyed
+// and that of the plain text after it.
+void changeSpeed(bool faster) {
+  int step = contest::speedKeyChange(state.dotLength, faster, contest::kSpeedStep);
+  if (step == 0) return;
   auto shift = [step](std::uint16_t& unit) {
     unit = static_cast<std::uint16_t>(std::max(1, unit + step));
   };
-  shift(contest::state.dotLength);
+  shift(state.dotLength);
   shift(sending.currentUnit);
   shift(sending.baseUnit);
   cw::keyer().changeSpeed(sending.currentUnit);  // the character being keyed too
 }
 
-void abortSend(FieldEdit&) { cw::abortSend(); }
+void insertCharacter(SendingEdit& edit, std::uint8_t code) {
+  edit.field.insert(static_cast<char>(code));
+}
 
-void commitAfterSend(FieldEdit&) {
-  if (!contest::state.callField.empty() && !contest::state.rcvdField.empty())
+void abortSend(SendingEdit&, std::uint8_t) { cw::abortSend(); }
+
+void commitAfterSend(SendingEdit&, std::uint8_t) {
+  if (!state.callField.empty() && !state.rcvdField.empty())
     contest::entryCycle.commitRequested = true;
 }
 
-void toggleSound(FieldEdit&) { contest::state.soundOn = !contest::state.soundOn; }
+void toggleSound(SendingEdit&, std::uint8_t) { state.soundOn = !state.soundOn; }
 
-void switchField(FieldEdit& edit) { activate(edit.field == 1 ? 2 : 1); }
+void switchField(SendingEdit& edit, std::uint8_t) { activate(edit.fieldNumber == 1 ? 2 : 1); }
 
-void backspace(FieldEdit& edit) {
-  if (!edit.text.empty() && cursor() > 1) {
-    edit.text.erase(cursor() - 2);
-    --cursor();
-  } else if (edit.field == 2) {
-    activate(1);
+// Backspace at the start of the number goes back into the callsign.
+void backspace(SendingEdit& edit, std::uint8_t) {
+  if (!edit.field.backspace() && edit.fieldNumber == 2) activate(1);
+}
+
+void faster(SendingEdit&, std::uint8_t) { changeSpeed(true); }
+void slower(SendingEdit&, std::uint8_t) { changeSpeed(false); }
+
+void nextSentNumber(SendingEdit&, std::uint8_t) {
+  if (state.sentNumber < contest::kLastSentNumber) ui::stepSentNumber(+1);
+}
+
+void previousSentNumber(SendingEdit&, std::uint8_t) {
+  if (state.sentNumber > 1) ui::stepSentNumber(-1);
+}
+
+// F1..F12 queue messages 1..12 to go next; Ins queues message 11.
+void queueFkeyMessage(SendingEdit&, std::uint8_t scanCode) {
+  if (scanCode >= keys::kF1 && scanCode <= keys::kF10) {
+    state.pendingMessage = static_cast<std::uint8_t>(scanCode - keys::kF1 + 1);
+  } else {
+    state.pendingMessage = static_cast<std::uint8_t>(scanCode - keys::kF11 + 11);
   }
 }
 
-void deleteAtCursor(FieldEdit& edit) { edit.text.erase(cursor() - 1); }
+void queueInsMessage(SendingEdit&, std::uint8_t) { state.pendingMessage = 11; }
 
-void cursorHome(FieldEdit&) { cursor() = 1; }
-
-void cursorEnd(FieldEdit& edit) { cursor() = static_cast<std::uint8_t>(edit.text.size() + 1); }
-
-void cursorLeft(FieldEdit&) {
-  if (cursor() > 1) --cursor();
+void dropEntry(SendingEdit& edit, std::uint8_t) {
+  edit.field.clear();
+  state.entryReset = true;
 }
 
-void cursorRight(FieldEdit& edit) {
-  if (cursor() < edit.text.size() + 1) ++cursor();
-}
-
-void faster(FieldEdit&) {
-  if (contest::state.dotLength > contest::kFastestDot) changeSpeed(-contest::kSpeedStep);
-}
-
-void slower(FieldEdit&) {
-  if (contest::state.dotLength < contest::kSlowestDot) changeSpeed(+contest::kSpeedStep);
-}
-
-void nextSentNumber(FieldEdit&) {
-  if (contest::state.sentNumber < contest::kLastSentNumber) ui::stepSentNumber(+1);
-}
-
-void previousSentNumber(FieldEdit&) {
-  if (contest::state.sentNumber > 1) ui::stepSentNumber(-1);
-}
-
-template <std::uint8_t Message>
-void queueMessage(FieldEdit&) {
-  contest::state.pendingMessage = Message;
-}
-
-void dropEntry(FieldEdit& edit) {
-  edit.text.clear();
-  cursor() = 1;
-  contest::state.entryReset = true;
-}
-
-void toggleHelp(FieldEdit&) {
+void toggleHelp(SendingEdit&, std::uint8_t) {
   state.helpShown = !state.helpShown;
   if (state.helpShown) {
     ui::showHelp();
@@ -126,72 +116,45 @@ void toggleHelp(FieldEdit&) {
   }
 }
 
-struct SendingKeyAction {
-  bool extended;
-  std::uint8_t code;
-  void (*action)(FieldEdit&);
-};
+using console::onCharacter;
+using console::onExtended;
+using console::onExtendedRun;
 
-constexpr std::array kSendingKeys = {
-    SendingKeyAction{false, keys::kEsc, abortSend},
-    SendingKeyAction{false, keys::kEnter, commitAfterSend},
-    SendingKeyAction{false, keys::kCtrlS, toggleSound},
-    SendingKeyAction{false, keys::kTab, switchField},
-    SendingKeyAction{false, keys::kSpace, switchField},
-    SendingKeyAction{false, keys::kBackspace, backspace},
-    SendingKeyAction{true, keys::kDel, deleteAtCursor},
-    SendingKeyAction{true, keys::kHome, cursorHome},
-    SendingKeyAction{true, keys::kEnd, cursorEnd},
-    SendingKeyAction{true, keys::kLeft, cursorLeft},
-    SendingKeyAction{true, keys::kRight, cursorRight},
-    SendingKeyAction{true, keys::kUp, faster},
-    SendingKeyAction{true, keys::kDown, slower},
-    SendingKeyAction{true, keys::kPgUp, nextSentNumber},
-    SendingKeyAction{true, keys::kPgDn, previousSentNumber},
-    SendingKeyAction{true, keys::kF1, queueMessage<1>},
-    SendingKeyAction{true, keys::kF1 + 1, queueMessage<2>},
-    SendingKeyAction{true, keys::kF1 + 2, queueMessage<3>},
-    SendingKeyAction{true, keys::kF1 + 3, queueMessage<4>},
-    SendingKeyAction{true, keys::kF1 + 4, queueMessage<5>},
-    SendingKeyAction{true, keys::kF1 + 5, queueMessage<6>},
-    SendingKeyAction{true, keys::kF1 + 6, queueMessage<7>},
-    SendingKeyAction{true, keys::kF1 + 7, queueMessage<8>},
-    SendingKeyAction{true, keys::kF1 + 8, queueMessage<9>},
-    SendingKeyAction{true, keys::kF10, queueMessage<10>},
-    SendingKeyAction{true, keys::kF11, queueMessage<11>},
-    SendingKeyAction{true, keys::kF12, queueMessage<12>},
-    SendingKeyAction{true, keys::kIns, queueMessage<11>},
-    SendingKeyAction{true, keys::kAltW, dropEntry},
-    SendingKeyAction{true, keys::kAltH, toggleHelp},
+constexpr console::KeyBinding<SendingEdit> kSendingKeys[] = {
+    console::onCharacters<SendingEdit>('/', '9', insertCharacter),
+    onCharacter<SendingEdit>('?', insertCharacter),
+    console::onCharacters<SendingEdit>('A', 'Z', insertCharacter),
+    onCharacter<SendingEdit>(keys::kEsc, abortSend),
+    onCharacter<SendingEdit>(keys::kEnter, commitAfterSend),
+    onCharacter<SendingEdit>(keys::kCtrlS, toggleSound),
+    onCharacter<SendingEdit>(keys::kTab, switchField),
+    onCharacter<SendingEdit>(keys::kSpace, switchField),
+    onCharacter<SendingEdit>(keys::kBackspace, backspace),
+    onExtended<SendingEdit>(keys::kUp, faster),
+    onExtended<SendingEdit>(keys::kDown, slower),
+    onExtended<SendingEdit>(keys::kPgUp, nextSentNumber),
+    onExtended<SendingEdit>(keys::kPgDn, previousSentNumber),
+    onExtendedRun<SendingEdit>(keys::kF1, keys::kF10, queueFkeyMessage),
+    onExtendedRun<SendingEdit>(keys::kF11, keys::kF12, queueFkeyMessage),
+    onExtended<SendingEdit>(keys::kIns, queueInsMessage),
+    onExtended<SendingEdit>(keys::kAltW, dropEntry),
+    onExtended<SendingEdit>(keys::kAltH, toggleHelp),
 };
-
-void insertCharacter(FieldEdit& edit, char character) {
-  if (edit.text.size() >= edit.limit) return;
-  edit.text.insert(cursor() - 1, character);
-  ++cursor();
-}
 
 }  // namespace
 
 void handleSendingKey() {
   console::TypedKey key = console::readTypedKey();
   if (sending.abortOnAnyKey) cw::abortSend();
-  FieldEdit edit;
-  edit.field = contest::entryCycle.activeField == 2 ? 2 : 1;
-  edit.text = edit.field == 1 ? state.callField.view() : state.rcvdField.view();
-  edit.limit = edit.field == 1 ? contest::kCallLengthWhileSending : contest::kRcvdFieldLength;
-  if (!key.extended && contest::isEntryCharacter(static_cast<char>(key.code))) {
-    insertCharacter(edit, static_cast<char>(key.code));
-  } else {
-    for (const SendingKeyAction& entry : kSendingKeys)
-      if (entry.extended == key.extended && entry.code == key.code) entry.action(edit);
-  }
-  if (edit.field == 1) {
-    state.callField = edit.text;
-    scoring::checkPartial();
-  } else {
-    state.rcvdField = edit.text;
-  }
+  // A call typed while sending holds 9 characters.
+  SendingEdit edit{
+      contest::entryCycle.activeField == 2 ? std::uint8_t{2} : std::uint8_t{1},
+      entryField(contest::entryCycle.activeField == 2 ? 2 : 1, contest::kCallLengthWhileSending)};
+  if (!console::runKey(kSendingKeys, key, edit)) console::editField(edit.field, key);
+  // A key that went into the other field has placed the cursor there.
+  if (contest::entryCycle.activeField == edit.fieldNumber)
+    contest::entryCycle.cursorPos = static_cast<std::uint8_t>(edit.field.cursor());
+  storeEntryText(edit.fieldNumber, edit.field.text());
   ui::redrawActiveField();
 }
 

@@ -87,6 +87,16 @@ TEST(LineFieldTest, AStaleCursorIsPlacedInsideTheText) {
   EXPECT_EQ(field.cursor(), 1u);
 }
 
+TEST(LineFieldTest, ATextLongerThanTypingAllowsIsKeptButNotLengthened) {
+  // A callsign typed before a send holds 12 characters; while sending, 9 may be typed.
+  LineField field({.capacity = 9}, "QQ3ABCDEFGH");
+  EXPECT_FALSE(field.insert('X'));
+  field.deleteAtCursor();
+  EXPECT_EQ(field.text(), "QQ3ABCDEFGH");
+  EXPECT_TRUE(field.backspace());
+  EXPECT_EQ(field.text(), "QQ3ABCDEFG");
+}
+
 TEST(LineFieldTest, ReplacedTextKeepsTheCursorWhereItStands) {
   LineField field({.capacity = 54, .firstCursor = 2, .lastCursor = 37}, " OLD");
   field.setCursor(30);

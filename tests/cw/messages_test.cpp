@@ -493,6 +493,14 @@ TEST_F(SendingKeyTest, ACallTypedWhileSendingHoldsNineCharactersANumberFour) {
   contest::entryCycle.cursorPos = 5;
   handle(character('5'));
   EXPECT_EQ(contest::state.rcvdField, "1234");
+
+  // A longer call typed before the send is kept whole by every key.
+  contest::state.callField = "QQ3ABCDEFGHI";
+  contest::entryCycle.activeField = 1;
+  contest::entryCycle.cursorPos = 13;
+  handle(character(keys::kCtrlS));
+  handle(character('J'));
+  EXPECT_EQ(contest::state.callField, "QQ3ABCDEFGHI");
 }
 
 TEST_F(SendingKeyTest, AltWDropsTheEntryAndEscStopsTheSend) {
