@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/key_table.h"
 #include "console/screen.h"
 #include "console/typed_key.h"
 #include "contest/config_file.h"
@@ -40,89 +41,88 @@ std::int64_t millis(std::int64_t ms) { return ms * 1000; }
 void sendMessage(std::string_view text) { cw::sendMessage(text, sendingHost()); }
 
 // The keyboard sender's transmission: each key typed is read when the keyer
-// asks for the next item, and carried out; nullopt asks for the next key.
+// asks for the next item, and carried out; a key may give the keyer an item.
 class TypedKeys : public cw::SendSource {
  public:
-  SendItem next() override {
-    for (;;) {
-      // A key typed ahead goes out on the schedule; one waited for starts anew.
-      if (!console::keyPressed()) fromNow_ = true;
-      console::TypedKey key = console::readTypedKey();
-      std::optional<SendItem> item = key.extended ? extended(key.code) : character(key.code);
-      if (!item) continue;
-      item->fromNow = std::exchange(fromNow_, false);
-      return *item;
-    }
-  }
+  SendItem next() override;
 
- private:
-  // A message sent from the keyboard sender, which then goes on with the line idle.
-  void sendFromSender(int number) {
-    sendMessage(messageText(number));
-    fromNow_ = true;
-  }
-
-  std::optional<SendItem> character(std::uint8_t code) {
-    switch (code) {
-      case keys::kEnter:
-        sendMessage("DE @");
-        fromNow_ = true;
-        return std::nullopt;
-      case keys::kCtrlS:
-        state.soundOn = !state.soundOn;
-        return std::nullopt;
-      case keys::kEsc:
-        return cw::endItem();
-      case keys::kSpace:
-        return cw::gapItem(3, state.dotLength);
-      case '+':
-      case '=':
-        sendFromSender(12);
-        if (state.callField.empty() || state.rcvdField.empty()) return std::nullopt;
-        contest::entryCycle.commitRequested = true;
-        state.entryReset = true;
-        return cw::endItem();
-      case '-':
-      case '_':
-        sendFromSender(13);
-        return std::nullopt;
-      case '\\':
-      case '|':
-        sendFromSender(14);
-        return std::nullopt;
-      default:
-        // Typed characters go out at the full dot length, never at half-baud.
-        if (code >= kFirstMorseCode && code <= kLastMorseCode)
-          return cw::characterItem(static_cast<char>(code), state.dotLength);
-        return std::nullopt;
-    }
-  }
-
-  std::optional<SendItem> extended(std::uint8_t scanCode) {
-    if (scanCode >= keys::kF1 && scanCode < keys::kF10) {
-      sendFromSender(scanCode - keys::kF1 + 1);
-      return std::nullopt;
-    }
-    switch (scanCode) {
-      case keys::kAltK:
-        return cw::endItem();
-      case keys::kAltX:
-        ui::quitDialog();  // returns only when the operator does not confirm
-        fromNow_ = true;
-        return std::nullopt;
-      case keys::kUp:
-        if (state.dotLength > contest::kFastestDot) state.dotLength -= contest::kFineSpeedStep;
-        return std::nullopt;
-      case keys::kDown:
-        if (state.dotLength < contest::kSlowestDot) state.dotLength += contest::kFineSpeedStep;
-        return std::nullopt;
-      default:
-        return std::nullopt;
-    }
-  }
-
-  bool fromNow_ = false;  // time went by outside the schedule since the last item
+  std::optional<SendItem> item;  // what the key just carried out gives the keyer
+  bool fromNow = false;          // time went by outside the schedule since the last item
 };
+
+// A message sent from the keyboard sender, which then goes on with the line idle.
+void sendFromSender(TypedKeys& typed, int number) {
+  sendMessage(messageText(number));
+  typed.fromNow = true;
+}
+
+void sendStationCall(TypedKeys& typed, std::uint8_t) {
+  sendMessage("DE @");
+  typed.fromNow = true;
+}
+void toggleSound(TypedKeys&, std::uint8_t) { state.soundOn = !state.soundOn; }
+void leave(TypedKeys& typed, std::uint8_t) { typed.item = cw::endItem(); }
+void wordGap(TypedKeys& typed, std::uint8_t) { typed.item = cw::gapItem(3, state.dotLength); }
+void sendThanks(TypedKeys& typed, std::uint8_t) {
+  sendFromSender(typed, 12);
+  if (state.callField.empty() || state.rcvdField.empty()) return;
+  contest::entryCycle.commitRequested = true;
+  state.entryReset = true;
+  typed.item = cw::endItem();
+}
+void sendDe(TypedKeys& typed, std::uint8_t) { sendFromSender(typed, 13); }
+void sendBackslashMessage(TypedKeys& typed, std::uint8_t) { sendFromSender(typed, 14); }
+// Typed characters go out at the full dot length, never at half-baud.
+void keyTyped(TypedKeys& typed, std::uint8_t code) {
+  typed.item = cw::characterItem(static_cast<char>(code), state.dotLength);
+}
+void sendFkeyMessage(TypedKeys& typed, std::uint8_t scanCode) {
+  sendFromSender(typed, scanCode - keys::kF1 + 1);
+}
+void quit(TypedKeys& typed, std::uint8_t) {
+  ui::quitDialog();  // returns only when the operator does not confirm
+  typed.fromNow = true;
+}
+void changeSpeed(bool faster) {
+  state.dotLength = static_cast<std::uint16_t>(
+      state.dotLength + contest::speedKeyChange(state.dotLength, faster, contest::kFineSpeedStep));
+}
+void faster(TypedKeys&, std::uint8_t) { changeSpeed(true); }
+void slower(TypedKeys&, std::uint8_t) { changeSpeed(false); }
+
+using console::onCharacter;
+using console::onExtended;
+
+constexpr console::KeyBinding<TypedKeys> kSenderKeys[] = {
+    onCharacter<TypedKeys>(keys::kEnter, sendStationCall),
+    onCharacter<TypedKeys>(keys::kCtrlS, toggleSound),
+    onCharacter<TypedKeys>(keys::kEsc, leave),
+    onCharacter<TypedKeys>(keys::kSpace, wordGap),
+    onCharacter<TypedKeys>('+', sendThanks),
+    onCharacter<TypedKeys>('=', sendThanks),
+    onCharacter<TypedKeys>('-', sendDe),
+    onCharacter<TypedKeys>('_', sendDe),
+    onCharacter<TypedKeys>('\\', sendBackslashMessage),
+    onCharacter<TypedKeys>('|', sendBackslashMessage),
+    console::onCharacters<TypedKeys>(kFirstMorseCode, kLastMorseCode, keyTyped),
+    console::onExtendedRun<TypedKeys>(keys::kF1, keys::kF1 + 8, sendFkeyMessage),
+    onExtended<TypedKeys>(keys::kAltK, leave),
+    onExtended<TypedKeys>(keys::kAltX, quit),
+    onExtended<TypedKeys>(keys::kUp, faster),
+    onExtended<TypedKeys>(keys::kDown, slower),
+};
+
+SendItem TypedKeys::next() {
+  for (;;) {
+    // A key typed ahead goes out on the schedule; one waited for starts anew.
+    if (!console::keyPressed()) fromNow = true;
+    item.reset();
+    console::runKey(kSenderKeys, console::readTypedKey(), *this);
+    if (!item) continue;
+    item->fromNow = std::exchange(fromNow, false);
+    return *item;
+  }
+}
 
 // Typed characters are keyed whole: keys typed meanwhile wait for the
 // sender's own reading.
@@ -132,23 +132,39 @@ class SenderHost : public cw::KeyerHost {
   bool takeWaitingKey() override { return false; }
 };
 
-// The automatic CQ's answer to a key read in its pause.
+// The automatic CQ's answers to a key read in its pause: the speed keys and
+// '*' let the calls go on, a callsign key goes into the entry and stops them.
+struct CqPause {};
+
+void pauseSpeed(bool faster) {
+  state.dotLength = static_cast<std::uint16_t>(
+      state.dotLength + contest::speedKeyChange(state.dotLength, faster, contest::kFineSpeedStep,
+                                                contest::kSlowestAutoCqDot));
+}
+void pauseFaster(CqPause&, std::uint8_t) { pauseSpeed(true); }
+void pauseSlower(CqPause&, std::uint8_t) { pauseSpeed(false); }
+void toggleHalfBaud(CqPause&, std::uint8_t) { state.halfBaud = !state.halfBaud; }
+void typeIntoEntry(CqPause&, std::uint8_t code) {
+  ui::editEntryKey(static_cast<char>(code));
+  sending.sendAborted = true;
+}
+void ignore(CqPause&, std::uint8_t) {}
+
+constexpr console::KeyBinding<CqPause> kPauseKeys[] = {
+    onExtended<CqPause>(keys::kUp, pauseFaster),
+    onExtended<CqPause>(keys::kDown, pauseSlower),
+    console::onExtendedRun<CqPause>(0, 255, ignore),  // other extended keys change nothing
+    onCharacter<CqPause>('*', toggleHalfBaud),
+    onCharacter<CqPause>(keys::kBackspace, typeIntoEntry),
+    console::onCharacters<CqPause>('/', '9', typeIntoEntry),
+    onCharacter<CqPause>('?', typeIntoEntry),
+    console::onCharacters<CqPause>('A', 'Z', typeIntoEntry),
+};
+
+// Esc and every other character stop the calls.
 void pauseKey(console::TypedKey key) {
-  if (key.extended) {
-    if (key.code == keys::kUp && state.dotLength > contest::kFastestDot)
-      state.dotLength -= contest::kFineSpeedStep;
-    if (key.code == keys::kDown && state.dotLength < contest::kSlowestAutoCqDot)
-      state.dotLength += contest::kFineSpeedStep;
-    return;  // other extended keys let the calls go on
-  }
-  if (key.code == keys::kBackspace || contest::isEntryCharacter(static_cast<char>(key.code))) {
-    ui::editEntryKey(static_cast<char>(key.code));
-    sending.sendAborted = true;
-  } else if (key.code == '*') {
-    state.halfBaud = !state.halfBaud;
-  } else {
-    sending.sendAborted = true;  // Esc and every other character
-  }
+  CqPause pause;
+  if (!console::runKey(kPauseKeys, key, pause)) sending.sendAborted = true;
 }
 
 void writeAutoLabel(int color) {

@@ -2,6 +2,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/field_keys.h"
+#include "console/key_table.h"
+#include "console/line_field.h"
 #include "console/screen.h"
 #include "console/typed_key.h"
 #include "contest/contest_state.h"
@@ -13,11 +16,38 @@ namespace {
 
 namespace keys = platform::keys;
 
+// A setting of one or two digits on the bottom row.
+struct DigitsEditor {
+  console::LineField digits;
+  bool accepted = false;
+};
+
 // Enter, Esc and Alt+X all accept what is shown: these editors have no cancel.
-bool accepts(console::TypedKey key) {
-  if (key.extended) return key.code == keys::kAltX;
-  return key.code == keys::kEnter || key.code == keys::kEsc;
+void accept(DigitsEditor& editor, std::uint8_t) { editor.accepted = true; }
+void typeDigit(DigitsEditor& editor, std::uint8_t code) {
+  editor.digits.insert(static_cast<char>(code));
 }
+// The pause is one digit 1..9, replaced by the next one typed.
+void replaceDigit(DigitsEditor& editor, std::uint8_t code) {
+  editor.digits.setText(std::string(1, static_cast<char>(code)));
+}
+
+using console::onCharacter;
+using console::onCharacters;
+
+constexpr console::KeyBinding<DigitsEditor> kPttDelayKeys[] = {
+    onCharacter<DigitsEditor>(keys::kEnter, accept),
+    onCharacter<DigitsEditor>(keys::kEsc, accept),
+    console::onExtended<DigitsEditor>(keys::kAltX, accept),
+    onCharacters<DigitsEditor>('0', '9', typeDigit),
+};
+
+constexpr console::KeyBinding<DigitsEditor> kPauseKeys[] = {
+    onCharacter<DigitsEditor>(keys::kEnter, accept),
+    onCharacter<DigitsEditor>(keys::kEsc, accept),
+    console::onExtended<DigitsEditor>(keys::kAltX, accept),
+    onCharacters<DigitsEditor>('1', '9', replaceDigit),
+};
 
 std::uint16_t decimalValue(std::string_view digits) {
   std::uint16_t value = 0;
@@ -25,56 +55,23 @@ std::uint16_t decimalValue(std::string_view digits) {
   return value;
 }
 
-// Applies one editing key of the two-digit PTT text; the cursor is 1-based.
-void editDelayText(ShortString<2>& text, std::size_t& cursor, console::TypedKey key) {
-  if (!key.extended) {
-    if (key.code >= '0' && key.code <= '9' && text.size() < 2) {
-      text.insert(cursor - 1, static_cast<char>(key.code));
-      ++cursor;
-    } else if (key.code == keys::kBackspace && cursor > 1) {
-      --cursor;
-      text.erase(cursor - 1);
-    }
-    return;
-  }
-  switch (key.code) {
-    case keys::kDel:
-      text.erase(cursor - 1);
-      break;
-    case keys::kHome:
-      cursor = 1;
-      break;
-    case keys::kLeft:
-      if (cursor > 1) --cursor;
-      break;
-    case keys::kRight:
-      if (cursor < text.size() + 1) ++cursor;
-      break;
-    case keys::kEnd:
-      cursor = text.size() + 1;
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 void editPttDelay() {
   console::openPanel(30, 25, 55, 25, 1, 15);
   console::writeText("PTT delay =    Ms");
-  ShortString<2> text(std::to_string(contest::state.pttDelay));
-  std::size_t cursor = text.size() + 1;
-  for (;;) {
+  // Two digits: a longer delay shows its first two.
+  DigitsEditor editor{
+      console::LineField({.capacity = 2}, std::to_string(contest::state.pttDelay).substr(0, 2))};
+  while (!editor.accepted) {
     console::setWindow(42, 25, 44, 25);
     console::clearWindow();
-    console::writeText(text.view());
-    console::gotoXY(static_cast<int>(cursor), 1);
+    console::writeText(editor.digits.text());
+    console::gotoXY(static_cast<int>(editor.digits.cursor()), 1);
     console::TypedKey key = console::readTypedKey();
-    if (accepts(key)) break;
-    editDelayText(text, cursor, key);
+    if (!console::runKey(kPttDelayKeys, key, editor)) console::editField(editor.digits, key);
   }
-  contest::state.pttDelay = decimalValue(text.view());
+  contest::state.pttDelay = decimalValue(editor.digits.text());
   console::openPanel(30, 25, 55, 25, 1, 15);
 }
 
@@ -83,18 +80,16 @@ void editAutoCqPause() {
   console::writeText("AUTO-CQ pause =   Sec");
   // Whole seconds: tenths are dropped even when nothing is changed.
   contest::state.autoCqPause = static_cast<std::uint16_t>(contest::state.autoCqPause / 10);
-  ShortString<3> text(std::to_string(contest::state.autoCqPause));
-  for (;;) {
+  DigitsEditor editor{
+      console::LineField({.capacity = 3}, std::to_string(contest::state.autoCqPause).substr(0, 3))};
+  while (!editor.accepted) {
     console::setWindow(44, 25, 45, 25);
     console::clearWindow();
-    console::writeText(text.view());
+    console::writeText(editor.digits.text());
     console::gotoXY(1, 1);
-    console::TypedKey key = console::readTypedKey();
-    if (accepts(key)) break;
-    if (!key.extended && key.code >= '1' && key.code <= '9')
-      text = std::string(1, static_cast<char>(key.code));
+    console::runKey(kPauseKeys, console::readTypedKey(), editor);
   }
-  contest::state.autoCqPause = static_cast<std::uint16_t>(decimalValue(text.view()) * 10);
+  contest::state.autoCqPause = static_cast<std::uint16_t>(decimalValue(editor.digits.text()) * 10);
   console::openPanel(28, 25, 51, 25, 1, 15);
 }
 
