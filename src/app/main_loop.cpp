@@ -7,10 +7,11 @@
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "log/log_file.h"
-#include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
+#include "ui/entity_list_notice.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
+#include "ui/qso_commit.h"
 #include "ui/startup_dialogs.h"
 
 namespace kori::app {
@@ -35,7 +36,7 @@ void startUp() {
   ui::checkMemory();
   cw::initMorseTable();
   cw::loadMessageTexts();
-  scoring::loadEntityTable();
+  ui::loadEntityList();
   scoring::resetScoring();
   ui::ownCallDialog();
   ui::drawMainScreen();
@@ -55,7 +56,7 @@ void runQsoCycle() {
   state.qsoTimeText = log::currentTimeText().view().substr(0, 5);
   state.lastCall = state.callField;
   state.lastSentNumberText = state.sentNumberText;
-  log::commitQso();
+  ui::commitEnteredQso();
   stepSentNumber(+1);
 }
 

@@ -8,9 +8,10 @@
 #include "console/screen.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
+#include "contest/sent_number.h"
 #include "platform/keys.h"
-#include "scoring/dupe_table.h"
 #include "ui/main_screen.h"
+#include "ui/partial_grid.h"
 
 namespace kori::ui {
 
@@ -84,10 +85,15 @@ void applyEditKey(EditKey key) {
 
   if (callActive) {
     state.callField = text;
-    scoring::checkPartial();
+    checkPartial();
   } else {
     state.rcvdField = text;
   }
+}
+
+void showSentNumber() {
+  console::openPanel(kSentColumn, kEntryRow, kSentColumn + 4, kEntryRow, kBlue, kWhite);
+  console::writeText(state.sentNumberText);
 }
 
 }  // namespace
@@ -154,26 +160,13 @@ void refreshTourPanels() {
 }
 
 void stepSentNumber(int step) {
-  state.lastSentNumberText = state.sentNumberText;
-  state.sentNumber = static_cast<std::uint16_t>(state.sentNumber + step);
-  std::string digits = std::to_string(state.sentNumber);
-  if (state.sentNumber >= 1 && state.sentNumber <= 9) {
-    digits = "00" + digits;
-  } else if (state.sentNumber >= 10 && state.sentNumber <= 99) {
-    digits = "0" + digits;
-  }
-  state.sentNumberText = digits;  // keeps the first four characters
-  console::openPanel(kSentColumn, kEntryRow, kSentColumn + 4, kEntryRow, kBlue, kWhite);
-  console::writeText(state.sentNumberText);
+  contest::stepSentNumber(state, step);
+  showSentNumber();
 }
 
 void recomputeSentNumber() {
-  std::string digits;
-  for (char c : state.sentNumberText.view())
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  state.sentNumberText = digits;
-  state.sentNumber = digits.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(digits));
-  stepSentNumber(+1);
+  contest::recomputeSentNumber(state);
+  showSentNumber();
 }
 
 }  // namespace kori::ui

@@ -9,8 +9,8 @@
 #include "console/key_table.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
-#include "log/log_rewrite.h"
 #include "platform/keys.h"
+#include "ui/log_messages.h"
 #include "ui/main_screen.h"
 
 namespace kori::ui {
@@ -19,7 +19,6 @@ using contest::state;
 
 using log::QsoRecord;
 using log::qsoStore;
-using log::rewriteLog;
 namespace {
 
 namespace keys = platform::keys;
@@ -278,7 +277,7 @@ void editLog() {
     while (editor.top == drawnTop && !editor.leave) editRow(editor);
   }
 
-  if (editor.logChanged) rewriteLog();
+  if (editor.logChanged) rewriteEditedLog();
   restoreMainScreen();
   state.callField = savedCall;
   state.rcvdField = savedRcvd;

@@ -12,9 +12,9 @@
 #include "contest/contest_state.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
-#include "scoring/dupe_table.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
+#include "ui/partial_grid.h"
 
 namespace kori::ui {
 
@@ -184,7 +184,7 @@ void handleSendingKey() {
   }
   if (edit.field == 1) {
     state.callField = edit.text;
-    scoring::checkPartial();
+    checkPartial();
   } else {
     state.rcvdField = edit.text;
   }
