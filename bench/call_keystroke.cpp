@@ -15,8 +15,9 @@
 #include "console/console.h"
 #include "contest/contest_state.h"
 #include "platform/fake/fake_platform.h"
-#include "scoring/dupe_table.h"
+#include "scoring/score.h"
 #include "ui/main_screen.h"
+#include "ui/partial_grid.h"
 
 namespace {
 
@@ -36,14 +37,15 @@ void fillDupeTable() {
     for (int i = 0; i < letters; ++i) call += static_cast<char>('A' + next() % 26);
     keys.insert(scoring::dupeKey(call).str());
   }
+  scoring::DupeTable& table = scoring::liveScore.dupes;
   int index = 0;
   for (const std::string& key : keys) {
     std::string flags = "       ";
     flags[next() % 6] = '1';
-    scoring::dupeTable.entries[index++] = flags + key;
+    table.entries[index++] = flags + key;
   }
-  scoring::dupeTable.entries[index++] = "1111111ZZZZZZZZ";
-  contest::state.dupeCount = static_cast<std::uint16_t>(index);
+  table.entries[index++] = scoring::kDupeSentinel;
+  table.count = static_cast<std::uint16_t>(index);
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -82,12 +84,12 @@ int main() {
   contest::state.callField = "QQ3A";
   for (int i = 0; i < 2000; ++i) {
     Clock::time_point start = Clock::now();
-    scoring::checkPartial();
+    ui::checkPartial();
     search.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
 
   std::printf("call-field keystroke (read, edit, partial check over %u entries, redraw, show)\n",
-              static_cast<unsigned>(contest::state.dupeCount));
+              static_cast<unsigned>(scoring::liveScore.dupes.count));
   std::printf("  keystrokes       %zu\n", micros.size());
   std::printf("  median           %.1f us\n", percentile(micros, 0.5));
   std::printf("  90th percentile  %.1f us\n", percentile(micros, 0.9));

@@ -20,9 +20,8 @@
 #include "log/log_file.h"
 #include "log/qso_store.h"
 #include "platform/fake/fake_platform.h"
-#include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "synthetic_contest.h"
 
 namespace kori::bench {
@@ -64,7 +63,7 @@ inline void writeContestLog(const std::string& folder, const std::string& ownCal
   resetToStartUp();
   contest::state.ownCall = ownCall;
   contest::state.logBaseName = ownCall;
-  scoring::resolveOwnEntity();
+  scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, ownCall);
 
   log::writeLogHeader(ownCall + ".log");
   for (int n = 0; n < plan.qsos; ++n) {
@@ -76,7 +75,9 @@ inline void writeContestLog(const std::string& folder, const std::string& ownCal
     fields.call = stationCall(static_cast<int>((n * 7919LL) % plan.stations));
     fields.sent = std::to_string(n % 9999 + 1);
     fields.rcvd = std::to_string((n * 31) % 999 + 1);
-    log::writeLogLine(log::logQsoSteps(fields).line);
+    log::writeLogLine(
+        log::logQsoSteps(fields, scoring::liveScore, scoring::entityTable, scoring::ownStation)
+            .line);
   }
   log::closeLog();
   platform::install(nullptr);

@@ -16,9 +16,8 @@
 #include "log/log_replay.h"
 #include "log/qso_store.h"
 #include "platform/fake/fake_platform.h"
-#include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "synthetic_contest.h"
 
 namespace {
@@ -27,6 +26,12 @@ using namespace kori;
 
 constexpr int kRuns = 15;
 constexpr int kQsos = bench::kSyntheticQsos;
+
+// The old log is there: the load only tells that it replays it.
+struct QuietLoad final : log::LoadMessages {
+  void oldLogNotFound() override {}
+  void replayingOldLog() override {}
+};
 
 }  // namespace
 
@@ -39,13 +44,14 @@ int main() {
 
   bench::writeSyntheticContest();
 
+  QuietLoad messages;
   std::vector<double> milliseconds;
   std::uint16_t replayed = 0;
   for (int run = 0; run < kRuns; ++run) {
     bench::resetToStartUp();
     auto start = std::chrono::steady_clock::now();
-    scoring::resolveOwnEntity();
-    log::loadLog();
+    scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, bench::kSyntheticCall);
+    log::loadLog(messages);
     auto end = std::chrono::steady_clock::now();
     milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     replayed = contest::state.qsoCount;

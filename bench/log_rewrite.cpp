@@ -19,9 +19,8 @@
 #include "log/log_rewrite.h"
 #include "log/qso_store.h"
 #include "platform/fake/fake_platform.h"
-#include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "synthetic_contest.h"
 
 namespace {
@@ -31,6 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 15;
 constexpr int kQsos = bench::kSyntheticQsos;
+
+// The old log is there: the load only tells that it replays it.
+struct QuietLoad final : log::LoadMessages {
+  void oldLogNotFound() override {}
+  void replayingOldLog() override {}
+};
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -46,12 +51,13 @@ int main() {
   std::filesystem::current_path(folder);
   bench::writeSyntheticContest();
 
+  QuietLoad messages;
   std::vector<double> replays, rewrites, ratios;
   for (int run = 0; run < kRuns; ++run) {
     bench::resetToStartUp();
-    scoring::resolveOwnEntity();
+    scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, bench::kSyntheticCall);
     Clock::time_point start = Clock::now();
-    log::loadLog();
+    log::loadLog(messages);
     replays.push_back(millisecondsSince(start));
 
     // The last QSO's callsign corrected, as the editor stores it.
@@ -59,7 +65,7 @@ int main() {
     record[16] = 'X';
     log::qsoStore.records[kQsos - 1] = record;
     start = Clock::now();
-    log::rewriteLog();
+    contest::state.sentNumberText = log::rewriteLog();
     rewrites.push_back(millisecondsSince(start));
     ratios.push_back(rewrites.back() / replays.back());
   }

@@ -7,7 +7,8 @@
 
 #include "contest/contest_state.h"
 #include "platform/fake/fake_platform.h"
-#include "scoring/dupe_table.h"
+#include "scoring/score.h"
+#include "ui/partial_grid.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using namespace kori;
 double microsPerCheck(const char* typed, int rounds) {
   contest::state.callField = typed;
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) scoring::checkPartial();
+  for (int i = 0; i < rounds; ++i) ui::checkPartial();
   std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
   return spent.count() / rounds;
 }
@@ -28,15 +29,15 @@ int main() {
   platform::install(&fake);
   constexpr int kRounds = 20000;
 
-  scoring::clearDupeTable();
+  scoring::liveScore.dupes = scoring::DupeTable{};
   double empty = microsPerCheck("DL1A", kRounds);
 
   for (int n = 0; n < 2499; ++n) {
     std::string call = (n % 2 ? "DL" : "OK") + std::to_string(n % 10) + "A" + std::to_string(n);
     call.resize(12, ' ');
-    scoring::dupeLookupInsert(call, static_cast<std::uint8_t>(1 + n % 6));
+    scoring::dupeLookupInsert(scoring::liveScore.dupes, call, static_cast<std::uint8_t>(1 + n % 6));
   }
-  std::printf("dupe table entries: %u\n", static_cast<unsigned>(contest::state.dupeCount));
+  std::printf("dupe table entries: %u\n", static_cast<unsigned>(scoring::liveScore.dupes.count));
   std::printf("checkPartial, sentinel only:        %8.2f us\n", empty);
   double wide = microsPerCheck("DL", kRounds);
   std::printf("checkPartial, full table, \"DL\":     %8.2f us (%.0fx)\n", wide, wide / empty);

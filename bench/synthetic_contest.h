@@ -11,9 +11,8 @@
 #include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/qso_store.h"
-#include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::bench {
 
@@ -30,11 +29,10 @@ inline std::string syntheticPrefix(int entity) {
 inline void resetToStartUp() {
   contest::state = contest::ContestState{};
   scoring::entityTable = scoring::EntityTable{};
-  scoring::dupeTable = scoring::DupeTable{};
-  scoring::tourTotals = scoring::TourTotals{};
-  scoring::workedFlags = scoring::WorkedFlags{};
+  scoring::ownStation = scoring::OwnStation{};
+  scoring::liveScore = scoring::Score{};
   log::qsoStore = log::QsoStore{};
-  scoring::loadEntityTable();
+  scoring::loadEntityTable(scoring::entityTable);
   scoring::resetScoring();
   contest::state.qsoCapacity = 5000;
   contest::state.ownCall = kSyntheticCall;
@@ -50,7 +48,7 @@ inline void writeSyntheticContest() {
   }
   resetToStartUp();
   contest::state.logBaseName = kSyntheticCall;
-  scoring::resolveOwnEntity();
+  scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, kSyntheticCall);
   log::writeLogHeader(std::string(kSyntheticCall) + ".log");
   for (int n = 0; n < kSyntheticQsos; ++n) {
     log::QsoFields fields;
@@ -64,7 +62,9 @@ inline void writeSyntheticContest() {
                   static_cast<char>('A' + station / 260);
     fields.sent = std::to_string(n + 1);
     fields.rcvd = std::to_string((n * 31) % 999 + 1);
-    log::writeLogLine(log::logQsoSteps(fields).line);
+    log::writeLogLine(
+        log::logQsoSteps(fields, scoring::liveScore, scoring::entityTable, scoring::ownStation)
+            .line);
   }
   log::closeLog();
 }

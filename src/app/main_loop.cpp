@@ -6,10 +6,11 @@
 #include "contest/contest_state.h"
 #include "cw/morse.h"
 #include "log/log_file.h"
-#include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
+#include "ui/entity_list_notice.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
+#include "ui/qso_commit.h"
 #include "ui/startup_dialogs.h"
 
 namespace kori::app {
@@ -34,7 +35,7 @@ void startUp() {
   ui::checkMemory();
   cw::initMorseTable();
   ui::messageTextsDialog();
-  scoring::loadEntityTable();
+  ui::loadEntityList();
   scoring::resetScoring();
   ui::ownCallDialog();
   ui::drawMainScreen();
@@ -54,7 +55,7 @@ void runQsoCycle() {
   state.qsoTimeText = log::currentTimeText().view().substr(0, 5);
   state.lastCall = state.callField;
   state.lastSentNumberText = state.sentNumberText;
-  log::commitQso();
+  ui::commitEnteredQso();
   stepSentNumber(+1);
 }
 

@@ -36,18 +36,11 @@ struct ContestState {
   ShortString<12> lastCall;
   std::uint16_t qsoCount = 0;
   std::uint16_t qsoCapacity = 0;
-  std::uint16_t dupeCount = 0;
-  std::uint16_t entityCount = 0;
-
-  // Own station, set by resolveOwnEntity.
-  std::uint16_t ownEntity = 0;
-  char ownContinent = '1';
-  ShortString<4> ownEntityName;
 
   // The QSO in hand.
   ShortString<12> callField;
   ShortString<4> rcvdField;
-  bool dupeFlag = false;
+  bool dupeFlag = false;  // the partial check found callField worked in this tour
   ShortString<5> qsoTimeText;
   ShortString<11> dateText;
   ShortString<4> yearText;

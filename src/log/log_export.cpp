@@ -5,17 +5,14 @@
 #include <memory>
 
 #include "base/text.h"
-#include "contest/contest_state.h"
 #include "contest/rules.h"
 #include "log/adif.h"
 #include "log/cabrillo.h"
 #include "log/log_file.h"
 #include "log/log_format.h"
-#include "log/qso_store.h"
 #include "platform/files.h"
-#include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 namespace {
@@ -149,37 +146,6 @@ std::string countOf(std::size_t count, std::string_view singular, std::string_vi
   return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
-// Everything scoring a log again changes, put back when it is done, so that
-// the quit path's tables and settings stay as they were.
-class ScoringSnapshot {
- public:
-  ScoringSnapshot()
-      : saved_(
-            std::make_unique<Saved>(Saved{contest::state, scoring::entityTable, scoring::dupeTable,
-                                          scoring::tourTotals, scoring::workedFlags, qsoStore})) {}
-  ScoringSnapshot(const ScoringSnapshot&) = delete;
-  ScoringSnapshot& operator=(const ScoringSnapshot&) = delete;
-  ~ScoringSnapshot() {
-    contest::state = saved_->contest;
-    scoring::entityTable = saved_->entityTable;
-    scoring::dupeTable = saved_->dupeTable;
-    scoring::tourTotals = saved_->tourTotals;
-    scoring::workedFlags = saved_->workedFlags;
-    qsoStore = saved_->qsoStore;
-  }
-
- private:
-  struct Saved {
-    contest::ContestState contest;
-    scoring::EntityTable entityTable;
-    scoring::DupeTable dupeTable;
-    scoring::TourTotals tourTotals;
-    scoring::WorkedFlags workedFlags;
-    QsoStore qsoStore;
-  };
-  std::unique_ptr<Saved> saved_;  // the tables are too big for the stack
-};
-
 }  // namespace
 
 std::string_view programVersion() { return ZT_KORI_VERSION; }
@@ -238,12 +204,13 @@ ExportLog readExportLog(const std::vector<std::string>& lines) {
 
 std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPath,
                           bool* entityListRead) {
-  ScoringSnapshot snapshot;
-  bool listRead = scoring::readEntityTable(entityListPath) == 0;
+  // A contest of its own, apart from the running one; the tables are too big
+  // for the stack.
+  auto entities = std::make_unique<scoring::EntityTable>();
+  bool listRead = scoring::readEntityTable(entityListPath, *entities) == 0;
   if (entityListRead != nullptr) *entityListRead = listRead;
-  contest::state.ownCall = log.ownCall;
-  scoring::resolveOwnEntity();
-  scoring::resetScoring();
+  const scoring::OwnStation own = scoring::resolveOwnStation(*entities, log.ownCall);
+  auto score = std::make_unique<scoring::Score>();
   for (const ExportQso& qso : log.qsos) {
     QsoFields fields;
     fields.date = qso.dateText;
@@ -252,9 +219,9 @@ std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPat
     fields.sent = qso.sent;
     fields.rcvd = qso.rcvd;
     fields.tour = contest::tourOfLoggedTime(qso.timeText.view());  // as the replay counts it
-    logQsoSteps(fields);
+    logQsoSteps(fields, *score, *entities, own);
   }
-  return scoring::finalScore();
+  return scoring::finalScore(score->totals);
 }
 
 std::string exportPathFor(const std::string& logPath, ExportKind kind) {

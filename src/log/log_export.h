@@ -48,9 +48,9 @@ std::optional<ExportQso> readQsoLine(std::string_view line);
 ExportLog readExportLog(const std::vector<std::string>& lines);
 
 // The final score of the QSOs, counted again from scratch with the scoring of
-// the program and the entity list at entityListPath. Leaves every table and
-// the contest state as they were. entityListRead tells whether the list was
-// there.
+// the program on a score and entity list of their own, the list read from
+// entityListPath; the running contest is not touched. entityListRead tells
+// whether the list was there.
 std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPath,
                           bool* entityListRead = nullptr);
 

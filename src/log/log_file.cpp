@@ -5,14 +5,11 @@
 
 #include "base/program_exit.h"
 #include "base/text.h"
-#include "console/console.h"
-#include "console/screen.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
 #include "log/log_format.h"
+#include "platform/platform.h"
 #include "scoring/dupe_table.h"
-#include "scoring/tour_totals.h"
-#include "ui/entry.h"
 
 namespace kori::log {
 
@@ -56,9 +53,30 @@ void tourRow(std::string& trailer, std::string_view label, const scoring::TourCo
                               base::rightAligned(counts.multipliers, 9));
 }
 
+// The QSO in hand as it is logged, and back: the entry texts stay padded.
+QsoFields fieldsInHand() {
+  QsoFields fields;
+  fields.date = state.dateText;
+  fields.band = state.bandText;
+  fields.mode = state.modeText;
+  fields.time = state.qsoTimeText;
+  fields.call = state.callField;
+  fields.sent = state.sentNumberText;
+  fields.rcvd = state.rcvdField;
+  fields.tour = state.currentTour;
+  return fields;
+}
+
+void keepPaddedInHand(const QsoFields& fields) {
+  state.callField = fields.call;
+  state.rcvdField = fields.rcvd;
+  state.sentNumberText = fields.sent;
+}
+
 }  // namespace
 
-LoggedQso logQsoSteps(QsoFields& fields) {
+LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
+                      const scoring::EntityTable& entities, const scoring::OwnStation& own) {
   fields.call.padTo(12);
   fields.rcvd.padTo(4);
   fields.sent.padTo(4);
@@ -66,15 +84,14 @@ LoggedQso logQsoSteps(QsoFields& fields) {
   fields.date.padTo(11);
   fields.time.padTo(5);
 
-  scoring::tourTotals.tours[fields.tour - 1].qsos++;
-  scoring::tourTotals.sum.qsos++;
-  scoring::dupeLookupInsert(fields.call, fields.tour);
+  score.totals.tours[fields.tour - 1].qsos++;
+  score.totals.sum.qsos++;
 
   LoggedQso logged;
-  logged.dupe = state.dupeFlag;
-  scoring::QsoScore score;  // blank entity, no points
-  if (!logged.dupe) score = scoring::scoreQso(fields.call, fields.tour);
-  if (logged.dupe) score.pointsText = kDupePointsText;
+  logged.dupe = scoring::dupeLookupInsert(score.dupes, fields.call, fields.tour);
+  scoring::QsoScore scored;  // blank entity, no points
+  if (!logged.dupe) scored = scoring::scoreQso(score, entities, own, fields.call, fields.tour);
+  if (logged.dupe) scored.pointsText = kDupePointsText;
 
   std::string line;
   line.reserve(kQsoLineLength);
@@ -85,7 +102,7 @@ LoggedQso logQsoSteps(QsoFields& fields) {
   if (logged.dupe) {
     line.append(kDuplicateColumn);
   } else {
-    line.append(score.entityText).append("    ").append(score.pointsText);
+    line.append(scored.entityText).append("    ").append(scored.pointsText);
   }
   logged.line = line;
 
@@ -93,13 +110,13 @@ LoggedQso logQsoSteps(QsoFields& fields) {
   record.reserve(kRecordLength);
   record.append(fields.date.view().substr(0, 6)).append(fields.band).append(fields.mode);
   record.append(fields.time).append(fields.call).append(fields.sent).append(fields.rcvd);
-  record.append(score.entityText).append(score.pointsText);
+  record.append(scored.entityText).append(scored.pointsText);
   logged.record = record;
   return logged;
 }
 
 ShortString<11> currentDateText() {
-  platform::CivilTime now = console::utcNow();
+  platform::CivilTime now = platform::current().utcNow();
   state.yearText = std::to_string(now.year);
   std::string text(kMonths[static_cast<std::size_t>(now.month - 1) % 12]);
   text += base::twoDigits(static_cast<unsigned>(now.day)) + "." + state.yearText.str();
@@ -107,7 +124,7 @@ ShortString<11> currentDateText() {
 }
 
 ShortString<8> currentTimeText() {
-  platform::CivilTime now = console::utcNow();
+  platform::CivilTime now = platform::current().utcNow();
   return ShortString<8>(base::twoDigits(static_cast<unsigned>(now.hour)) + ":" +
                         base::twoDigits(static_cast<unsigned>(now.minute)) + ":" +
                         base::twoDigits(static_cast<unsigned>(now.second)));
@@ -116,7 +133,7 @@ ShortString<8> currentTimeText() {
 std::string logFileName() { return state.logBaseName.str() + ".log"; }
 
 void writeLogHeader(const std::string& path) {
-  ShortString<4> country = state.ownEntityName;
+  ShortString<4> country = scoring::ownStation.shortName;
   country.padTo(4);
   const std::string lines[] = {
       "<START-OF-HEAD>",
@@ -143,57 +160,42 @@ void replaceLogWith(const std::string& rewrittenPath) {
   failIfError(platform::syncFolderOf(path));
 }
 
-void logQso() {
-  QsoFields fields;
-  fields.date = state.dateText;
-  fields.band = state.bandText;
-  fields.mode = state.modeText;
-  fields.time = state.qsoTimeText;
-  fields.call = state.callField;
-  fields.sent = state.sentNumberText;
-  fields.rcvd = state.rcvdField;
-  fields.tour = state.currentTour;
-  LoggedQso logged = logQsoSteps(fields);
-  state.callField = fields.call;
-  state.rcvdField = fields.rcvd;
-  state.sentNumberText = fields.sent;
-
+LoggedQso logQso(QsoFields& fields) {
+  LoggedQso logged =
+      logQsoSteps(fields, scoring::liveScore, scoring::entityTable, scoring::ownStation);
   if (state.qsoCount < state.qsoCapacity && state.qsoCount < kQsoStoreSlots) {
     qsoStore.records[state.qsoCount] = logged.record;
     state.qsoCount++;
   }
   writeLogLine(logged.line);
+  return logged;
 }
 
-void commitQso() {
+CommitResult commitQso() {
   zeroFillReceived(state.rcvdField);
-
-  if (int error = openLog(logFileName(), false)) {
-    console::resetScreen();
-    console::gotoXY(1, 1);
-    console::writeText("DISK WRITING ERROR " + std::to_string(error));
-    console::delayMs(3000);
-    // Whoever started the program must not see a failed commit as success.
-    base::endProgram(error);
-  }
+  // Nothing of the QSO is counted or stored when its line cannot be written.
+  if (int error = openLog(logFileName(), false)) return {error, false};
   state.dateText = currentDateText();
 
   // The QSO counts in the tour of its own logged time, as the replay will
   // count it, even when the idle clock has not caught up with the minute.
+  CommitResult result;
   if (int tour = contest::tourOfTime(state.qsoTimeText); tour != 0) {
-    bool changed = tour != state.currentTour || tour != state.previousTour;
+    result.tourChanged = tour != state.currentTour || tour != state.previousTour;
     state.currentTour = static_cast<std::uint8_t>(tour);
     state.previousTour = state.currentTour;
-    if (changed) ui::refreshTourPanels();
   }
 
-  logQso();
+  QsoFields fields = fieldsInHand();
+  logQso(fields);
+  keepPaddedInHand(fields);
   closeLog();  // fdatasync first: the QSO is on disk before the entry clears
+  return result;
 }
 
 void writeLogTrailer() {
   failIfError(openLog(logFileName(), false));
-  const scoring::TourTotals& totals = scoring::tourTotals;
+  const scoring::TourTotals& totals = scoring::liveScore.totals;
   std::string trailer;
   addTrailerLine(trailer, "<END-OF-LOG>");
   addTrailerLine(trailer, "");
@@ -211,7 +213,7 @@ void writeLogTrailer() {
   addTrailerLine(trailer, "");
   addTrailerLine(trailer, "FINAL SCORE:   " + base::rightAligned(totals.sum.points, 8) + "   *   " +
                               std::to_string(totals.sum.multipliers) + "  =  " +
-                              std::to_string(scoring::finalScore()) + " Total points");
+                              std::to_string(scoring::finalScore(totals)) + " Total points");
   addTrailerLine(trailer, "");
   addTrailerLine(trailer, "* QQ0XYZ software");
   addTrailerLine(trailer, "<ENF-OF-FILE>");

@@ -9,6 +9,7 @@
 #include "contest/rules.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 
@@ -31,11 +32,14 @@ struct LoggedQso {
   bool dupe = false;
 };
 
-// The steps of logging one QSO, shared by a commit, the replay and the
-// rewrite: pads the fields, counts the QSO in its tour, checks and records the
-// dupe, scores it, and builds its line and record. Writes nothing.
+// The steps of logging one QSO, shared by a commit, the replay, the rewrite
+// and the export's rescoring: pads the fields, counts the QSO in its tour,
+// checks and records the dupe, scores it against the entity list and own
+// station, and builds its line and record. Changes only the fields and the
+// score; writes nothing.
 // REQUIRES: 1 <= fields.tour <= 7.
-LoggedQso logQsoSteps(QsoFields& fields);
+LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
+                      const scoring::EntityTable& entities, const scoring::OwnStation& own);
 
 // Current UTC date MMM.DD.YYYY (sets yearText) and time HH:MM:SS.
 ShortString<11> currentDateText();
@@ -61,13 +65,23 @@ void closeLog();
 // are fatal.
 void replaceLogWith(const std::string& rewrittenPath);
 
-// Logs the QSO in hand (callField, rcvdField, sentNumberText, dateText,
-// qsoTimeText, currentTour) to the open log; pads the entry texts in place
-// and stores its record while the store has room.
-void logQso();
-// Commits the entered QSO: appended, synced and stored before it returns.
-void commitQso();
-// Appends the score table on quitting.
+// Logs a QSO of the running contest into the open log: its steps on the live
+// score, its record stored while the store has room, its line written. The
+// fields are left padded.
+LoggedQso logQso(QsoFields& fields);
+
+// What a commit did: a log that could not be opened logs nothing.
+struct CommitResult {
+  int openError = 0;         // errno of the failed open, 0 = committed
+  bool tourChanged = false;  // the QSO's time moved the contest to another tour
+};
+
+// Commits the QSO in hand (callField, rcvdField, sentNumberText, qsoTimeText,
+// dated now): appended, synced and stored before it returns, the entry texts
+// left padded in place. The QSO counts in the tour of its own time, which
+// becomes the contest's tour.
+CommitResult commitQso();
+// Appends the running contest's score table on quitting.
 void writeLogTrailer();
 
 }  // namespace kori::log

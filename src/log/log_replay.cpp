@@ -2,18 +2,14 @@
 
 #include <cerrno>
 #include <string>
-#include <vector>
 
 #include "base/program_exit.h"
-#include "console/console.h"
-#include "console/screen.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
-#include "log/log_file.h"
+#include "contest/sent_number.h"
 #include "log/log_format.h"
 #include "platform/files.h"
-#include "scoring/tour_totals.h"
-#include "ui/entry.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 namespace {
@@ -50,79 +46,76 @@ void skipToken(ReplayLine& line) {
 
 // The time of a line and its tour. Unreadable minutes, and minutes 70 and
 // above that no tour table has, count in tour 1.
-void takeTime(std::string_view time) {
-  state.qsoTimeText = time;
-  if (int tour = contest::tourOfTime(state.qsoTimeText); tour != 0) {
-    state.currentTour = static_cast<std::uint8_t>(tour);
-    state.previousTour = state.currentTour;
+void takeTime(std::string_view time, ReplayCarry& carry) {
+  carry.time = time;
+  if (int tour = contest::tourOfTime(carry.time); tour != 0) {
+    carry.tour = static_cast<std::uint8_t>(tour);
+    carry.previousTour = carry.tour;
   } else {
-    state.currentTour = 1;
+    carry.tour = 1;
   }
 }
 
-void logReplayedQso() {
-  logQso();
-  state.lastCall = state.callField;
-  state.lastSentNumberText = state.sentNumberText;
+QsoFields fieldsOf(const ReplayCarry& carry, std::string_view call, std::string_view sent,
+                   std::string_view rcvd) {
+  QsoFields fields;
+  fields.date = carry.date;
+  fields.time = carry.time;
+  fields.call = call;
+  fields.sent = sent;
+  fields.rcvd = rcvd;
+  fields.tour = carry.tour;
+  return fields;
 }
 
 // A line as logQso wrote it is read by its columns, so that a field an edit
 // left blank stays blank instead of taking the text of the next one.
-void replayWrittenLine(std::string_view line) {
-  if (line[0] >= 'A' && line[0] <= 'S') state.dateText = line.substr(0, 11);
-  state.modeText = contest::kModeText;
-  takeTime(line.substr(22, 5));
-  state.callField = line.substr(29, 12);
-  state.sentNumberText = line.substr(48, 4);
-  state.rcvdField = line.substr(58, 4);
-  logReplayedQso();
+QsoFields readWrittenLine(std::string_view line, ReplayCarry& carry) {
+  if (line[0] >= 'A' && line[0] <= 'S') carry.date = line.substr(0, 11);
+  takeTime(line.substr(22, 5), carry);
+  return fieldsOf(carry, line.substr(29, 12), line.substr(48, 4), line.substr(58, 4));
 }
 
-// Fills the QSO in hand from one old log line, token by token as the writer
-// laid it out, and logs it.
-void replayLogLine(ReplayLine& line) {
-  if (isWrittenQsoLine(line)) {
-    replayWrittenLine(line);
-    return;
-  }
+// One old log line, token by token as the writer laid it out.
+std::optional<QsoFields> readLine(ReplayLine& line, ReplayCarry& carry) {
+  if (isWrittenQsoLine(line)) return readWrittenLine(line, carry);
   std::size_t blanks = 0;
   while (blanks < line.size() && line[blanks] == ' ') ++blanks;
   line.erase(0, blanks);
 
   // Every month abbreviation starts with a letter from A to S; any other line
   // keeps the date of the line before.
-  if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') state.dateText = line.view();
+  if (!line.empty() && line[0] >= 'A' && line[0] <= 'S') carry.date = line.view();
   skipToken(line);  // date
   skipToken(line);  // band
-  state.modeText = contest::kModeText;
-  skipToken(line);  // mode
+  skipToken(line);  // mode: the contest's own are logged
 
-  if (line.size() >= 5) takeTime(line.view().substr(0, 5));
+  if (line.size() >= 5) takeTime(line.view().substr(0, 5), carry);
   skipToken(line);  // time
 
-  if (line.size() < 12) return;
-  state.callField = line.view();
+  if (line.size() < 12) return std::nullopt;
+  ShortString<12> call = line.view();
   skipToken(line);  // callsign
   skipToken(line);  // report
-  state.sentNumberText = line.view();
+  ShortString<4> sent = line.view();
   skipToken(line);  // sent number
   skipToken(line);  // report
-  state.rcvdField = line.view();
-  logReplayedQso();
-}
-
-void showMessage(std::string_view text) {
-  console::openPanel(23, 4, 57, 4, 1, 7);
-  console::writeText(text);
+  return fieldsOf(carry, call, sent, line.view());
 }
 
 }  // namespace
 
 bool isReplayedLine(std::string_view text) { return passesFilter(ReplayLine{text}); }
 
-void replayLine(std::string_view text) {
+std::optional<QsoFields> readReplayedLine(std::string_view text, ReplayCarry& carry) {
   ReplayLine line{text};
-  replayLogLine(line);
+  return readLine(line, carry);
+}
+
+std::optional<QsoFields> replayLine(std::string_view text, ReplayCarry& carry) {
+  std::optional<QsoFields> fields = readReplayedLine(text, carry);
+  if (fields) logQso(*fields);
+  return fields;
 }
 
 ShortString<12> logBaseNameFor(std::string_view callsign) {
@@ -134,8 +127,7 @@ ShortString<12> logBaseNameFor(std::string_view callsign) {
   return base;
 }
 
-void loadLog() {
-  console::openPanel(23, 4, 57, 4, 1, 7);
+void loadLog(LoadMessages& messages) {
   state.logBaseName = logBaseNameFor(state.ownCall);
   const std::string logPath = logFileName();
   const std::string backupPath = state.logBaseName.str() + ".bak";
@@ -155,24 +147,39 @@ void loadLog() {
   scoring::resetScoring();
 
   if (!found) {
-    showMessage(state.ownCall.str() + " log is not found. OK?");
-    console::readLine();
+    messages.oldLogNotFound();
   } else {
-    showMessage("Loading " + state.ownCall.str() + " Contest log...");
+    messages.replayingOldLog();
+    ReplayCarry carry;
     // A first line without a date of its own is logged with today's.
-    state.dateText = currentDateText();
+    carry.date = currentDateText();
+    carry.tour = state.currentTour;
+    carry.previousTour = state.previousTour;
+    std::size_t replayed = 0;
+    ShortString<12> lastCall;
+    ShortString<4> lastSent;
     std::string text;
     while (oldLog.next(text)) {
       ReplayLine line{std::string_view(text)};
-      if (passesFilter(line)) replayLogLine(line);
+      if (!passesFilter(line)) continue;
+      std::optional<QsoFields> fields = readLine(line, carry);
+      if (!fields) continue;
+      logQso(*fields);
+      ++replayed;
+      lastCall = fields->call;
+      lastSent = fields->sent;
     }
     // The new log is still under its temporary name: the old one stays whole.
     failIfError(oldLog.close());
-    if (state.qsoCount > 0) {
-      ui::recomputeSentNumber();
-      // The main screen is not drawn yet: hide the number recompute showed.
-      console::openPanel(30, 23, 34, 23, 0, 0);
+
+    state.currentTour = carry.tour;
+    state.previousTour = carry.previousTour;
+    if (replayed > 0) {
+      state.lastCall = lastCall;
+      state.lastSentNumberText = lastSent;
+      state.sentNumberText = lastSent;
     }
+    if (state.qsoCount > 0) contest::recomputeSentNumber(state);
   }
   closeLog();
 
@@ -185,8 +192,6 @@ void loadLog() {
     platform::removeFile(backupPath);
   }
   replaceLogWith(newPath);
-
-  console::openPanel(23, 4, 57, 4, 1, 1);
 }
 
 }  // namespace kori::log

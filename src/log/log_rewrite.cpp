@@ -6,24 +6,18 @@
 #include <vector>
 
 #include "base/program_exit.h"
-#include "console/console.h"
-#include "console/screen.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
 #include "log/log_file.h"
 #include "log/log_replay.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
-#include "scoring/tour_totals.h"
-#include "ui/entry.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 namespace {
 
 using contest::state;
-
-constexpr int kBlack = 0;
-constexpr int kLightGrey = 7;
 
 // The QSO lines of the log on disk past the first `recorded`: the k-th QSO
 // line is record k, since the store fills from the start and only stops when
@@ -55,40 +49,9 @@ QsoFields fieldsOfRecord(const QsoRecord& record, std::string_view year) {
   return fields;
 }
 
-// The replay fills the QSO in hand and the tour; the rewrite must leave the
-// running contest's values as they were.
-struct ReplayedFields {
-  std::uint8_t currentTour, previousTour;
-  ShortString<12> lastCall;
-  ShortString<4> lastSentNumberText;
-  ShortString<11> dateText;
-  ShortString<5> qsoTimeText;
-  ShortString<2> modeText;
-};
-
-ReplayedFields saveReplayedFields() {
-  return {state.currentTour, state.previousTour, state.lastCall, state.lastSentNumberText,
-          state.dateText,    state.qsoTimeText,  state.modeText};
-}
-
-void restoreReplayedFields(const ReplayedFields& saved) {
-  state.currentTour = saved.currentTour;
-  state.previousTour = saved.previousTour;
-  state.lastCall = saved.lastCall;
-  state.lastSentNumberText = saved.lastSentNumberText;
-  state.dateText = saved.dateText;
-  state.qsoTimeText = saved.qsoTimeText;
-  state.modeText = saved.modeText;
-}
-
 }  // namespace
 
-void rewriteLog() {
-  console::openPanel(4, 17, 49, 22, kLightGrey, kBlack);
-  console::gotoXY(13, 3);
-  console::writeText("Rewriting " + state.ownCall.str() + " Log...");
-  console::flush();  // a long log takes a moment: the operator sees why
-
+ShortString<4> rewriteLog() {
   const std::size_t recorded = state.qsoCount;
   const std::string path = logFileName();
   const std::vector<std::string> unrecorded = linesWithoutRecords(path, recorded);
@@ -100,10 +63,11 @@ void rewriteLog() {
   const std::string_view year = today.view().substr(7, 4);
 
   ShortString<4> lastSent = state.sentNumberText;
-  ShortString<11> lastDate = state.dateText;
+  ShortString<11> lastDate = today;
   for (std::size_t i = 0; i < recorded; ++i) {
     QsoFields fields = fieldsOfRecord(qsoStore.records[i], year);
-    LoggedQso logged = logQsoSteps(fields);
+    LoggedQso logged =
+        logQsoSteps(fields, scoring::liveScore, scoring::entityTable, scoring::ownStation);
     qsoStore.records[i] = logged.record;
     state.qsoCount = static_cast<std::uint16_t>(i + 1);
     writeLogLine(logged.line);
@@ -112,20 +76,20 @@ void rewriteLog() {
   }
 
   if (!unrecorded.empty()) {
-    const ReplayedFields saved = saveReplayedFields();
-    state.dateText = lastDate;  // for a line without a date of its own
+    ReplayCarry carry;
+    carry.date = lastDate;  // for a line without a date of its own
+    // The next number follows the last QSO these lines log; lines that log
+    // none leave the number in hand.
+    ShortString<4> sentOfLines = state.sentNumberText;
     for (const std::string& line : unrecorded) {
-      replayLine(line);
-      lastSent = state.sentNumberText;
+      if (std::optional<QsoFields> fields = replayLine(line, carry)) sentOfLines = fields->sent;
     }
-    restoreReplayedFields(saved);
+    lastSent = sentOfLines;
   }
 
   closeLog();
   replaceLogWith(rewritten);
-
-  state.sentNumberText = lastSent;
-  ui::recomputeSentNumber();
+  return lastSent;
 }
 
 }  // namespace kori::log

@@ -1,6 +1,8 @@
 // The rewrite of the whole log after the log editor changed records.
 #pragma once
 
+#include "base/short_string.h"
+
 namespace kori::log {
 
 // Logs every record again, in order, through the steps of a commit (counted,
@@ -8,13 +10,14 @@ namespace kori::log {
 // year of today, band and mode are "3.5" and "CW" again, each record is
 // replaced by its rescored self. The QSO lines of the log beyond the records
 // (logged while the store was full) follow, replayed through the same steps,
-// so no QSO is dropped and the totals equal those of a replay. The next sent
-// number then follows the last logged QSO's, as after loading.
+// so no QSO is dropped and the totals equal those of a replay.
 //
 // The new log is written under a temporary name, synced, and renamed over
 // the log: a crash or fatal I/O error meanwhile leaves the previous log whole.
 // A failure to read the log, write, sync or rename is a fatal I/O error.
-// currentTour and previousTour are not changed.
-void rewriteLog();
+// The contest's tour, QSO in hand and last QSO stay as they were. Returns the
+// sent number text the next number follows: the last logged QSO's, as after
+// loading.
+ShortString<4> rewriteLog();
 
 }  // namespace kori::log

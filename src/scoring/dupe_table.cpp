@@ -2,114 +2,98 @@
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/screen.h"
-#include "contest/contest_state.h"
-
 namespace kori::scoring {
-
-DupeTable dupeTable;
-
 namespace {
 
-constexpr std::string_view kSentinel = "1111111ZZZZZZZZ";
 constexpr std::size_t kKeyStart = 7;  // characters 8..15 hold the key
 constexpr std::size_t kKeyWidth = 8;
-constexpr int kGridCells = 30;
-constexpr int kGridRows = 6;
 
 std::string_view keyOf(const ShortString<15>& entry) {
   return entry.view().substr(kKeyStart, kKeyWidth);
 }
 
-bool workedIn(const ShortString<15>& entry, std::uint8_t tour) {
-  return tour >= 1 && tour <= 7 && entry[tour - 1] == '1';
+// The 8 key characters as one number that orders as they do, character by
+// character by code: the scans compare one number instead of calling memcmp,
+// at every logged QSO and after every keystroke.
+std::uint64_t keyOrder(const char* key) {
+  std::uint64_t order = 0;
+  for (std::size_t i = 0; i < kKeyWidth; ++i)
+    order = order << 8 | static_cast<unsigned char>(key[i]);
+  return order;
 }
 
-void drawDupeMarker() {
-  console::openPanel(44, 23, 49, 23, 4, 14);
-  console::writeText(" DUPE");
-}
-
-// Cell n of the grid: five columns of six rows, filled column by column.
-void drawGridCell(int n, std::string_view key, bool workedThisTour) {
-  int x = 3 + 9 * (n / kGridRows);
-  int y = 7 + n % kGridRows;
-  console::openPanel(x, y, x + 8, y, 1, workedThisTour ? 12 : 7);
-  console::writeText(key);
+// REQUIRES: every entry is 15 characters, the flags and the whole key.
+std::uint64_t keyOrderOf(const ShortString<15>& entry) {
+  return keyOrder(entry.view().data() + kKeyStart);
 }
 
 }  // namespace
 
-void clearDupeTable() {
-  dupeTable.entries[0] = kSentinel;
-  contest::state.dupeCount = 1;
-}
-
-void dupeLookupInsert(std::string_view callsign, std::uint8_t tour) {
-  contest::ContestState& s = contest::state;
+bool dupeLookupInsert(DupeTable& table, std::string_view callsign, std::uint8_t tour) {
   ShortString<8> key = dupeKey(callsign);
-  s.dupeFlag = false;
-  std::size_t count = s.dupeCount;
+  const std::uint64_t order = keyOrder(key.view().data());
+  std::size_t count = table.count;
   // A key from a damaged log can sort above the sentinel's and stand before
   // it, where the scan would stop short of the sentinel; meet it first.
-  if (count > 0 && key.view() == keyOf(dupeTable.entries[count - 1])) {
-    s.dupeFlag = true;  // the sentinel has every tour
-    return;
-  }
+  if (count > 0 && order == keyOrderOf(table.entries[count - 1]))
+    return true;      // the sentinel has every tour
   std::size_t i = 0;  // 0-based position of the new entry
   if (count > 0) {
     for (;; ++i) {
-      ShortString<15>& entry = dupeTable.entries[i];
-      int order = key.view().compare(keyOf(entry));
-      if (order == 0) {
-        if (entry[tour - 1] == '1') {
-          s.dupeFlag = true;
-        } else {
-          entry[tour - 1] = '1';
-        }
-        return;
+      ShortString<15>& entry = table.entries[i];
+      const std::uint64_t other = keyOrderOf(entry);
+      if (order == other) {
+        if (entry[tour - 1] == '1') return true;
+        entry[tour - 1] = '1';
+        return false;
       }
-      if (order < 0) break;
+      if (order < other) break;
       // Above every key but the last: goes just before the last entry.
       if (i + 1 >= count) break;
     }
   }
-  if (count >= kDupeEntries) return;
-  std::copy_backward(dupeTable.entries.begin() + static_cast<std::ptrdiff_t>(i),
-                     dupeTable.entries.begin() + static_cast<std::ptrdiff_t>(count),
-                     dupeTable.entries.begin() + static_cast<std::ptrdiff_t>(count + 1));
-  ShortString<15>& entry = dupeTable.entries[i];
+  if (count >= kDupeEntries) return false;
+  std::copy_backward(table.entries.begin() + static_cast<std::ptrdiff_t>(i),
+                     table.entries.begin() + static_cast<std::ptrdiff_t>(count),
+                     table.entries.begin() + static_cast<std::ptrdiff_t>(count + 1));
+  ShortString<15>& entry = table.entries[i];
   entry = "       ";
   entry.append(key.view());
   entry[tour - 1] = '1';
-  s.dupeCount = static_cast<std::uint16_t>(count + 1);
+  table.count = static_cast<std::uint16_t>(count + 1);
+  return false;
 }
 
-void checkPartial() {
-  contest::ContestState& s = contest::state;
-  console::openPanel(3, 6, 49, 12, 1, 7);
-  std::string_view typed = s.callField.view();
-  if (typed.size() >= 2) {
-    s.dupeFlag = false;
-    ShortString<8> key = dupeKey(typed);
-    int cells = 0;
-    std::size_t count = std::min<std::size_t>(s.dupeCount, kDupeEntries);
-    for (std::size_t j = 0; j < count; ++j) {
-      const ShortString<15>& entry = dupeTable.entries[j];
-      bool worked = workedIn(entry, s.currentTour);
-      if (worked && keyOf(entry) == key.view()) {
-        drawDupeMarker();
-        s.dupeFlag = true;
-      }
-      if (cells >= kGridCells) continue;
-      // Only a first occurrence inside the key counts, not one in the flags.
-      std::size_t at = entry.view().find(typed);
-      if (at != std::string_view::npos && at >= kKeyStart)
-        drawGridCell(cells++, keyOf(entry), worked);
+std::optional<PartialMatches> findPartialMatches(const DupeTable& table, std::string_view typed,
+                                                 std::uint8_t tour) {
+  if (typed.size() < kShortestPartialCall) return std::nullopt;
+  std::optional<PartialMatches> result(std::in_place);  // filled in place: no copy on return
+  PartialMatches& found = *result;
+  const ShortString<8> typedKey = dupeKey(typed);
+  const std::uint64_t key = keyOrder(typedKey.view().data());
+  // The scan runs after every keystroke over the whole table. The tour's
+  // flag and the key are tested on every entry without a branch between
+  // them (the flags are as good as random), and text is searched only while
+  // cells are free.
+  const bool tourHasFlag = tour >= 1 && tour <= 7;
+  const std::size_t flag = tourHasFlag ? tour - 1u : 0;
+  const std::size_t count = std::min<std::size_t>(table.count, kDupeEntries);
+  std::uint8_t cells = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    const ShortString<15>& entry = table.entries[j];
+    const bool worked = tourHasFlag & (entry[flag] == '1');
+    if (worked & (keyOrderOf(entry) == key)) {
+      found.dupe = true;
+      found.cellsBeforeDupe = cells;
     }
+    if (cells >= kPartialCells) continue;
+    // Only a first occurrence inside the key counts, not one in the flags.
+    std::size_t at = entry.view().find(typed);
+    if (at != std::string_view::npos && at >= kKeyStart)
+      found.cells[cells++] = {keyOf(entry), worked};
   }
-  if (!s.dupeFlag) console::openPanel(44, 23, 49, 23, 1, 1);
+  found.cellCount = cells;
+  return result;
 }
 
 ShortString<8> dupeKey(std::string_view callsign) {

@@ -1,21 +1,18 @@
 #include "scoring/entity_table.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "base/program_exit.h"
 #include "base/text.h"
-#include "console/console.h"
-#include "console/screen.h"
-#include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "platform/files.h"
-#include "platform/keys.h"
 
 namespace kori::scoring {
 
 EntityTable entityTable;
+OwnStation ownStation;
 
 namespace {
 
@@ -47,9 +44,9 @@ constexpr CallAreaRule kCallAreaRules[] = {
 // Character n (1-based) of text, 0 past its end, as an empty line reads.
 char charAt(std::string_view text, std::size_t n) { return n <= text.size() ? text[n - 1] : 0; }
 
-std::string_view lineText(std::uint16_t line) {
+std::string_view lineText(const EntityTable& table, std::uint16_t line) {
   if (line == 0 || line > kEntityLines) return {};
-  return entityTable.lines[line - 1].view();
+  return table.lines[line - 1].view();
 }
 
 // U0..U4 and U6..UI go to the call areas for a logged callsign; the own
@@ -98,92 +95,62 @@ bool lineMatches(std::string_view line, std::string_view call) {
   }
 }
 
-std::uint16_t searchPrefixes(std::string_view call) {
-  std::uint16_t count = contest::state.entityCount;
-  for (std::uint16_t line = 1; line <= count && line <= kEntityLines; ++line)
-    if (lineMatches(lineText(line), call)) return line;
+std::uint16_t searchPrefixes(const EntityTable& table, std::string_view call) {
+  for (std::uint16_t line = 1; line <= table.count && line <= kEntityLines; ++line)
+    if (lineMatches(lineText(table, line), call)) return line;
   return 0;
 }
 
-std::uint16_t findEntity(std::string_view call, bool ownCall) {
-  return usesCallAreaRules(call, ownCall) ? callAreaLine(call) : searchPrefixes(call);
+std::uint16_t findEntity(const EntityTable& table, std::string_view call, bool ownCall) {
+  return usesCallAreaRules(call, ownCall) ? callAreaLine(call) : searchPrefixes(table, call);
 }
 
 // A 'J' after "UR" is Crimea, kept on the line before the UR line; line 1
 // has no line before it and stays.
-std::uint16_t adjustForCrimea(std::uint16_t entity, char fourth) {
+std::uint16_t adjustForCrimea(const EntityTable& table, std::uint16_t entity, char fourth) {
   if (entity <= 1 || fourth != 'J') return entity;
-  std::string_view text = lineText(entity);
+  std::string_view text = lineText(table, entity);
   if (text.size() < 4 || text.substr(2, 2) != "UR") return entity;
   return entity - 1;
 }
 
-void showMissingFileNotice() {
-  console::openPanel(5, 2, 37, 5, 1, 15);
-  console::writeText(" The entity list file DXCC.lst");
-  console::gotoXY(1, 2);
-  console::writeText(" is not found. It is needed only");
-  console::gotoXY(1, 3);
-  console::writeText(" for detecting QSO points and");
-  console::gotoXY(1, 4);
-  console::writeText(" multipliers.");
-  console::openPanel(5, 6, 37, 7, 0, 7);
-  console::writeText("  OK ?     Any key to continue,");
-  console::gotoXY(1, 2);
-  console::writeText("           \"Alt+X\" to EXIT...");
-  console::doubleBeep();
-  if (console::readKey() == 0 && console::readKey() == platform::keys::kAltX) {
-    console::resetScreen();
-    base::endProgram(0);
-  }
-}
-
 }  // namespace
 
-int readEntityTable(const std::string& path, bool* opened) {
-  entityTable = EntityTable{};
-  contest::state.entityCount = 0;
+int readEntityTable(const std::string& path, EntityTable& table, bool* opened) {
+  table = EntityTable{};
   std::vector<std::string> lines;
   if (int error = platform::readLines(path, lines, opened)) return error;
   // Every line counts, blank ones too: an entity is its line number.
   std::size_t count = std::min(lines.size(), kEntityLines);
   for (std::size_t i = 0; i < count; ++i)
-    entityTable.lines[i] = std::string_view(lines[i]).substr(0, kLineWidth);
-  contest::state.entityCount = static_cast<std::uint16_t>(count);
+    table.lines[i] = std::string_view(lines[i]).substr(0, kLineWidth);
+  table.count = static_cast<std::uint16_t>(count);
   return 0;
 }
 
-void loadEntityTable() {
+EntityListStatus loadEntityTable(EntityTable& table) {
   bool opened = false;
-  int error = readEntityTable("DXCC.lst", &opened);
-  if (error == 0) return;
+  int error = readEntityTable("DXCC.lst", table, &opened);
+  if (error == 0) return EntityListStatus::read;
   if (opened) base::fatalIoError(error);  // a read error, not a missing file
-  showMissingFileNotice();
+  return EntityListStatus::notFound;
 }
 
-std::uint16_t resolveEntity(std::string_view callsign) {
+std::uint16_t resolveEntity(const EntityTable& table, std::string_view callsign) {
   std::string_view call = callsign.substr(0, 12);
-  return adjustForCrimea(findEntity(call, false), charAt(call, 4));
+  return adjustForCrimea(table, findEntity(table, call, false), charAt(call, 4));
 }
 
-void resolveOwnEntity() {
-  contest::ContestState& s = contest::state;
-  std::string_view call = s.ownCall.view();
-  std::uint16_t entity = findEntity(call, true);
-  if (entity == 0 || entity >= s.entityCount) {
-    s.ownEntity = 0;
-    s.ownContinent = '1';
-    s.ownEntityName = "    ";
-    return;
-  }
-  entity = adjustForCrimea(entity, charAt(call, 4));
-  s.ownEntity = entity;
-  s.ownContinent = entityContinent(entity);
-  s.ownEntityName = entityShortName(entity);
+OwnStation resolveOwnStation(const EntityTable& table, std::string_view ownCall) {
+  std::string_view call = ownCall.substr(0, contest::kCallFieldLength);
+  std::uint16_t entity = findEntity(table, call, true);
+  if (entity == 0 || entity >= table.count) return {0, '1', "    "};
+  entity = adjustForCrimea(table, entity, charAt(call, 4));
+  return {entity, entityContinent(table, entity), entityShortName(table, entity)};
 }
 
-ShortString<4> entityShortName(std::uint16_t line) {
-  std::string_view text = lineText(line);
+ShortString<4> entityShortName(const EntityTable& table, std::uint16_t line) {
+  std::string_view text = lineText(table, line);
   std::size_t comma = text.find(',');
   ShortString<4> name;
   // Characters 3 up to the first comma; a comma before character 3 gives none.
@@ -192,6 +159,8 @@ ShortString<4> entityShortName(std::uint16_t line) {
   return name;
 }
 
-char entityContinent(std::uint16_t line) { return charAt(lineText(line), 1); }
+char entityContinent(const EntityTable& table, std::uint16_t line) {
+  return charAt(lineText(table, line), 1);
+}
 
 }  // namespace kori::scoring

@@ -15,24 +15,40 @@ inline constexpr std::size_t kEntityLines = 500;
 
 struct EntityTable {
   std::array<ShortString<80>, kEntityLines> lines;  // line e is lines[e - 1]
+  std::uint16_t count = 0;                          // lines read
 };
 
+// The running contest's list, read at start-up.
 extern EntityTable entityTable;
 
-// Reads DXCC.lst into the table and sets entityCount; a missing file shows a
-// notice (any key goes on, Alt+X ends).
-void loadEntityTable();
-// Reads an entity list at path into the table and sets entityCount, without
-// any notice (for the export command); returns errno, 0 = read.
-int readEntityTable(const std::string& path, bool* opened = nullptr);
-// The entity of a logged callsign (as logQso padded it to 12 characters).
-std::uint16_t resolveEntity(std::string_view callsign);
-// Sets ownEntity, ownContinent and ownEntityName from ownCall.
-void resolveOwnEntity();
+// The own station that points are counted against and the log header names.
+struct OwnStation {
+  std::uint16_t entity = 0;  // 0 = none
+  char continent = '1';
+  ShortString<4> shortName;
+};
+
+// The running contest's own station, resolved once the own callsign is entered.
+extern OwnStation ownStation;
+
+enum class EntityListStatus { read, notFound };
+
+// Reads DXCC.lst of the working folder into table; a list that cannot be
+// opened leaves the table empty. A read error after the open is a fatal I/O
+// error.
+EntityListStatus loadEntityTable(EntityTable& table);
+// Reads an entity list at path into table; returns errno, 0 = read. With
+// `opened`, tells a read error from a list that is not there.
+int readEntityTable(const std::string& path, EntityTable& table, bool* opened = nullptr);
+// The entity of a logged callsign (as the log pads it to 12 characters).
+std::uint16_t resolveEntity(const EntityTable& table, std::string_view callsign);
+// The own station of ownCall: no entity ('1', four spaces) unless one is
+// found on a line before the last line read.
+OwnStation resolveOwnStation(const EntityTable& table, std::string_view ownCall);
 // Characters 3 up to the first ',' of the line, padded or cut to 4; four
 // spaces for a line without ',' or an empty line.
-ShortString<4> entityShortName(std::uint16_t line);
+ShortString<4> entityShortName(const EntityTable& table, std::uint16_t line);
 // Continent code (character 1) of a line; 0 for an empty line.
-char entityContinent(std::uint16_t line);
+char entityContinent(const EntityTable& table, std::uint16_t line);
 
 }  // namespace kori::scoring

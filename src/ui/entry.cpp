@@ -9,9 +9,10 @@
 #include "console/screen.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
+#include "contest/sent_number.h"
 #include "platform/keys.h"
-#include "scoring/dupe_table.h"
 #include "ui/main_screen.h"
+#include "ui/partial_grid.h"
 
 namespace kori::ui {
 
@@ -75,6 +76,11 @@ void applyEditKey(EditKey key) {
   storeEntryText(entryCycle.activeField, field.text());
 }
 
+void showSentNumber() {
+  console::openPanel(kSentColumn, kEntryRow, kSentColumn + 4, kEntryRow, kBlue, kWhite);
+  console::writeText(state.sentNumberText);
+}
+
 }  // namespace
 
 console::LineField entryField(std::uint8_t number, std::size_t callLimit) {
@@ -88,7 +94,7 @@ console::LineField entryField(std::uint8_t number, std::size_t callLimit) {
 void storeEntryText(std::uint8_t number, std::string_view text) {
   if (number == 1) {
     state.callField = text;
-    scoring::checkPartial();
+    checkPartial();
   } else {
     state.rcvdField = text;
   }
@@ -156,26 +162,13 @@ void refreshTourPanels() {
 }
 
 void stepSentNumber(int step) {
-  state.lastSentNumberText = state.sentNumberText;
-  state.sentNumber = static_cast<std::uint16_t>(state.sentNumber + step);
-  std::string digits = std::to_string(state.sentNumber);
-  if (state.sentNumber >= 1 && state.sentNumber <= 9) {
-    digits = "00" + digits;
-  } else if (state.sentNumber >= 10 && state.sentNumber <= 99) {
-    digits = "0" + digits;
-  }
-  state.sentNumberText = digits;  // keeps the first four characters
-  console::openPanel(kSentColumn, kEntryRow, kSentColumn + 4, kEntryRow, kBlue, kWhite);
-  console::writeText(state.sentNumberText);
+  contest::stepSentNumber(state, step);
+  showSentNumber();
 }
 
 void recomputeSentNumber() {
-  std::string digits;
-  for (char c : state.sentNumberText.view())
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  state.sentNumberText = digits;
-  state.sentNumber = digits.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(digits));
-  stepSentNumber(+1);
+  contest::recomputeSentNumber(state);
+  showSentNumber();
 }
 
 }  // namespace kori::ui

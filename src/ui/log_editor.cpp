@@ -12,8 +12,8 @@
 #include "console/screen.h"
 #include "console/typed_key.h"
 #include "contest/contest_state.h"
-#include "log/log_rewrite.h"
 #include "platform/keys.h"
+#include "ui/log_messages.h"
 #include "ui/main_screen.h"
 
 namespace kori::ui {
@@ -22,7 +22,6 @@ using contest::state;
 
 using log::QsoRecord;
 using log::qsoStore;
-using log::rewriteLog;
 namespace {
 
 namespace keys = platform::keys;
@@ -252,7 +251,7 @@ void editLog() {
     while (editor.top == drawnTop && !editor.leave) editRow(editor);
   }
 
-  if (editor.logChanged) rewriteLog();
+  if (editor.logChanged) rewriteEditedLog();
   restoreMainScreen();
   state.callField = savedCall;
   state.rcvdField = savedRcvd;

@@ -9,7 +9,7 @@
 #include "contest/contest_state.h"
 #include "log/qso_store.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "ui/entry.h"
 
 namespace kori::ui {
@@ -201,13 +201,13 @@ void showResults() {
     bool current = tour == state.currentTour;
     setTextColor(current ? kBlue : kLightGrey);
     setBackground(current ? kLightGrey : kBlue);
-    writeTourRow(state.tourLabel[tour - 1], scoring::tourTotals.tours[tour - 1]);
+    writeTourRow(state.tourLabel[tour - 1], scoring::liveScore.totals.tours[tour - 1]);
     writeText(" ");
     writeLine();
   }
   setTextColor(kLightGrey);
   setBackground(kBlue);
-  writeTourRow(" Sum", scoring::tourTotals.sum);
+  writeTourRow(" Sum", scoring::liveScore.totals.sum);
 }
 
 void showTourMultipliers() {
@@ -216,14 +216,14 @@ void showTourMultipliers() {
   setTextColor(kWhite);
   int shown = 0;
   int tour = std::clamp<int>(state.currentTour, 1, scoring::kTours);
-  int entities = std::min<int>(state.entityCount, scoring::kEntityLines);
+  int entities = std::min<int>(scoring::entityTable.count, scoring::kEntityLines);
   for (int entity = 1; entity <= entities && shown < kShownMultipliers; ++entity) {
-    if (scoring::workedFlags.flags[entity - 1][tour - 1] == 0) continue;
+    if (scoring::liveScore.worked.flags[entity - 1][tour - 1] == 0) continue;
     // Filled column by column: seven rows from row 7, columns six apart from 55.
     int x = shown / 7 * 6 + 55;
     int y = shown % 7 + 7;
     setWindow(x, y, x + 5, y);
-    writeText(scoring::entityShortName(static_cast<std::uint16_t>(entity)));
+    writeText(scoring::entityShortName(scoring::entityTable, static_cast<std::uint16_t>(entity)));
     ++shown;
   }
 }

@@ -17,9 +17,9 @@
 #include "cw/keyer.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
-#include "scoring/dupe_table.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
+#include "ui/partial_grid.h"
 #include "ui/port_dialog.h"
 
 namespace kori::ui {

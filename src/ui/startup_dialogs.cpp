@@ -11,9 +11,9 @@
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
 #include "cw/messages.h"
-#include "log/log_replay.h"
 #include "platform/keys.h"
 #include "scoring/entity_table.h"
+#include "ui/log_messages.h"
 #include "ui/port_dialog.h"
 
 namespace kori::ui {
@@ -119,9 +119,9 @@ void ownCallDialog() {
   console::openPanel(19, 3, 32, 3, 4, 7);
   ShortString<12> callFromSettings = state.ownCall;
   console::editLine(state.ownCall, 12, true);
-  scoring::resolveOwnEntity();
+  scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, state.ownCall);
   if (!(state.ownCall == callFromSettings)) state.sentNumberText = "001";
-  log::loadLog();
+  loadContestLog();
   sentNumberDialog();
   soundDialog();
   ui::chooseKeyPort();

@@ -7,7 +7,7 @@
 #include "cw/messages.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/keys.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "ui/entry_fixture.h"
 
 namespace kori::app {
@@ -59,7 +59,7 @@ TEST_F(MainLoopTest, EnterDuringASendCommitsOnlyWhatIsStillComplete) {
     } catch (const platform::ScriptExhausted&) {
       cycleEnded = false;
     }
-    EXPECT_EQ(scoring::tourTotals.sum.qsos, c.logged) << c.what;
+    EXPECT_EQ(scoring::liveScore.totals.sum.qsos, c.logged) << c.what;
     EXPECT_EQ(cycleEnded, c.cycleEnds) << c.what;
     EXPECT_EQ(state.callField.str(), c.call) << c.what;
     EXPECT_EQ(state.rcvdField.str(), c.rcvd) << c.what;

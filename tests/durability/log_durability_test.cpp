@@ -107,13 +107,18 @@ TEST_F(LogDurabilityTest, ACommitThatCannotWriteOrSyncEndsTheProgramInsteadOfRet
     Operation kind;
     int error;
   };
-  for (const Case& test : {Case{Operation::Open, ENOSPC}, Case{Operation::Write, ENOSPC},
-                           Case{Operation::SyncData, EIO}}) {
+  for (const Case& test : {Case{Operation::Write, ENOSPC}, Case{Operation::SyncData, EIO}}) {
     startOn(oldLog);
     files.failOperation(test.kind, 1, test.error);
     base::ProgramExit exit = expectEnd([&] { commit("QQ5DEF", "4", "18:07"); });
     EXPECT_EQ(exit.code, test.error) << static_cast<int>(test.kind);
   }
+  // A log that cannot be opened is told to the caller, which ends the
+  // program with "DISK WRITING ERROR "; nothing of the QSO is counted.
+  startOn(oldLog);
+  files.failOperation(Operation::Open, 1, ENOSPC);
+  EXPECT_EQ(commit("QQ5DEF", "4", "18:07").openError, ENOSPC);
+  EXPECT_EQ(contest::state.qsoCount, kEarlierQsos.size());
 }
 
 TEST_F(LogDurabilityTest, AStartUpCutAtAnyStepKeepsTheWholeOldLogUnderTheLogOrTheBackupName) {
@@ -126,14 +131,14 @@ TEST_F(LogDurabilityTest, AStartUpCutAtAnyStepKeepsTheWholeOldLogUnderTheLogOrTh
     prepareStation("XX1AA");
   };
   prepare();
-  loadLog();
+  loadLog(loadMessages);
   const std::optional<std::string> replayed = log();
   ASSERT_NE(replayed, oldLog) << "the replay leaves the score table out";
   const std::vector<std::string> calls = {"QQ3ABC", "YY1AB", "QQ4XYZ"};
   ASSERT_EQ(callsIn(replayed), calls);
 
   cutPowerAtEveryStep(
-      files, prepare, [] { loadLog(); },
+      files, prepare, [this] { loadLog(loadMessages); },
       [&](const CutPoint& cut) {
         std::optional<std::string> backup = files.content("XX1AA.bak");
         EXPECT_TRUE(log() == oldLog || log() == replayed) << cut.text();
@@ -147,7 +152,7 @@ TEST_F(LogDurabilityTest, AStartUpCutAtAnyStepKeepsTheWholeOldLogUnderTheLogOrTh
 
         // The start after the cut replays every QSO.
         prepareStation("XX1AA");
-        loadLog();
+        loadLog(loadMessages);
         EXPECT_EQ(callsIn(log()), calls) << cut.text();
       });
 }

@@ -38,30 +38,30 @@ std::string callFromLine(std::string_view line) {
 void checkResolved(std::uint16_t entity) {
   FUZZ_CHECK(entity <= scoring::kEntityLines);
   // Only the call-area rules name lines that the file may not have.
-  if (entity > state.entityCount) FUZZ_CHECK(entity >= 4 && entity <= kLastCallAreaLine);
+  if (entity > entityTable.count) FUZZ_CHECK(entity >= 4 && entity <= kLastCallAreaLine);
 }
 
-void checkOwnEntity() {
-  if (state.ownEntity == 0) {
-    FUZZ_CHECK(state.ownContinent == '1');
-    FUZZ_CHECK(state.ownEntityName == "    ");
+void checkOwnEntity(const scoring::OwnStation& own) {
+  if (own.entity == 0) {
+    FUZZ_CHECK(own.continent == '1');
+    FUZZ_CHECK(own.shortName == "    ");
     return;
   }
   // Accepted only below the last line read; the UR step goes one line up.
-  FUZZ_CHECK(state.ownEntity < state.entityCount);
-  FUZZ_CHECK(state.ownEntityName.size() == 4);
-  FUZZ_CHECK(state.ownEntityName == scoring::entityShortName(state.ownEntity));
-  FUZZ_CHECK(state.ownContinent == scoring::entityContinent(state.ownEntity));
+  FUZZ_CHECK(own.entity < entityTable.count);
+  FUZZ_CHECK(own.shortName.size() == 4);
+  FUZZ_CHECK(own.shortName == scoring::entityShortName(entityTable, own.entity));
+  FUZZ_CHECK(own.continent == scoring::entityContinent(entityTable, own.entity));
 }
 
 void resolveAll(const std::vector<std::string>& calls) {
   for (const std::string& call : calls) {
-    checkResolved(scoring::resolveEntity(call));
+    checkResolved(scoring::resolveEntity(entityTable, call));
     std::string padded = call + std::string(12, ' ');
-    checkResolved(scoring::resolveEntity(std::string_view(padded).substr(0, 12)));
+    checkResolved(scoring::resolveEntity(entityTable, std::string_view(padded).substr(0, 12)));
+    // As the own-callsign field holds it: cut to 12.
     state.ownCall = call;
-    scoring::resolveOwnEntity();
-    checkOwnEntity();
+    checkOwnEntity(scoring::resolveOwnStation(entityTable, state.ownCall));
   }
 }
 
@@ -74,14 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input = inputText(data, size);
   startProgramRun(size);
   writeFile("DXCC.lst", input);
-  scoring::loadEntityTable();
+  FUZZ_CHECK(scoring::loadEntityTable(entityTable) == scoring::EntityListStatus::read);
 
-  FUZZ_CHECK(state.entityCount <= scoring::kEntityLines);
+  FUZZ_CHECK(entityTable.count <= scoring::kEntityLines);
   std::vector<std::string> lineCalls;
   for (std::size_t line = 1; line <= scoring::kEntityLines; ++line) {
     std::string_view text = entityTable.lines[line - 1].view();
     FUZZ_CHECK(text.size() <= 80);
-    if (line > state.entityCount) {
+    if (line > entityTable.count) {
       FUZZ_CHECK(text.empty());
     } else if (lineCalls.size() < 8 && text.find(',') != std::string_view::npos) {
       lineCalls.push_back(callFromLine(text));
@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t newlines = 0;
   for (char c : input) newlines += c == '\n';
   std::size_t fileLines = newlines + (!input.empty() && input.back() != '\n' ? 1 : 0);
-  FUZZ_CHECK(state.entityCount == std::min<std::size_t>(fileLines, scoring::kEntityLines));
+  FUZZ_CHECK(entityTable.count == std::min<std::size_t>(fileLines, scoring::kEntityLines));
 
   for (std::uint16_t line = 0; line <= scoring::kEntityLines + 1; ++line)
-    FUZZ_CHECK(scoring::entityShortName(line).size() == 4);
+    FUZZ_CHECK(scoring::entityShortName(entityTable, line).size() == 4);
 
   resolveAll(kFixedCalls);
   resolveAll(lineCalls);

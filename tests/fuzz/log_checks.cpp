@@ -8,8 +8,7 @@
 #include "contest/contest_state.h"
 #include "fuzz_support.h"
 #include "log/qso_store.h"
-#include "scoring/dupe_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::fuzz {
 namespace {
@@ -29,7 +28,7 @@ void checkContestTexts() {
   checkText(state.sentNumberText);
   checkText(state.lastSentNumberText);
   checkText(state.lastCall);
-  checkText(state.ownEntityName);
+  checkText(scoring::ownStation.shortName);
   checkText(state.callField);
   checkText(state.rcvdField);
   checkText(state.qsoTimeText);
@@ -85,16 +84,16 @@ void checkRecord(std::string_view record, std::string_view line, bool dupe) {
 // Keys in ascending order and the sentinel last (a key from a damaged log
 // can sort above the sentinel's and still goes before it).
 void checkDupeTable() {
-  FUZZ_CHECK(state.dupeCount >= 1 && state.dupeCount <= scoring::kDupeEntries);
-  const auto& entries = scoring::dupeTable.entries;
-  for (std::size_t i = 0; i < state.dupeCount; ++i) {
+  const scoring::DupeTable& table = scoring::liveScore.dupes;
+  FUZZ_CHECK(table.count >= 1 && table.count <= scoring::kDupeEntries);
+  const auto& entries = table.entries;
+  for (std::size_t i = 0; i < table.count; ++i) {
     std::string_view entry = entries[i].view();
     FUZZ_CHECK(entry.size() == 15);
     for (char flag : entry.substr(0, 7)) FUZZ_CHECK(flag == '1' || flag == ' ');
-    if (i > 0 && i + 1 < state.dupeCount)
-      FUZZ_CHECK(entries[i - 1].view().substr(7) < entry.substr(7));
+    if (i > 0 && i + 1 < table.count) FUZZ_CHECK(entries[i - 1].view().substr(7) < entry.substr(7));
   }
-  FUZZ_CHECK(entries[state.dupeCount - 1] == "1111111ZZZZZZZZ");
+  FUZZ_CHECK(entries[table.count - 1] == "1111111ZZZZZZZZ");
 }
 
 // The tour a written line counts in: minute div 10 + 1, or 1 for minutes
@@ -128,14 +127,14 @@ std::vector<bool> expectedDupes(const std::vector<std::string>& lines) {
 }
 
 void checkTotals(const std::vector<int>& pointsOfLines, std::size_t newMultipliers) {
-  const scoring::TourTotals& totals = scoring::tourTotals;
+  const scoring::TourTotals& totals = scoring::liveScore.totals;
   unsigned qsos = 0, points = 0, multipliers = 0;
   for (int tour = 1; tour <= scoring::kTours; ++tour) {
     const scoring::TourCounts& counts = totals.tours[tour - 1];
     FUZZ_CHECK(counts.points <= 3u * counts.qsos);
     FUZZ_CHECK(counts.multipliers <= counts.qsos);
     unsigned worked = 0;
-    for (const auto& entity : scoring::workedFlags.flags) worked += entity[tour - 1];
+    for (const auto& entity : scoring::liveScore.worked.flags) worked += entity[tour - 1];
     FUZZ_CHECK(worked == counts.multipliers);
     qsos += counts.qsos;
     points += counts.points;
@@ -154,22 +153,19 @@ void checkTotals(const std::vector<int>& pointsOfLines, std::size_t newMultiplie
 
 }  // namespace
 
-const LoadedEntities& shippedEntities() {
-  static const LoadedEntities loaded = [] {
-    LoadedEntities entities;
-    FUZZ_CHECK(scoring::readEntityTable(dataPath("DXCC.lst")) == 0);
-    entities.table = scoring::entityTable;
-    entities.count = contest::state.entityCount;
+const scoring::EntityTable& shippedEntities() {
+  static const scoring::EntityTable loaded = [] {
+    scoring::EntityTable entities;
+    FUZZ_CHECK(scoring::readEntityTable(dataPath("DXCC.lst"), entities) == 0);
     return entities;
   }();
   return loaded;
 }
 
 void setUpStation(std::string_view ownCall) {
-  scoring::entityTable = shippedEntities().table;
-  state.entityCount = shippedEntities().count;
+  scoring::entityTable = shippedEntities();
   state.ownCall = ownCall;
-  scoring::resolveOwnEntity();
+  scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, state.ownCall);
 }
 
 std::vector<std::string> checkWrittenLog(const std::string& path, std::string_view ownCall) {
@@ -181,7 +177,7 @@ std::vector<std::string> checkWrittenLog(const std::string& path, std::string_vi
   std::vector<std::string> lines = splitCrLf(written);
   lines.pop_back();  // after the last CR LF
 
-  std::string country(state.ownEntityName.view());
+  std::string country(scoring::ownStation.shortName.view());
   country.resize(4, ' ');
   const std::vector<std::string> header = {
       "<START-OF-HEAD>",
@@ -216,10 +212,10 @@ std::vector<std::string> checkWrittenLog(const std::string& path, std::string_vi
     checkRecord(log::qsoStore.records[i].view(), lines[kHeaderLines + i], pointsOfLines[i] < 0);
 
   checkDupeTable();
-  FUZZ_CHECK(state.dupeCount - 1u <= pointsOfLines.size());
+  FUZZ_CHECK(scoring::liveScore.dupes.count - 1u <= pointsOfLines.size());
   FUZZ_CHECK(state.currentTour >= 1 && state.currentTour <= scoring::kTours);
   FUZZ_CHECK(state.previousTour >= 1 && state.previousTour <= scoring::kTours);
-  FUZZ_CHECK(state.entityCount == shippedEntities().count);
+  FUZZ_CHECK(scoring::entityTable.count == shippedEntities().count);
   checkContestTexts();
   if (state.qsoCount > 0) {
     // The next number follows the digits of the last one logged.

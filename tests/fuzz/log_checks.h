@@ -9,16 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "log/log_replay.h"
 #include "scoring/entity_table.h"
 
 namespace kori::fuzz {
 
 // The shipped DXCC.lst, read once per process.
-struct LoadedEntities {
-  scoring::EntityTable table;
-  std::uint16_t count = 0;
+const scoring::EntityTable& shippedEntities();
+
+// What a start-up load told; the targets replay logs that are there.
+struct CountedLoadMessages final : log::LoadMessages {
+  void oldLogNotFound() override { ++notFound; }
+  void replayingOldLog() override { ++replaying; }
+  int notFound = 0;
+  int replaying = 0;
 };
-const LoadedEntities& shippedEntities();
 
 // Puts the shipped entities in place and resolves the own callsign.
 void setUpStation(std::string_view ownCall);

@@ -103,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int qsos = 1 + data[0] % 13;
   state.qsoCapacity = data[0] & 0x80 ? static_cast<std::uint16_t>(1 + data[0] % 5) : 5000;
   writeFile(logName, oldLog(qsos));
-  log::loadLog();
+  CountedLoadMessages messages;
+  log::loadLog(messages);
+  FUZZ_CHECK(messages.replaying == 1 && messages.notFound == 0);
   const std::uint16_t stored = state.qsoCount;
   FUZZ_CHECK(stored >= 1);
 

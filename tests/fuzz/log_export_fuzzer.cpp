@@ -15,8 +15,7 @@
 #include "log/log_file.h"
 #include "log/qso_store.h"
 #include "log_checks.h"
-#include "scoring/dupe_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::fuzz {
 namespace {
@@ -110,26 +109,29 @@ void checkAdif(std::string_view text, const log::ExportRun& run) {
 
 // What the running contest holds, to see it unchanged after the rescore.
 struct RunningContest {
-  std::uint16_t qsoCount, dupeCount, entityCount, sentNumber;
+  std::uint16_t qsoCount, dupeCount, entityCount, sentNumber, ownEntity;
   std::uint8_t currentTour;
-  std::string ownCall, callField, firstRecord, lastDupeEntry;
+  std::string ownCall, callField, firstRecord, lastDupeEntry, firstEntityLine;
   std::uint16_t points, multipliers, qsos;
   bool operator==(const RunningContest&) const = default;
 };
 
 RunningContest runningContest() {
+  const scoring::Score& score = scoring::liveScore;
   return {state.qsoCount,
-          state.dupeCount,
-          state.entityCount,
+          score.dupes.count,
+          scoring::entityTable.count,
           state.sentNumber,
+          scoring::ownStation.entity,
           state.currentTour,
           state.ownCall.str(),
           state.callField.str(),
           log::qsoStore.records[0].str(),
-          scoring::dupeTable.entries[state.dupeCount - 1].str(),
-          scoring::tourTotals.sum.points,
-          scoring::tourTotals.sum.multipliers,
-          scoring::tourTotals.sum.qsos};
+          score.dupes.entries[score.dupes.count - 1].str(),
+          scoring::entityTable.lines[0].str(),
+          score.totals.sum.points,
+          score.totals.sum.multipliers,
+          score.totals.sum.qsos};
 }
 
 }  // namespace
@@ -147,12 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.qsoCapacity = 5000;
   state.logBaseName = "UA3ABC-P";
   log::writeLogHeader("running.log");
-  state.callField = "DL1ABC";
-  state.rcvdField = "001";
-  state.sentNumberText = "001";
-  state.qsoTimeText = "18:05";
-  state.dateText = "JAN.14.2024";
-  log::logQso();
+  log::QsoFields fields;
+  fields.date = "JAN.14.2024";
+  fields.time = "18:05";
+  fields.call = "DL1ABC";
+  fields.sent = "001";
+  fields.rcvd = "001";
+  log::logQso(fields);
   log::closeLog();
   state.callField = "OK1";
   const RunningContest before = runningContest();

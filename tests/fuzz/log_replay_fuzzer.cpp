@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   contest::state.qsoCapacity = size % 2 == 1 ? 5000 : static_cast<std::uint16_t>(size / 2 % 50);
   writeFile(logName, input);
 
-  log::loadLog();
+  CountedLoadMessages messages;
+  log::loadLog(messages);
 
+  FUZZ_CHECK(messages.replaying == 1 && messages.notFound == 0);
   checkWrittenLog(logName, "UA3ABC/P");
   // The old log is kept byte for byte, and no rewrite is left lying about.
   FUZZ_CHECK(readFile("UA3ABC-P.bak") == input);

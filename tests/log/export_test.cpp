@@ -11,7 +11,7 @@
 #include "log/log_export.h"
 #include "log/log_file.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "support/program_fixture.h"
 
 namespace kori::log {
@@ -351,11 +351,11 @@ class RescoreTest : public testing::ProgramTest {
   void SetUp() override {
     testing::ProgramTest::SetUp();
     writeFile("DXCC.lst", kEntityList);
-    scoring::readEntityTable("DXCC.lst");
+    scoring::readEntityTable("DXCC.lst", scoring::entityTable);
     contest::state.ownCall = "QQ9XYZ";
     contest::state.logBaseName = "QQ9XYZ";
     contest::state.qsoCapacity = 100;
-    scoring::resolveOwnEntity();
+    scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, "QQ9XYZ");
     scoring::resetScoring();
   }
 
@@ -364,18 +364,19 @@ class RescoreTest : public testing::ProgramTest {
     writeLogHeader(logFileName());
     int sent = 1;
     for (const auto& [time, call] : qsos) {
-      contest::state.dateText = "JAN.14.2024";
-      contest::state.qsoTimeText = time;
-      contest::state.callField = call;
-      contest::state.sentNumberText = std::to_string(100 + sent++);
-      contest::state.rcvdField = "023";
-      contest::state.currentTour = static_cast<std::uint8_t>(contest::tourOfTime(time));
-      logQso();
+      QsoFields fields;
+      fields.date = "JAN.14.2024";
+      fields.time = time;
+      fields.call = call;
+      fields.sent = std::to_string(100 + sent++);
+      fields.rcvd = "023";
+      fields.tour = static_cast<std::uint8_t>(contest::tourOfTime(time));
+      logQso(fields);
     }
     closeLog();
     logBeforeQuitting = readFile("QQ9XYZ.log");
     writeLogTrailer();
-    return scoring::finalScore();
+    return scoring::finalScore(scoring::liveScore.totals);
   }
 
   std::string logBeforeQuitting;
@@ -393,8 +394,9 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
       {"18:55", "QS2BB"},   // tour 6: 3, multiplier
   });
   ASSERT_EQ(scoreTable, 11u * 5u);
-  scoring::TourTotals totals = scoring::tourTotals;
-  std::uint16_t ownEntity = contest::state.ownEntity;
+  scoring::TourTotals totals = scoring::liveScore.totals;
+  std::uint16_t dupeEntries = scoring::liveScore.dupes.count;
+  std::uint16_t ownEntity = scoring::ownStation.entity;
 
   ExportRun withTable = writeExports("QQ9XYZ.log");
   EXPECT_TRUE(withTable.errors.empty());
@@ -412,12 +414,13 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
   EXPECT_NE(readFile("crashed/QQ9XYZ.cbr").find("CLAIMED-SCORE: 55\r\n"), std::string::npos);
 
   // Counting again must not disturb the program that is still running.
-  EXPECT_EQ(scoring::tourTotals.sum.points, totals.sum.points);
-  EXPECT_EQ(scoring::tourTotals.sum.multipliers, totals.sum.multipliers);
-  EXPECT_EQ(scoring::tourTotals.tours[1].qsos, totals.tours[1].qsos);
-  EXPECT_EQ(contest::state.ownEntity, ownEntity);
+  EXPECT_EQ(scoring::liveScore.totals.sum.points, totals.sum.points);
+  EXPECT_EQ(scoring::liveScore.totals.sum.multipliers, totals.sum.multipliers);
+  EXPECT_EQ(scoring::liveScore.totals.tours[1].qsos, totals.tours[1].qsos);
+  EXPECT_EQ(scoring::liveScore.dupes.count, dupeEntries);
+  EXPECT_EQ(scoring::ownStation.entity, ownEntity);
   EXPECT_EQ(contest::state.qsoCount, 8);
-  EXPECT_EQ(contest::state.entityCount, 4);
+  EXPECT_EQ(scoring::entityTable.count, 4);
 }
 
 TEST_F(RescoreTest, WithoutTheEntityListTheScoreIsCountedWithoutIt) {
@@ -431,9 +434,9 @@ TEST_F(RescoreTest, WithoutTheEntityListTheScoreIsCountedWithoutIt) {
   EXPECT_EQ(run.claimedScore, 0u);  // no entities: no points
   EXPECT_EQ(run.qsoCount, 2u);
   // The program's own list and totals stay.
-  EXPECT_EQ(contest::state.entityCount, 4);
-  EXPECT_EQ(scoring::entityShortName(1), "QQ  ");
-  EXPECT_EQ(scoring::tourTotals.sum.points, 3);
+  EXPECT_EQ(scoring::entityTable.count, 4);
+  EXPECT_EQ(scoring::entityShortName(scoring::entityTable, 1), "QQ  ");
+  EXPECT_EQ(scoring::liveScore.totals.sum.points, 3);
 }
 
 }  // namespace

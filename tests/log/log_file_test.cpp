@@ -10,11 +10,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "console/console.h"
 #include "contest/contest_state.h"
 #include "log/log_fixture.h"
 #include "log/qso_store.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 namespace {
@@ -33,7 +32,7 @@ class LogFileTest : public testing::LogTest {
 
 TEST_F(LogFileTest, HeaderNamesTheStationAndItsEntity) {
   state.ownCall = "QQ3ABC";
-  state.ownEntityName = "QQ  ";
+  scoring::ownStation.shortName = "QQ  ";
   writeLogHeader("QQ3ABC.log");
   closeLog();
   EXPECT_EQ(readFile("QQ3ABC.log"), testing::joinCrLf(testing::headerFor("QQ3ABC", "QQ  ")));
@@ -41,7 +40,7 @@ TEST_F(LogFileTest, HeaderNamesTheStationAndItsEntity) {
 
 TEST_F(LogFileTest, HeaderWithoutOwnEntityHasFourBlanksForTheCountry) {
   state.ownCall = "Q9ZZ";
-  state.ownEntityName.clear();
+  scoring::ownStation.shortName.clear();
   writeLogHeader("Q9ZZ.log");
   closeLog();
   EXPECT_EQ(linesOf("Q9ZZ.log")[3], "Country:     ");
@@ -49,7 +48,7 @@ TEST_F(LogFileTest, HeaderWithoutOwnEntityHasFourBlanksForTheCountry) {
 
 TEST_F(LogFileTest, NewMultiplierFromAnotherContinentIsLoggedColumnByColumn) {
   state.sentNumberText = "017";
-  commit("QQ3ABC", "23", "18:05");
+  EXPECT_EQ(commit("QQ3ABC", "23", "18:05").openError, 0);
 
   std::string expectedLine = placed(74, {{1, "JAN.14.2024"},
                                          {14, "3.5"},
@@ -168,11 +167,34 @@ TEST_F(LogFileTest, ReceivedNumberStartingWithADigitIsFilledToThreeDigits) {
 TEST_F(LogFileTest, DupeCountsInItsTourButScoresNothing) {
   commit("QQ3ABC", "1", "18:05", "001");
   commit("QQ3ABC", "2", "18:07", "002");
-  EXPECT_EQ(scoring::tourTotals.tours[0].qsos, 2);
-  EXPECT_EQ(scoring::tourTotals.tours[0].points, 3);
-  EXPECT_EQ(scoring::tourTotals.tours[0].multipliers, 1);
-  EXPECT_EQ(scoring::tourTotals.sum.qsos, 2);
+  const scoring::TourTotals& totals = scoring::liveScore.totals;
+  EXPECT_EQ(totals.tours[0].qsos, 2);
+  EXPECT_EQ(totals.tours[0].points, 3);
+  EXPECT_EQ(totals.tours[0].multipliers, 1);
+  EXPECT_EQ(totals.sum.qsos, 2);
   EXPECT_EQ(state.qsoCount, 2);
+}
+
+TEST_F(LogFileTest, TheStepsTellTheDupeAndWorkOnTheScoreTheyAreGiven) {
+  scoring::Score score;
+  QsoFields fields;
+  fields.date = "JAN.14.2024";
+  fields.time = "18:05";
+  fields.call = "QQ3ABC";
+  fields.sent = "1";
+  fields.rcvd = "2";
+  EXPECT_FALSE(logQsoSteps(fields, score, scoring::entityTable, scoring::ownStation).dupe);
+  EXPECT_EQ(fields.call.view(), "QQ3ABC      ") << "the fields come back padded";
+  EXPECT_EQ(fields.sent.view(), "1   ");
+  LoggedQso again = logQsoSteps(fields, score, scoring::entityTable, scoring::ownStation);
+  EXPECT_TRUE(again.dupe);
+  EXPECT_TRUE(again.line.view().ends_with(" DUPLICATE"));
+  EXPECT_EQ(score.totals.sum.qsos, 2);
+  EXPECT_EQ(score.totals.sum.points, 3);
+  // The running contest has nothing of it.
+  EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 0);
+  EXPECT_EQ(scoring::liveScore.dupes.count, 1);
+  EXPECT_EQ(state.qsoCount, 0);
 }
 
 TEST_F(LogFileTest, FullStoreStillLogsCountsAndScores) {
@@ -181,21 +203,27 @@ TEST_F(LogFileTest, FullStoreStillLogsCountsAndScores) {
   commit("YY2B", "2", "18:06", "002");
   EXPECT_EQ(state.qsoCount, 1);
   EXPECT_EQ(qsoLinesOf("XX1AA.log").size(), 2u);
-  EXPECT_EQ(scoring::tourTotals.sum.qsos, 2);
-  EXPECT_EQ(scoring::tourTotals.sum.points, 5);
+  EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 2);
+  EXPECT_EQ(scoring::liveScore.totals.sum.points, 5);
   EXPECT_EQ(qsoStore.records[1].size(), 0u);
 }
 
 TEST_F(LogFileTest, CommitCountsInTheTourOfItsOwnTimeWhateverTheIdleClockSays) {
-  commit("QQ3ABC", "1", "18:09", "001");
+  EXPECT_FALSE(commit("QQ3ABC", "1", "18:09", "001").tourChanged);
   // Committed a moment after the minute turned, before the idle loop saw it.
   ASSERT_EQ(state.currentTour, 1);
-  commit("QQ3ABC", "2", "18:10", "002");
+  EXPECT_TRUE(commit("QQ3ABC", "2", "18:10", "002").tourChanged);
   EXPECT_EQ(state.currentTour, 2);
   EXPECT_EQ(state.previousTour, 2);
-  EXPECT_EQ(scoring::tourTotals.tours[1].qsos, 1);
+  EXPECT_EQ(scoring::liveScore.totals.tours[1].qsos, 1);
   EXPECT_FALSE(qsoLinesOf("XX1AA.log").back().ends_with("DUPLICATE"));
-  EXPECT_EQ(scoring::tourTotals.tours[1].multipliers, 1);
+  EXPECT_EQ(scoring::liveScore.totals.tours[1].multipliers, 1);
+  EXPECT_FALSE(commit("QQ4XYZ", "3", "18:11", "003").tourChanged);
+  // The idle clock saw the new tour but had not yet drawn it.
+  state.currentTour = 3;
+  EXPECT_TRUE(commit("QQ5XYZ", "4", "18:29", "004").tourChanged);
+  EXPECT_FALSE(commit("QQ6XYZ", "5", "18:2x", "005").tourChanged) << "a time that is no time";
+  EXPECT_EQ(state.currentTour, 3);
 }
 
 TEST_F(LogFileTest, DateAndTimeTextsFollowTheUtcClock) {
@@ -219,7 +247,7 @@ TEST_F(LogFileTest, DateAndTimeTextsFollowTheUtcClock) {
 
 TEST_F(LogFileTest, ScoreTableHasTourRowsSumAndFinalScore) {
   commit("QQ3ABC", "1", "18:05", "001");
-  auto& totals = scoring::tourTotals;
+  auto& totals = scoring::liveScore.totals;
   totals.tours[0] = {12, 30, 8};
   totals.tours[1] = {3, 9, 2};
   totals.tours[6] = {1, 0, 0};  // tour 7 shows in the Sum row only
@@ -254,7 +282,7 @@ TEST_F(LogFileTest, ScoreTableHasTourRowsSumAndFinalScore) {
 }
 
 TEST_F(LogFileTest, FinalScoreIsA32BitProductAndWideNumbersAreWrittenInFull) {
-  scoring::tourTotals.sum = {65535, 65535, 65535};
+  scoring::liveScore.totals.sum = {65535, 65535, 65535};
   writeLogTrailer();
   std::vector<std::string> lines = linesOf("XX1AA.log");
   EXPECT_EQ(lines[lines.size() - 6], "Sum     65535     65535    65535");
@@ -272,20 +300,19 @@ class LogWriteFailureTest : public LogFileTest {
   }
 };
 
-TEST_F(LogWriteFailureTest, LogThatCannotBeOpenedShowsDiskWritingErrorAndEndsWithItsCode) {
+TEST_F(LogWriteFailureTest, LogThatCannotBeOpenedTellsItsErrorAndLogsNothing) {
   commit("QQ3ABC", "1", "18:05", "001");
   replaceLogBy([](const std::string& path) { std::filesystem::create_directory(path); });
-  std::int64_t before = fake.nowMicros();
 
-  base::ProgramExit exit = expectEnd([&] { commit("YY2B", "2", "18:06", "002"); });
+  CommitResult result = commit("YY2B", "2", "18:16", "002");
 
-  EXPECT_EQ(exit.code, EISDIR);
-  EXPECT_EQ(console::rowText(1, 1, 21), "DISK WRITING ERROR " + std::to_string(EISDIR));
-  EXPECT_EQ(console::rowText(2), std::string(80, ' '));
-  EXPECT_GE(fake.nowMicros() - before, 3000000);
+  EXPECT_EQ(result.openError, EISDIR);
+  EXPECT_FALSE(result.tourChanged);
   // Nothing of the QSO was counted or stored.
-  EXPECT_EQ(scoring::tourTotals.sum.qsos, 1);
+  EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 1);
+  EXPECT_EQ(scoring::liveScore.dupes.count, 2);
   EXPECT_EQ(state.qsoCount, 1);
+  EXPECT_EQ(state.currentTour, 1);
 }
 
 TEST_F(LogWriteFailureTest, FullDiskOnAppendIsAFatalErrorWithItsNumber) {

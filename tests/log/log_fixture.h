@@ -14,7 +14,7 @@
 #include "log/log_file.h"
 #include "log/log_replay.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "support/program_fixture.h"
 
 namespace kori::testing {
@@ -57,6 +57,15 @@ inline std::string joinCrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
+// What the start-up load told, in order: the log's own tests draw nothing.
+class RecordedLoadMessages final : public log::LoadMessages {
+ public:
+  void oldLogNotFound() override { told.emplace_back("not found"); }
+  void replayingOldLog() override { told.emplace_back("replaying"); }
+
+  std::vector<std::string> told;
+};
+
 class LogTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -68,17 +77,18 @@ class LogTest : public ProgramTest {
   // What start-up does before the log is loaded, on a fresh program state.
   void prepareStation(const std::string& call) {
     resetAllState();
-    scoring::loadEntityTable();
+    scoring::loadEntityTable(scoring::entityTable);
     scoring::resetScoring();
     contest::state.qsoCapacity = 5000;
     contest::state.ownCall = call;
-    scoring::resolveOwnEntity();
+    scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, contest::state.ownCall);
   }
 
   // A start of the program as far as the log: the old log is replayed.
   void startWithLog(const std::string& call = "XX1AA") {
     prepareStation(call);
-    log::loadLog();
+    loadMessages.told.clear();
+    log::loadLog(loadMessages);
   }
 
   // A log with its header only, as a start with no old log leaves it.
@@ -89,13 +99,13 @@ class LogTest : public ProgramTest {
   }
 
   // The QSO cycle's commit: time HH:MM, then commitQso.
-  void commit(const std::string& call, const std::string& rcvd, const std::string& time,
-              const std::string& sent = "") {
+  log::CommitResult commit(const std::string& call, const std::string& rcvd,
+                           const std::string& time, const std::string& sent = "") {
     if (!sent.empty()) state.sentNumberText = sent;
     state.callField = call;
     state.rcvdField = rcvd;
     state.qsoTimeText = time;
-    log::commitQso();
+    return log::commitQso();
   }
 
   // Lines of a file, CR LF ends checked: a line without one fails the test.
@@ -133,6 +143,8 @@ class LogTest : public ProgramTest {
     ADD_FAILURE() << "the program did not end";
     return {-1, {}};
   }
+
+  RecordedLoadMessages loadMessages;
 };
 
 }  // namespace kori::testing

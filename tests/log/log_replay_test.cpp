@@ -6,14 +6,12 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "console/console.h"
 #include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_fixture.h"
 #include "log/qso_store.h"
 #include "platform/fake/fake_platform.h"
-#include "scoring/dupe_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 namespace {
@@ -55,8 +53,8 @@ class LogReplayTest : public testing::LogTest {
 };
 
 TEST_F(LogReplayTest, LogOfARunIsReproducedLineForLineAfterAFreshHeader) {
-  fake.pressKey(13);  // no log yet: the notice waits for Enter
-  startWithLog();
+  startWithLog();  // no log yet
+  EXPECT_EQ(loadMessages.told, std::vector<std::string>{"not found"});
   commit("QQ3ABC", "23", "18:05", "017");
   commit("QQ3ABC", "24", "18:07", "018");  // dupe
   commit("QQ4XYZ", "5A", "18:16", "019");
@@ -68,6 +66,7 @@ TEST_F(LogReplayTest, LogOfARunIsReproducedLineForLineAfterAFreshHeader) {
 
   startWithLog();
 
+  EXPECT_EQ(loadMessages.told, std::vector<std::string>{"replaying"});
   EXPECT_EQ(readFile("XX1AA.bak"), lastRun);
   std::vector<std::string> expected = testing::headerFor("XX1AA", "XX  ");
   expected.insert(expected.end(), logged.begin(), logged.end());
@@ -76,9 +75,9 @@ TEST_F(LogReplayTest, LogOfARunIsReproducedLineForLineAfterAFreshHeader) {
 
   // What the QSOs determine is rebuilt.
   EXPECT_EQ(state.qsoCount, 5);
-  EXPECT_EQ(scoring::tourTotals.sum.qsos, 5);
-  EXPECT_EQ(scoring::tourTotals.sum.points, 3 + 0 + 3 + 2 + 0);
-  EXPECT_EQ(scoring::tourTotals.sum.multipliers, 3);
+  EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 5);
+  EXPECT_EQ(scoring::liveScore.totals.sum.points, 3 + 0 + 3 + 2 + 0);
+  EXPECT_EQ(scoring::liveScore.totals.sum.multipliers, 3);
   EXPECT_EQ(qsoStore.records[1].view().substr(36), "     -");
   EXPECT_EQ(state.currentTour, 6);
   EXPECT_EQ(state.previousTour, 6);
@@ -87,9 +86,7 @@ TEST_F(LogReplayTest, LogOfARunIsReproducedLineForLineAfterAFreshHeader) {
   EXPECT_EQ(state.sentNumber, 1002);
   EXPECT_EQ(state.sentNumberText.view(), "1002");
   // A dupe of the old log is a dupe again after the replay.
-  state.callField = "QQ4XYZ";
-  scoring::dupeLookupInsert("QQ4XYZ      ", 2);
-  EXPECT_TRUE(state.dupeFlag);
+  EXPECT_TRUE(scoring::dupeLookupInsert(scoring::liveScore.dupes, "QQ4XYZ      ", 2));
 }
 
 TEST_F(LogReplayTest, QsosCommittedAfterStartUpLeaveTheBackupAlone) {
@@ -107,11 +104,23 @@ TEST_F(LogReplayTest, SentNumberFollowsTheLastReplayedQso) {
   startWithLog();
   EXPECT_EQ(state.sentNumber, 18);
   EXPECT_EQ(state.sentNumberText.view(), "018");
-  // The number recompute drew is hidden until the main screen is drawn.
-  for (int column = 30; column <= 34; ++column) EXPECT_EQ(console::attributeAt(column, 23), 0x00);
-  // The message panel is cleared again.
-  EXPECT_EQ(console::rowText(4, 23, 57), std::string(35, ' '));
-  EXPECT_EQ(console::attributeAt(23, 4), 0x11);
+  EXPECT_EQ(state.lastSentNumberText.view(), "017");
+  EXPECT_EQ(state.lastCall.view(), "YY2B        ");
+}
+
+TEST_F(LogReplayTest, QsosThatLeaveNoRecordStillGiveTheirNumberAndCall) {
+  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "016", "023"),
+               qsoLine("JAN.14.2024", "18:06", "YY2B", "017", "023")});
+  prepareStation("XX1AA");
+  state.qsoCapacity = 0;
+  state.sentNumber = 5;
+  log::loadLog(loadMessages);
+  EXPECT_EQ(state.qsoCount, 0);
+  EXPECT_EQ(qsoLinesOf("XX1AA.log").size(), 2u);
+  // Without a record the number is not stepped on: it is offered as logged.
+  EXPECT_EQ(state.sentNumberText.view(), "017 ");
+  EXPECT_EQ(state.sentNumber, 5);
+  EXPECT_EQ(state.lastCall.view(), "YY2B        ");
 }
 
 TEST_F(LogReplayTest, TourComesFromTheMinutesOfEachLine) {
@@ -124,7 +133,7 @@ TEST_F(LogReplayTest, TourComesFromTheMinutesOfEachLine) {
   for (const Case& c : cases) {
     writeOldLog({qsoLine("JAN.14.2024", c.time, "QQ3ABC", "017", "023")});
     startWithLog();
-    EXPECT_EQ(scoring::tourTotals.tours[c.tour - 1].qsos, 1) << c.time;
+    EXPECT_EQ(scoring::liveScore.totals.tours[c.tour - 1].qsos, 1) << c.time;
     std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
     ASSERT_EQ(lines.size(), 1u) << c.time;
     EXPECT_EQ(lines[0].substr(22, 5), c.time);
@@ -168,9 +177,24 @@ TEST_F(LogReplayTest, LineTooShortAfterItsTimeIsNotLoggedButItsDateAndTourStay) 
   std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 29), "APR.01.2024  3.5  CW  18:34  ");
-  EXPECT_EQ(state.dateText.view(), "MAY.02.2024");
-  EXPECT_EQ(state.qsoTimeText.view(), "18:47");
   EXPECT_EQ(state.currentTour, 5);
+  EXPECT_EQ(state.previousTour, 5);
+
+  // Line by line: what each leaves to the next.
+  ReplayCarry carry;
+  EXPECT_FALSE(readReplayedLine(dateOnly, carry));
+  EXPECT_EQ(carry.date.view(), "APR.01.2024");
+  EXPECT_EQ(carry.time.view(), "18:33");
+  EXPECT_EQ(carry.tour, 4);
+  std::optional<QsoFields> qso =
+      readReplayedLine(qsoLine("12345678901", "18:34", "QQ3ABC", "017", "023"), carry);
+  ASSERT_TRUE(qso);
+  EXPECT_EQ(qso->date.view(), "APR.01.2024");
+  EXPECT_EQ(qso->tour, 4);
+  EXPECT_FALSE(readReplayedLine(lastOnly, carry));
+  EXPECT_EQ(carry.date.view(), "MAY.02.2024");
+  EXPECT_EQ(carry.time.view(), "18:47");
+  EXPECT_EQ(carry.tour, 5);
 }
 
 TEST_F(LogReplayTest, LinesThatAreNoQsoLinesArePassedOver) {
@@ -204,7 +228,7 @@ TEST_F(LogReplayTest, QsoLinesAnEditLeftOddAreReplayedAsWritten) {
   ASSERT_EQ(state.qsoCount, 4);
   EXPECT_EQ(qsoStore.records[2].view().substr(28, 8), "019     ") << "the blank number stays";
   EXPECT_EQ(qsoStore.records[3].view().substr(11, 17), "     YY2B        ") << "no time";
-  EXPECT_EQ(scoring::tourTotals.tours[0].qsos, 2) << "times that are no time count in tour 1";
+  EXPECT_EQ(scoring::liveScore.totals.tours[0].qsos, 2) << "times that are no time count in tour 1";
 }
 
 TEST_F(LogReplayTest, LinesAreCutTo80CharactersBeforeTheFilter) {
@@ -246,29 +270,31 @@ TEST_F(LogReplayTest, BytesUnsafeInAFileNameBecomeDashes) {
   for (const auto& [call, base] : cases) EXPECT_EQ(logBaseNameFor(call).view(), base);
 
   // A control byte from the settings file never reaches the folder.
-  fake.pressKey(13);
   startWithLog(std::string("QQ\0\n", 4));
   EXPECT_TRUE(std::filesystem::exists("QQ--.log"));
 }
 
-TEST_F(LogReplayTest, NoOldLogShowsTheNoticeAndWaitsForEnter) {
+TEST_F(LogReplayTest, NoOldLogIsToldAndLeavesAFreshLog) {
   writeFile("XX1AA.bak", "an older backup");
-  fake.typeText("OK");
-  fake.pressKey(13);
   startWithLog();
-  EXPECT_EQ(fake.keysLeft(), 0u);
+  EXPECT_EQ(loadMessages.told, std::vector<std::string>{"not found"});
   EXPECT_EQ(readFile("XX1AA.log"), testing::joinCrLf(testing::headerFor("XX1AA", "XX  ")));
   EXPECT_FALSE(std::filesystem::exists("XX1AA.bak"));
   EXPECT_EQ(state.qsoCount, 0);
 }
 
-TEST_F(LogReplayTest, NoOldLogNoticeWaitsForEnterAndKeepsTheSentNumber) {
+// The operator answers the notice before the new log takes the log's name.
+TEST_F(LogReplayTest, NoOldLogIsToldBeforeTheLogsNameIsTakenAndKeepsTheSentNumber) {
+  struct NeverAnswered final : LoadMessages {
+    void oldLogNotFound() override {
+      EXPECT_FALSE(std::filesystem::exists("XX1AA.log"));
+      throw platform::ScriptExhausted{};
+    }
+    void replayingOldLog() override { ADD_FAILURE() << "nothing to replay"; }
+  } messages;
   prepareStation("XX1AA");
   state.sentNumberText = "007";
-  fake.typeText("OK");  // no Enter: the notice still waits
-  EXPECT_THROW(loadLog(), platform::ScriptExhausted);
-  EXPECT_EQ(console::rowText(4, 23, 57), "XX1AA log is not found. OK?OK      ");
-  EXPECT_EQ(console::attributeAt(23, 4), 0x17);
+  EXPECT_THROW(loadLog(messages), platform::ScriptExhausted);
   EXPECT_EQ(state.sentNumberText.view(), "007");
   // The log's name was never taken by a half-made log.
   EXPECT_FALSE(std::filesystem::exists("XX1AA.log"));
@@ -325,7 +351,6 @@ TEST_F(LogReplayTest, LeftoverOfAStartThatWasKilledIsOverwritten) {
 TEST_F(LogReplayTest, LogNameTakenByAFolderIsAFatalErrorThatKeepsTheFolder) {
   std::filesystem::create_directory("XX1AA.log");
   writeFile("XX1AA.log/inside", "kept");
-  fake.pressKey(13);
   base::ProgramExit exit = expectEnd([&] { startWithLog(); });
   EXPECT_NE(exit.code, 0);
   EXPECT_EQ(readFile("XX1AA.log/inside"), "kept");

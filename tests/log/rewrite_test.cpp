@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "log/log_fixture.h"
 #include "log/qso_store.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 namespace {
@@ -42,7 +41,7 @@ class RewriteTest : public testing::LogTest {
 
   std::vector<std::string> lines() const { return qsoLinesOf("XX1AA.log"); }
   static std::string scoring(const std::string& line) { return line.substr(64, 10); }
-  static const scoring::TourCounts& sum() { return scoring::tourTotals.sum; }
+  static const scoring::TourCounts& sum() { return scoring::liveScore.totals.sum; }
 };
 
 TEST_F(RewriteTest, ACallChangedIntoOneWorkedInTheTourMakesTheLaterQsoADupe) {
@@ -98,7 +97,7 @@ TEST_F(RewriteTest, TheTourFollowsTheEditedTime) {
     edit(1, kTime, test.time);
     rewriteLog();
     for (int tour = 1; tour <= scoring::kTours; ++tour) {
-      const scoring::TourCounts& counts = scoring::tourTotals.tours[tour - 1];
+      const scoring::TourCounts& counts = scoring::liveScore.totals.tours[tour - 1];
       EXPECT_EQ(counts.qsos, tour == test.tour ? 1 : 0) << test.time << ", tour " << tour;
       EXPECT_EQ(counts.multipliers, tour == test.tour ? 1 : 0) << test.time << ", tour " << tour;
     }
@@ -136,7 +135,6 @@ TEST_F(RewriteTest, TheNewLogIsAFreshHeaderAndTheQsosInTheirOrder) {
   rewriteLog();
   EXPECT_EQ(readFile("XX1AA.log"), before) << "an unchanged store gives the same log";
   EXPECT_FALSE(std::filesystem::exists(workDir + "/XX1AA.log.tmp"));
-  EXPECT_EQ(console::rowText(19, 16, 37), "Rewriting XX1AA Log...");
 
   // A score table of an earlier quit is not carried over.
   writeFile("XX1AA.log", before + "<END-OF-LOG>\r\n\r\n          SCORE  TABLE\r\n");
@@ -149,17 +147,12 @@ TEST_F(RewriteTest, TheNextSentNumberFollowsTheLastQso) {
   commit("QQ3XYZ", "2", "18:02", "002");
   state.sentNumber = 17;  // stepped on by hand since
   state.sentNumberText = "017";
-  rewriteLog();
-  EXPECT_EQ(state.sentNumber, 3);
-  EXPECT_EQ(state.sentNumberText, "003");
-
-  rewriteLog();
-  EXPECT_EQ(state.sentNumber, 3) << "a second rewrite does not step it on";
+  EXPECT_EQ(rewriteLog(), "002 ");
+  EXPECT_EQ(state.sentNumber, 17) << "the number in hand is the caller's";
+  EXPECT_EQ(state.sentNumberText, "017");
 
   edit(2, kSent, "050");
-  rewriteLog();
-  EXPECT_EQ(state.sentNumber, 51);
-  EXPECT_EQ(console::rowText(23, 30, 34), "051  ");
+  EXPECT_EQ(rewriteLog(), "050 ");
 }
 
 TEST_F(RewriteTest, QsosWithoutRecordsKeepTheirPlaceAndAreLoggedAgain) {
@@ -189,24 +182,42 @@ TEST_F(RewriteTest, QsosWithoutRecordsKeepTheirPlaceAndAreLoggedAgain) {
   EXPECT_EQ(scoring(log[3]), "         2") << "no longer a dupe once QSO 2 was corrected";
   EXPECT_EQ(scoring(log[4]), "ZZ       3");
   EXPECT_EQ(state.qsoCount, 3);
-  EXPECT_EQ(state.sentNumber, 6) << "the last QSO of the log gave 005";
   EXPECT_EQ(state.currentTour, 4);
   EXPECT_EQ(state.previousTour, 4);
   EXPECT_EQ(state.lastCall, "QQ9LAST");
-  EXPECT_EQ(state.lastSentNumberText, "005") << "as after loading: the last QSO's number";
 
   // The totals are those a replay of the rewritten log gives.
-  const scoring::TourTotals rewritten = scoring::tourTotals;
+  const scoring::TourTotals rewritten = scoring::liveScore.totals;
   startWithLog();
   EXPECT_EQ(lines(), log);
+  const scoring::TourTotals& replayed = scoring::liveScore.totals;
   for (int tour = 0; tour < scoring::kTours; ++tour) {
-    EXPECT_EQ(scoring::tourTotals.tours[tour].qsos, rewritten.tours[tour].qsos) << tour;
-    EXPECT_EQ(scoring::tourTotals.tours[tour].points, rewritten.tours[tour].points) << tour;
-    EXPECT_EQ(scoring::tourTotals.tours[tour].multipliers, rewritten.tours[tour].multipliers);
+    EXPECT_EQ(replayed.tours[tour].qsos, rewritten.tours[tour].qsos) << tour;
+    EXPECT_EQ(replayed.tours[tour].points, rewritten.tours[tour].points) << tour;
+    EXPECT_EQ(replayed.tours[tour].multipliers, rewritten.tours[tour].multipliers);
   }
   EXPECT_EQ(rewritten.sum.qsos, 5);
-  EXPECT_EQ(rewritten.sum.points, scoring::tourTotals.sum.points);
-  EXPECT_EQ(rewritten.sum.multipliers, scoring::tourTotals.sum.multipliers);
+  EXPECT_EQ(rewritten.sum.points, replayed.sum.points);
+  EXPECT_EQ(rewritten.sum.multipliers, replayed.sum.multipliers);
+}
+
+TEST_F(RewriteTest, TheNextSentNumberFollowsTheLastQsoWithoutARecord) {
+  state.qsoCapacity = 2;
+  commit("QQ3ABC", "1", "18:01", "001");
+  commit("YY1AB", "2", "18:02", "002");
+  commit("QQ3XYZ", "3", "18:03", "003");
+  state.sentNumberText = "004";
+  EXPECT_EQ(rewriteLog(), "003 ") << "the last QSO of the log, past the records";
+}
+
+TEST_F(RewriteTest, LinesPastTheRecordsThatLogNothingLeaveTheNumberInHand) {
+  state.qsoCapacity = 1;
+  commit("QQ3ABC", "1", "18:01", "001");
+  // Appended by hand: passes the line filter but holds no QSO after its time.
+  writeFile("XX1AA.log", readFile("XX1AA.log") + std::string(50, ' ') + "18:05 QQ3AB\r\n");
+  state.sentNumberText = "007";
+  EXPECT_EQ(rewriteLog(), "007");
+  EXPECT_EQ(lines().size(), 1u);
 }
 
 TEST_F(RewriteTest, ALogGoneFromTheFolderIsWrittenAnewFromTheRecords) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "contest/contest_state.h"
 #include "scoring/entity_table.h"
 #include "support/program_fixture.h"
 
@@ -20,12 +19,13 @@ class ShippedEntityListTest : public testing::ProgramTest {
     ASSERT_TRUE(shipped) << dataPath("DXCC.lst");
     std::string content{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
     writeFile("DXCC.lst", content);
-    loadEntityTable();
-    count = contest::state.entityCount;
+    ASSERT_EQ(loadEntityTable(entityTable), EntityListStatus::read);
+    count = entityTable.count;
   }
   static std::string line(std::uint16_t n) { return entityTable.lines[n - 1].str(); }
+  static char entityContinent(std::uint16_t n) { return scoring::entityContinent(entityTable, n); }
   static std::string nameOf(std::uint16_t n) {
-    std::string name = entityShortName(n).str();
+    std::string name = entityShortName(entityTable, n).str();
     return name.substr(0, name.find_last_not_of(' ') + 1);
   }
   // The prefixes the search examines on a line.
@@ -39,7 +39,7 @@ class ShippedEntityListTest : public testing::ProgramTest {
   }
   static std::uint16_t logged(std::string call) {
     call.resize(12, ' ');
-    return resolveEntity(call);
+    return resolveEntity(entityTable, call);
   }
 
   std::uint16_t count = 0;
@@ -296,10 +296,9 @@ TEST_F(ShippedEntityListTest, OwnCallsAreAcceptedAcrossTheList) {
       {"K1ABC", "K"},   {"JA1ABC", "JA"}, {"RA9WA", "UA9W"},
   };
   for (const auto& owner : owners) {
-    contest::state.ownCall = owner.call;
-    resolveOwnEntity();
-    EXPECT_NE(contest::state.ownEntity, 0) << owner.call;
-    EXPECT_EQ(nameOf(contest::state.ownEntity), owner.name) << owner.call;
+    OwnStation station = resolveOwnStation(entityTable, owner.call);
+    EXPECT_NE(station.entity, 0) << owner.call;
+    EXPECT_EQ(nameOf(station.entity), owner.name) << owner.call;
   }
 }
 

@@ -1,11 +1,9 @@
 #include "scoring/entity_table.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
-#include "base/program_exit.h"
-#include "console/console.h"
-#include "contest/contest_state.h"
-#include "platform/keys.h"
 #include "support/program_fixture.h"
 
 namespace kori::scoring {
@@ -59,13 +57,18 @@ class EntityTableTest : public testing::ProgramTest {
  protected:
   void load(const std::string& content) {
     writeFile("DXCC.lst", content);
-    loadEntityTable();
+    EXPECT_EQ(loadEntityTable(table), EntityListStatus::read);
   }
-  std::uint16_t own(const std::string& call) {
-    contest::state.ownCall = call;
-    resolveOwnEntity();
-    return contest::state.ownEntity;
+  std::uint16_t own(const std::string& call) const { return resolveOwnStation(table, call).entity; }
+  std::uint16_t resolveEntity(const std::string& call) const {
+    return scoring::resolveEntity(table, call);
   }
+  ShortString<4> entityShortName(std::uint16_t line) const {
+    return scoring::entityShortName(table, line);
+  }
+  char entityContinent(std::uint16_t line) const { return scoring::entityContinent(table, line); }
+
+  EntityTable table;
 };
 
 struct CallCase {
@@ -76,7 +79,7 @@ struct CallCase {
 
 TEST_F(EntityTableTest, CallsignsResolveToTheirLines) {
   load(fixtureList("\n"));
-  ASSERT_EQ(contest::state.entityCount, kFixtureLines);
+  ASSERT_EQ(table.count, kFixtureLines);
   const CallCase cases[] = {
       // District 0.
       {"UA0OAA", 24, 24},
@@ -179,17 +182,17 @@ TEST_F(EntityTableTest, CallsignsResolveToTheirLines) {
 
 TEST_F(EntityTableTest, OwnEntitySetsContinentAndShortName) {
   load(fixtureList("\n"));
-  own("UA9XYZ");
-  EXPECT_EQ(contest::state.ownEntity, 22);
-  EXPECT_EQ(contest::state.ownContinent, '1');
-  EXPECT_EQ(contest::state.ownEntityName, "N22 ");
-  own("JA1ABC");
-  EXPECT_EQ(contest::state.ownContinent, '2');
-  EXPECT_EQ(contest::state.ownEntityName, "JA  ");
-  own("ZZLAST");
-  EXPECT_EQ(contest::state.ownEntity, 0);
-  EXPECT_EQ(contest::state.ownContinent, '1');
-  EXPECT_EQ(contest::state.ownEntityName, "    ");
+  OwnStation station = resolveOwnStation(table, "UA9XYZ");
+  EXPECT_EQ(station.entity, 22);
+  EXPECT_EQ(station.continent, '1');
+  EXPECT_EQ(station.shortName, "N22 ");
+  station = resolveOwnStation(table, "JA1ABC");
+  EXPECT_EQ(station.continent, '2');
+  EXPECT_EQ(station.shortName, "JA  ");
+  station = resolveOwnStation(table, "ZZLAST");
+  EXPECT_EQ(station.entity, 0);
+  EXPECT_EQ(station.continent, '1');
+  EXPECT_EQ(station.shortName, "    ");
 }
 
 TEST_F(EntityTableTest, OwnCallAreaLineMustLieBelowTheLinesRead) {
@@ -228,13 +231,12 @@ TEST_F(EntityTableTest, ShortNamesAndContinents) {
 
 TEST_F(EntityTableTest, CrLfAndLfFilesReadAlike) {
   load(fixtureList("\r\n"));
-  EntityTable crlf = entityTable;
-  std::uint16_t crlfCount = contest::state.entityCount;
+  EntityTable crlf = table;
   load(fixtureList("\n"));
-  EXPECT_EQ(contest::state.entityCount, crlfCount);
+  EXPECT_EQ(table.count, crlf.count);
   for (std::size_t i = 0; i < kEntityLines; ++i)
-    EXPECT_EQ(crlf.lines[i], entityTable.lines[i]) << "line " << i + 1;
-  EXPECT_EQ(entityTable.lines[0], "1 DL,DA,");
+    EXPECT_EQ(crlf.lines[i], table.lines[i]) << "line " << i + 1;
+  EXPECT_EQ(table.lines[0], "1 DL,DA,");
 }
 
 TEST_F(EntityTableTest, LongLinesAreCutAndLinesAfterFiveHundredIgnored) {
@@ -242,31 +244,20 @@ TEST_F(EntityTableTest, LongLinesAreCutAndLinesAfterFiveHundredIgnored) {
   for (int i = 3; i <= 510; ++i)
     content += "1 L" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ",\n";
   load(content);
-  EXPECT_EQ(contest::state.entityCount, 500);
-  EXPECT_EQ(entityTable.lines[0].size(), 80u);
-  EXPECT_TRUE(entityTable.lines[1].empty());  // a blank line still counts
-  EXPECT_EQ(entityTable.lines[499], "1 L500,");
+  EXPECT_EQ(table.count, 500);
+  EXPECT_EQ(table.lines[0].size(), 80u);
+  EXPECT_TRUE(table.lines[1].empty());  // a blank line still counts
+  EXPECT_EQ(table.lines[499], "1 L500,");
   EXPECT_EQ(resolveEntity(logged("L500")), 500);
   EXPECT_EQ(resolveEntity(logged("L501")), 0);
 }
 
-TEST_F(EntityTableTest, MissingFileNoticeAnyKeyGoesOnWithAnEmptyTable) {
-  fake.pressKey('x');
-  loadEntityTable();
-  EXPECT_EQ(contest::state.entityCount, 0);
-  EXPECT_NE(console::rowText(2, 5, 37).find("DXCC.lst"), std::string::npos);
-  EXPECT_NE(console::rowText(5, 5, 37).find("multipliers"), std::string::npos);
-  for (int row = 2; row <= 5; ++row) {
-    EXPECT_EQ(console::attributeAt(5, row), 0x1F) << "row " << row;
-    EXPECT_EQ(console::attributeAt(37, row), 0x1F) << "row " << row;
-  }
-  EXPECT_EQ(console::rowText(6, 5, 37), "  OK ?     Any key to continue,  ");
-  EXPECT_EQ(console::rowText(7, 5, 37), "           \"Alt+X\" to EXIT...    ");
-  EXPECT_EQ(console::attributeAt(5, 6), 0x07);
-  EXPECT_EQ(console::attributeAt(4, 2), 0x07);  // nothing left of column 5
-  int beeps = 0;
-  for (const auto& tone : fake.tones()) beeps += tone.hertz == 600;
-  EXPECT_EQ(beeps, 2);
+TEST_F(EntityTableTest, MissingFileLeavesAnEmptyTableWhereCallAreasStillResolve) {
+  load(fixtureList("\n"));
+  std::filesystem::remove("DXCC.lst");
+  EXPECT_EQ(loadEntityTable(table), EntityListStatus::notFound);
+  EXPECT_EQ(table.count, 0);
+  EXPECT_TRUE(table.lines[0].empty());
   // Call areas still resolve, to empty lines.
   EXPECT_EQ(resolveEntity(logged("UA3ABC")), 4);
   EXPECT_EQ(entityContinent(4), 0);
@@ -274,21 +265,13 @@ TEST_F(EntityTableTest, MissingFileNoticeAnyKeyGoesOnWithAnEmptyTable) {
   EXPECT_EQ(own("UA3ABC"), 0);
 }
 
-TEST_F(EntityTableTest, MissingFileNoticeAltXEndsWithCodeZero) {
-  fake.pressExtended(platform::keys::kAltX);
-  try {
-    loadEntityTable();
-    FAIL() << "Alt+X did not end the program";
-  } catch (const base::ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-  }
-  EXPECT_EQ(console::rowText(2, 1, 80), std::string(80, ' '));
-}
-
-TEST_F(EntityTableTest, AnotherExtendedKeyGoesOn) {
-  fake.pressExtended(platform::keys::kF1);
-  loadEntityTable();
-  EXPECT_EQ(contest::state.entityCount, 0);
+TEST_F(EntityTableTest, ReadingAListAtAPathTellsAMissingOneFromAReadError) {
+  bool opened = true;
+  EXPECT_EQ(readEntityTable("elsewhere/DXCC.lst", table, &opened), ENOENT);
+  EXPECT_FALSE(opened);
+  writeFile("other.lst", "1 DL,\n");
+  EXPECT_EQ(readEntityTable("other.lst", table, &opened), 0);
+  EXPECT_EQ(table.count, 1);
 }
 
 }  // namespace

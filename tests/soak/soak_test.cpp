@@ -31,8 +31,8 @@
 #include "log/log_format.h"
 #include "log/qso_store.h"
 #include "platform/fake/fake_platform.h"
-#include "scoring/dupe_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/entity_table.h"
+#include "scoring/score.h"
 #include "soak/key_stream.h"
 #include "support/program_fixture.h"
 
@@ -117,13 +117,13 @@ struct ContestSnapshot {
 
 ContestSnapshot takeSnapshot() {
   ContestSnapshot snapshot;
-  snapshot.totals = scoring::tourTotals;
+  snapshot.totals = scoring::liveScore.totals;
   snapshot.qsoCount = contest::state.qsoCount;
-  snapshot.dupeCount = contest::state.dupeCount;
+  snapshot.dupeCount = scoring::liveScore.dupes.count;
   for (std::uint16_t i = 0; i < snapshot.qsoCount && i < log::kQsoStoreSlots; ++i)
     snapshot.records.push_back(log::qsoStore.records[i].str());
   for (std::uint16_t i = 0; i < snapshot.dupeCount && i < scoring::kDupeEntries; ++i)
-    snapshot.dupeEntries.push_back(scoring::dupeTable.entries[i].str());
+    snapshot.dupeEntries.push_back(scoring::liveScore.dupes.entries[i].str());
   return snapshot;
 }
 
@@ -268,9 +268,11 @@ class SoakTest : public ProgramTest {
 
   // The first invariant of the contest state that does not hold; empty when all do.
   std::string brokenInvariant() const {
-    if (state.entityCount > 500) return "entityCount " + std::to_string(state.entityCount);
-    if (state.dupeCount > scoring::kDupeEntries || (running && state.dupeCount < 1))
-      return "dupeCount " + std::to_string(state.dupeCount);
+    const std::uint16_t entities = scoring::entityTable.count;
+    const std::uint16_t dupeEntries = scoring::liveScore.dupes.count;
+    if (entities > 500) return "entityCount " + std::to_string(entities);
+    if (dupeEntries > scoring::kDupeEntries || (running && dupeEntries < 1))
+      return "dupeCount " + std::to_string(dupeEntries);
     if (state.currentTour < 1 || state.currentTour > 7 || state.previousTour < 1 ||
         state.previousTour > 7)
       return "tour " + std::to_string(state.currentTour) + ", previous " +
@@ -286,7 +288,7 @@ class SoakTest : public ProgramTest {
       if (cw::messageText(n).size() > cw::kMessageTextLength)
         return "message " + std::to_string(n) + " [" + std::string(cw::messageText(n)) + "]";
 
-    const scoring::TourTotals& totals = scoring::tourTotals;
+    const scoring::TourTotals& totals = scoring::liveScore.totals;
     scoring::TourCounts rows;
     for (const scoring::TourCounts& tour : totals.tours) {
       rows.qsos = static_cast<std::uint16_t>(rows.qsos + tour.qsos);

@@ -13,9 +13,8 @@
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "log/qso_store.h"
-#include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 
 namespace kori::testing {
 
@@ -24,9 +23,8 @@ void resetAllState() {
   contest::entryCycle = contest::EntryCycle{};
   console::console = console::ConsoleState{};
   scoring::entityTable = scoring::EntityTable{};
-  scoring::dupeTable = scoring::DupeTable{};
-  scoring::tourTotals = scoring::TourTotals{};
-  scoring::workedFlags = scoring::WorkedFlags{};
+  scoring::ownStation = scoring::OwnStation{};
+  scoring::liveScore = scoring::Score{};
   log::qsoStore = log::QsoStore{};
   cw::morseTable = cw::MorseTable{};
   cw::messageTexts = cw::MessageTexts{};

@@ -8,7 +8,7 @@
 #include "contest/contest_state.h"
 #include "log/qso_store.h"
 #include "scoring/entity_table.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "support/program_fixture.h"
 
 namespace kori::ui {
@@ -194,10 +194,10 @@ TEST_F(MainScreenTest, RecentQsoColumnsStandUnderTheirHeadings) {
 }
 
 TEST_F(MainScreenTest, ResultsShowEveryTourWithTheCurrentOneInverted) {
-  scoring::tourTotals.tours[0] = {5, 12, 3};
-  scoring::tourTotals.tours[1] = {2, 6, 1};
-  scoring::tourTotals.tours[6] = {1, 0, 0};
-  scoring::tourTotals.sum = {8, 18, 4};
+  scoring::liveScore.totals.tours[0] = {5, 12, 3};
+  scoring::liveScore.totals.tours[1] = {2, 6, 1};
+  scoring::liveScore.totals.tours[6] = {1, 0, 0};
+  scoring::liveScore.totals.sum = {8, 18, 4};
   state.currentTour = 2;
   showResults();
   EXPECT_EQ(rowText(15, 52, 68), "  QQ3ABC results:");
@@ -215,20 +215,20 @@ TEST_F(MainScreenTest, ResultsShowEveryTourWithTheCurrentOneInverted) {
 }
 
 TEST_F(MainScreenTest, NumbersWiderThanTheirColumnsAreWrittenInFull) {
-  scoring::tourTotals.tours[0] = {12345, 16959, 7};
+  scoring::liveScore.totals.tours[0] = {12345, 16959, 7};
   state.currentTour = 3;
   showResults();
   EXPECT_EQ(rowText(17, 54, 76), " 1   12345 16959    7  ");
 }
 
 TEST_F(MainScreenTest, MultiplierGridShowsTheFirst28OfTheTourColumnByColumn) {
-  state.entityCount = 60;
+  scoring::entityTable.count = 60;
   for (int e = 1; e <= 60; ++e)
     scoring::entityTable.lines[e - 1] = "1 E" + std::to_string(e) + ",E" + std::to_string(e) + "A,";
   state.currentTour = 4;
   // 30 multipliers in tour 4: every even entity; odd ones only in tour 3.
-  for (int e = 2; e <= 60; e += 2) scoring::workedFlags.flags[e - 1][3] = 1;
-  for (int e = 1; e <= 60; e += 2) scoring::workedFlags.flags[e - 1][2] = 1;
+  for (int e = 2; e <= 60; e += 2) scoring::liveScore.worked.flags[e - 1][3] = 1;
+  for (int e = 1; e <= 60; e += 2) scoring::liveScore.worked.flags[e - 1][2] = 1;
   showTourMultipliers();
   EXPECT_EQ(rowText(5, 52, 80), "   This tour multipliers:    ");
   EXPECT_EQ(rowText(6, 52, 80), std::string(29, ' '));
@@ -242,11 +242,11 @@ TEST_F(MainScreenTest, MultiplierGridShowsTheFirst28OfTheTourColumnByColumn) {
 }
 
 TEST_F(MainScreenTest, AnEntityLineWithoutCommaShowsAsBlanks) {
-  state.entityCount = 3;
+  scoring::entityTable.count = 3;
   scoring::entityTable.lines[0] = "1 NOCOMMA";
   scoring::entityTable.lines[1] = "1 LONGNAME,";
   scoring::entityTable.lines[2] = "2 UA9,";
-  for (int e = 1; e <= 3; ++e) scoring::workedFlags.flags[e - 1][0] = 1;
+  for (int e = 1; e <= 3; ++e) scoring::liveScore.worked.flags[e - 1][0] = 1;
   state.currentTour = 1;
   showTourMultipliers();
   EXPECT_EQ(rowText(7, 55, 60), "      ");

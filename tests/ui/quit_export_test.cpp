@@ -6,7 +6,7 @@
 
 #include "log/log_fixture.h"
 #include "platform/keys.h"
-#include "scoring/tour_totals.h"
+#include "scoring/score.h"
 #include "ui/quit_dialog.h"
 
 namespace kori::ui {
@@ -34,7 +34,7 @@ TEST_F(QuitExportTest, WritesBothFilesWithTheScoreTablesScore) {
   commit("QQ3ABC", "23", "18:05", "017");
   commit("YY2BB", "5", "18:07", "018");
   commit("QQ3ABC", "24", "18:09", "019");  // a dupe: in the file all the same
-  std::uint32_t finalScore = scoring::finalScore();
+  std::uint32_t finalScore = scoring::finalScore(scoring::liveScore.totals);
   ASSERT_GT(finalScore, 0u);
 
   base::ProgramExit exit = quit();

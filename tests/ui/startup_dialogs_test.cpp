@@ -160,7 +160,7 @@ TEST_F(OwnCallDialogTest, ConfirmedCallKeepsItsLogAndTheNumberFollowsIt) {
   acceptTheRest();
   ownCallDialog();
   EXPECT_EQ(state.ownCall.view(), "XX1AA");
-  EXPECT_EQ(state.ownEntity, 1);
+  EXPECT_EQ(scoring::ownStation.entity, 1);
   EXPECT_EQ(state.sentNumber, 18);
   EXPECT_EQ(state.sentNumberText.view(), "018");
   EXPECT_EQ(state.qsoCount, 1);
@@ -192,7 +192,7 @@ TEST_F(OwnCallDialogTest, AnotherCallRestartsAt001BeforeItsLogIsLoaded) {
   acceptTheRest();
   ownCallDialog();
   EXPECT_EQ(state.ownCall.view(), "YY2B");
-  EXPECT_EQ(state.ownEntity, 3);
+  EXPECT_EQ(scoring::ownStation.entity, 3);
   EXPECT_EQ(state.sentNumberText.view(), "001");
   EXPECT_EQ(state.sentNumber, 1);
   EXPECT_TRUE(std::filesystem::exists("YY2B.log"));

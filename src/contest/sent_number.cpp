@@ -1,0 +1,34 @@
+#include "contest/sent_number.h"
+
+#include <string>
+
+#include "base/text.h"
+
+namespace kori::contest {
+
+ShortString<4> sentNumberTextOf(std::uint16_t number) {
+  std::string digits = std::to_string(number);
+  if (number >= 1 && number <= 9) {
+    digits = "00" + digits;
+  } else if (number >= 10 && number <= 99) {
+    digits = "0" + digits;
+  }
+  return ShortString<4>(digits);  // keeps the first four characters
+}
+
+void stepSentNumber(ContestState& contest, int step) {
+  contest.lastSentNumberText = contest.sentNumberText;
+  contest.sentNumber = static_cast<std::uint16_t>(contest.sentNumber + step);
+  contest.sentNumberText = sentNumberTextOf(contest.sentNumber);
+}
+
+void recomputeSentNumber(ContestState& contest) {
+  std::string digits;
+  for (char c : contest.sentNumberText.view())
+    if (base::isDigit(c)) digits.push_back(c);
+  contest.sentNumberText = digits;
+  contest.sentNumber = digits.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(digits));
+  stepSentNumber(contest, +1);
+}
+
+}  // namespace kori::contest

@@ -1,0 +1,23 @@
+// The sent serial number: stepping it, its zero-filled text, and taking it
+// again from a text.
+#pragma once
+
+#include <cstdint>
+
+#include "base/short_string.h"
+#include "contest/contest_state.h"
+
+namespace kori::contest {
+
+// At least three digits from 1 on: 7 -> "007", 42 -> "042", 1000 -> "1000";
+// 0 is "0"; the first four characters of a wider number.
+ShortString<4> sentNumberTextOf(std::uint16_t number);
+
+// step is +1, -1 or 0: lastSentNumberText keeps the text before, sentNumber
+// steps (in 16 bits) and sentNumberText follows it.
+void stepSentNumber(ContestState& contest, int step);
+
+// sentNumber from the digits of sentNumberText, then stepped by +1.
+void recomputeSentNumber(ContestState& contest);
+
+}  // namespace kori::contest

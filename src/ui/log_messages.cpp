@@ -1,0 +1,56 @@
+#include "ui/log_messages.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/screen.h"
+#include "contest/contest_state.h"
+#include "log/log_replay.h"
+#include "log/log_rewrite.h"
+#include "ui/entry.h"
+
+namespace kori::ui {
+namespace {
+
+using contest::state;
+
+constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
+
+void showLoadMessage(std::string_view text) {
+  console::openPanel(23, 4, 57, 4, kBlue, kLightGrey);
+  console::writeText(text);
+}
+
+class LoadMessagePanel final : public log::LoadMessages {
+ public:
+  void oldLogNotFound() override {
+    showLoadMessage(state.ownCall.str() + " log is not found. OK?");
+    console::readLine();  // whatever is typed, Enter answers
+  }
+  void replayingOldLog() override {
+    showLoadMessage("Loading " + state.ownCall.str() + " Contest log...");
+  }
+};
+
+}  // namespace
+
+void loadContestLog() {
+  LoadMessagePanel panel;
+  log::loadLog(panel);
+  // The main screen is not drawn yet: the place of the number the replay set
+  // stays dark until it is.
+  if (state.qsoCount > 0) console::openPanel(30, 23, 34, 23, kBlack, kBlack);
+  console::openPanel(23, 4, 57, 4, kBlue, kBlue);
+}
+
+void rewriteEditedLog() {
+  console::openPanel(4, 17, 49, 22, kLightGrey, kBlack);
+  console::gotoXY(13, 3);
+  console::writeText("Rewriting " + state.ownCall.str() + " Log...");
+  console::flush();  // a long log takes a moment: the operator sees why
+  state.sentNumberText = log::rewriteLog();
+  recomputeSentNumber();
+}
+
+}  // namespace kori::ui

@@ -1,0 +1,31 @@
+#include "ui/qso_commit.h"
+
+#include <string>
+
+#include "base/program_exit.h"
+#include "console/console.h"
+#include "console/screen.h"
+#include "log/log_file.h"
+#include "ui/entry.h"
+
+namespace kori::ui {
+namespace {
+
+[[noreturn]] void showDiskWritingError(int error) {
+  console::resetScreen();
+  console::gotoXY(1, 1);
+  console::writeText("DISK WRITING ERROR " + std::to_string(error));
+  console::delayMs(3000);
+  // Whoever started the program must not see a failed commit as success.
+  base::endProgram(error);
+}
+
+}  // namespace
+
+void commitEnteredQso() {
+  log::CommitResult committed = log::commitQso();
+  if (committed.openError != 0) showDiskWritingError(committed.openError);
+  if (committed.tourChanged) refreshTourPanels();
+}
+
+}  // namespace kori::ui
