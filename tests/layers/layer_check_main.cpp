@@ -1,0 +1,3 @@
+// Linked with every object of one layer and the layers below it: the link
+// fails when the layer calls up into a higher one.
+int main() { return 0; }
