@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/key_table.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
@@ -24,6 +26,7 @@ namespace kori::app {
 
 using contest::state;
 
+using contest::EntryCycle;
 using contest::entryCycle;
 using ui::editEntryKey;
 using ui::EntryCommand;
@@ -43,34 +46,34 @@ void sendMessageNumber(int number) { sendMessage(cw::messageTexts.texts[number -
 
 bool bothFieldsFilled() { return !state.callField.empty() && !state.rcvdField.empty(); }
 
-void requestCommit() {
-  entryCycle.commitRequested = true;
+void requestCommit(EntryCycle& cycle) {
+  cycle.commitRequested = true;
   state.entryReset = true;
 }
 
 // Character keys.
 
-void toggleSound(char) { state.soundOn = !state.soundOn; }
+void toggleSound(EntryCycle&, std::uint8_t) { state.soundOn = !state.soundOn; }
 
-void editField(char key) { editEntryKey(key); }
+void editField(EntryCycle&, std::uint8_t key) { editEntryKey(static_cast<char>(key)); }
 
-void enterKey(char) {
+void enterKey(EntryCycle& cycle, std::uint8_t) {
   if (bothFieldsFilled()) {
-    requestCommit();
+    requestCommit(cycle);
   } else {
     toggleField();
   }
 }
 
-void switchField(char) { toggleField(); }
+void switchField(EntryCycle&, std::uint8_t) { toggleField(); }
 
-void askCallAgain(char) {
+void askCallAgain(EntryCycle& cycle, std::uint8_t) {
   sendMessage(state.callField.str() + "?");
-  entryCycle.activeField = 1;
-  entryCycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
+  cycle.activeField = 1;
+  cycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
 }
 
-void toggleHalfBaud(char) {
+void toggleHalfBaud(EntryCycle&, std::uint8_t) {
   console::openPanel(21, 1, 40, 1, 1, 7);
   if (state.halfBaud) {
     state.halfBaud = false;
@@ -80,40 +83,21 @@ void toggleHalfBaud(char) {
   }
 }
 
-void sendThanks(char) {
+void sendThanks(EntryCycle& cycle, std::uint8_t) {
   sendMessageNumber(kThanksMessage);
   // Esc during the thanks keeps the QSO open.
-  if (bothFieldsFilled() && !cw::sending.sendAborted) requestCommit();
+  if (bothFieldsFilled() && !cw::sending.sendAborted) requestCommit(cycle);
 }
 
-void sendDe(char) { sendMessageNumber(kDeMessage); }
+void sendDe(EntryCycle&, std::uint8_t) { sendMessageNumber(kDeMessage); }
 
-void sendBackslashMessage(char) { sendMessageNumber(kBackslashMessage); }
-
-struct CharacterBinding {
-  std::string_view keys;
-  void (*run)(char key);
-};
-
-constexpr CharacterBinding kCharacterKeys[] = {
-    {"\x13", toggleSound},
-    {"\b\x1b"
-     "0123456789?/ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-     editField},
-    {"\r", enterKey},
-    {"\t ", switchField},
-    {"\",", askCallAgain},
-    {"*", toggleHalfBaud},
-    {"+=", sendThanks},
-    {"-_", sendDe},
-    {"\\|", sendBackslashMessage},
-};
+void sendBackslashMessage(EntryCycle&, std::uint8_t) { sendMessageNumber(kBackslashMessage); }
 
 // Extended keys.
 
-void dropQso(std::uint8_t) { state.entryReset = true; }
+void dropQso(EntryCycle&, std::uint8_t) { state.entryReset = true; }
 
-void editLogKey(std::uint8_t) {
+void editLogKey(EntryCycle&, std::uint8_t) {
   if (state.qsoCount == 0) return;
   ui::editLog();
   state.entryReset = true;
@@ -124,15 +108,15 @@ void showTourPanels() {
   ui::showResults();
 }
 
-void editTexts(std::uint8_t) {
+void editTexts(EntryCycle&, std::uint8_t) {
   state.helpShown = false;
   ui::editMessages();
   showTourPanels();
 }
 
-void autoCqPause(std::uint8_t) { ui::editAutoCqPause(); }
+void autoCqPause(EntryCycle&, std::uint8_t) { ui::editAutoCqPause(); }
 
-void toggleHelp(std::uint8_t) {
+void toggleHelp(EntryCycle&, std::uint8_t) {
   if (state.helpShown) {
     state.helpShown = false;
     showTourPanels();
@@ -142,101 +126,101 @@ void toggleHelp(std::uint8_t) {
   }
 }
 
-void keyboardSender(std::uint8_t) { ui::keyboardSender(); }
+void keyboardSender(EntryCycle&, std::uint8_t) { ui::keyboardSender(); }
 
-void pttDelay(std::uint8_t) { ui::editPttDelay(); }
+void pttDelay(EntryCycle&, std::uint8_t) { ui::editPttDelay(); }
 
-void quit(std::uint8_t) { ui::quitDialog(); }
+void quit(EntryCycle&, std::uint8_t) { ui::quitDialog(); }
 
-void toggleCwKeys(std::uint8_t) { ui::setCwKeysHeader(!state.cwKeysEnabled); }
+void toggleCwKeys(EntryCycle&, std::uint8_t) { ui::setCwKeysHeader(!state.cwKeysEnabled); }
 
-void sendFkeyMessage(std::uint8_t scanCode) { sendMessageNumber(scanCode - keys::kF1 + 1); }
-
-void autoCq(std::uint8_t) { ui::autoCq(); }
-
-void cursorHome(std::uint8_t) { entryCycle.cursorPos = 1; }
-
-void faster(std::uint8_t) {
-  if (state.dotLength > contest::kFastestDot) state.dotLength -= contest::kSpeedStep;
+void sendFkeyMessage(EntryCycle&, std::uint8_t scanCode) {
+  sendMessageNumber(scanCode - keys::kF1 + 1);
 }
 
-void slower(std::uint8_t) {
-  if (state.dotLength < contest::kSlowestDot) state.dotLength += contest::kSpeedStep;
+void autoCq(EntryCycle&, std::uint8_t) { ui::autoCq(); }
+
+void cursorHome(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Home); }
+
+void changeSpeed(bool faster) {
+  state.dotLength = static_cast<std::uint16_t>(
+      state.dotLength + contest::speedKeyChange(state.dotLength, faster, contest::kSpeedStep));
 }
 
-void sentNumberUp(std::uint8_t) {
+void faster(EntryCycle&, std::uint8_t) { changeSpeed(true); }
+
+void slower(EntryCycle&, std::uint8_t) { changeSpeed(false); }
+
+void sentNumberUp(EntryCycle&, std::uint8_t) {
   if (state.sentNumber < contest::kLastSentNumber) stepSentNumber(+1);
 }
 
-void sentNumberDown(std::uint8_t) {
+void sentNumberDown(EntryCycle&, std::uint8_t) {
   if (state.sentNumber > 1) stepSentNumber(-1);
 }
 
-void cursorLeft(std::uint8_t) {
-  if (entryCycle.cursorPos > 1) --entryCycle.cursorPos;
-}
+void cursorLeft(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Left); }
 
-void cursorRight(std::uint8_t) { editEntryKey(EntryCommand::Right); }
+void cursorRight(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Right); }
 
-void cursorEnd(std::uint8_t) { editEntryKey(EntryCommand::End); }
+void cursorEnd(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::End); }
 
-void deleteKey(std::uint8_t) { editEntryKey(EntryCommand::Del); }
+void deleteKey(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Del); }
 
-void sendCallAndNumber(std::uint8_t) {
+void sendCallAndNumber(EntryCycle& cycle, std::uint8_t) {
   sendMessageNumber(kInsMessage);
-  if (entryCycle.activeField == 1) {
-    entryCycle.activeField = 2;
-    entryCycle.cursorPos = static_cast<std::uint8_t>(state.rcvdField.size() + 1);
+  if (cycle.activeField == 1) {
+    cycle.activeField = 2;
+    cycle.cursorPos = static_cast<std::uint8_t>(state.rcvdField.size() + 1);
   }
 }
 
-struct ExtendedBinding {
-  std::uint8_t first, last;  // scan codes
-  void (*run)(std::uint8_t scanCode);
+using console::onCharacter;
+using console::onCharacters;
+using console::onExtended;
+
+constexpr console::KeyBinding<EntryCycle> kMainScreenKeys[] = {
+    onCharacter<EntryCycle>(keys::kCtrlS, toggleSound),
+    onCharacter<EntryCycle>(keys::kBackspace, editField),
+    onCharacter<EntryCycle>(keys::kEsc, editField),
+    onCharacters<EntryCycle>('0', '9', editField),
+    onCharacter<EntryCycle>('?', editField),
+    onCharacter<EntryCycle>('/', editField),
+    onCharacters<EntryCycle>('A', 'Z', editField),
+    onCharacter<EntryCycle>(keys::kEnter, enterKey),
+    onCharacter<EntryCycle>(keys::kTab, switchField),
+    onCharacter<EntryCycle>(keys::kSpace, switchField),
+    onCharacter<EntryCycle>('"', askCallAgain),
+    onCharacter<EntryCycle>(',', askCallAgain),
+    onCharacter<EntryCycle>('*', toggleHalfBaud),
+    onCharacter<EntryCycle>('+', sendThanks),
+    onCharacter<EntryCycle>('=', sendThanks),
+    onCharacter<EntryCycle>('-', sendDe),
+    onCharacter<EntryCycle>('_', sendDe),
+    onCharacter<EntryCycle>('\\', sendBackslashMessage),
+    onCharacter<EntryCycle>('|', sendBackslashMessage),
+    onExtended<EntryCycle>(keys::kAltW, dropQso),
+    onExtended<EntryCycle>(keys::kAltE, editLogKey),
+    onExtended<EntryCycle>(keys::kAltT, editTexts),
+    onExtended<EntryCycle>(keys::kAltA, autoCqPause),
+    onExtended<EntryCycle>(keys::kAltH, toggleHelp),
+    onExtended<EntryCycle>(keys::kAltK, keyboardSender),
+    onExtended<EntryCycle>(keys::kAltL, pttDelay),
+    onExtended<EntryCycle>(keys::kAltX, quit),
+    onExtended<EntryCycle>(keys::kAltC, toggleCwKeys),
+    console::onExtendedRun<EntryCycle>(keys::kF1, keys::kF1 + 8, sendFkeyMessage),
+    onExtended<EntryCycle>(keys::kF10, autoCq),
+    onExtended<EntryCycle>(keys::kHome, cursorHome),
+    onExtended<EntryCycle>(keys::kUp, faster),
+    onExtended<EntryCycle>(keys::kPgUp, sentNumberUp),
+    onExtended<EntryCycle>(keys::kLeft, cursorLeft),
+    onExtended<EntryCycle>(keys::kRight, cursorRight),
+    onExtended<EntryCycle>(keys::kEnd, cursorEnd),
+    onExtended<EntryCycle>(keys::kDown, slower),
+    onExtended<EntryCycle>(keys::kPgDn, sentNumberDown),
+    onExtended<EntryCycle>(keys::kIns, sendCallAndNumber),
+    onExtended<EntryCycle>(keys::kDel, deleteKey),
 };
-
-constexpr ExtendedBinding kExtendedKeys[] = {
-    {keys::kAltW, keys::kAltW, dropQso},
-    {keys::kAltE, keys::kAltE, editLogKey},
-    {keys::kAltT, keys::kAltT, editTexts},
-    {keys::kAltA, keys::kAltA, autoCqPause},
-    {keys::kAltH, keys::kAltH, toggleHelp},
-    {keys::kAltK, keys::kAltK, keyboardSender},
-    {keys::kAltL, keys::kAltL, pttDelay},
-    {keys::kAltX, keys::kAltX, quit},
-    {keys::kAltC, keys::kAltC, toggleCwKeys},
-    {keys::kF1, keys::kF1 + 8, sendFkeyMessage},
-    {keys::kF10, keys::kF10, autoCq},
-    {keys::kHome, keys::kHome, cursorHome},
-    {keys::kUp, keys::kUp, faster},
-    {keys::kPgUp, keys::kPgUp, sentNumberUp},
-    {keys::kLeft, keys::kLeft, cursorLeft},
-    {keys::kRight, keys::kRight, cursorRight},
-    {keys::kEnd, keys::kEnd, cursorEnd},
-    {keys::kDown, keys::kDown, slower},
-    {keys::kPgDn, keys::kPgDn, sentNumberDown},
-    {keys::kIns, keys::kIns, sendCallAndNumber},
-    {keys::kDel, keys::kDel, deleteKey},
-};
-
-void runCharacterKey(char key) {
-  key = keys::upperCase(static_cast<std::uint8_t>(key));
-  for (const CharacterBinding& binding : kCharacterKeys) {
-    if (binding.keys.find(key) != std::string_view::npos) {
-      binding.run(key);
-      return;
-    }
-  }
-}
-
-void runExtendedKey(std::uint8_t scanCode) {
-  for (const ExtendedBinding& binding : kExtendedKeys) {
-    if (scanCode >= binding.first && scanCode <= binding.last) {
-      binding.run(scanCode);
-      return;
-    }
-  }
-}
 
 std::string clockText(const platform::CivilTime& time) {
   char text[9];
@@ -276,12 +260,7 @@ void dispatchKey() {
   idleWait();
   cw::sending.sendAborted = false;
   cw::sending.abortOnAnyKey = false;
-  std::uint8_t key = console::readKey();
-  if (key == 0) {
-    runExtendedKey(console::readKey());
-  } else {
-    runCharacterKey(static_cast<char>(key));
-  }
+  console::runKey(kMainScreenKeys, console::readTypedKey(), entryCycle);
 }
 
 }  // namespace kori::app

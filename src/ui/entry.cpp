@@ -48,6 +48,12 @@ void applyEditKey(EditKey key) {
   console::LineField field = entryField(entryCycle.activeField, contest::kCallFieldLength);
   if (key.isCommand) {
     switch (key.command) {
+      case EntryCommand::Home:
+        field.home();
+        break;
+      case EntryCommand::Left:
+        field.left();
+        break;
       case EntryCommand::Right:
         field.right();
         break;

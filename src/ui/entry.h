@@ -10,7 +10,7 @@
 
 namespace kori::ui {
 
-enum class EntryCommand { Right, End, Del };
+enum class EntryCommand { Home, Left, Right, End, Del };
 
 // Applies one editing key (Backspace, Esc, '0'..'9', '/', '?', 'A'..'Z') to
 // the active field; the call field then runs the partial-call check.
