@@ -4,7 +4,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/key_table.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "contest/contest_state.h"
 #include "cw/keyer.h"
 #include "platform/keys.h"
@@ -49,28 +51,39 @@ void drawPortChoices(int highlighted) {
   console::openPanel(45, 11, 45, 11, 1, 1);  // parks the cursor
 }
 
-// The highlight after an extended key; keys without a move leave it.
-int movedHighlight(int highlighted, std::uint8_t scanCode) {
-  namespace keys = platform::keys;
-  switch (scanCode) {
-    case keys::kUp:
-      return std::max(kFirstChoice, highlighted - 1);
-    case keys::kDown:
-      return std::min(kLastChoice, highlighted + 1);
-    case keys::kHome:
-    case keys::kPgUp:
-    case keys::kCtrlHome:
-    case keys::kCtrlPgUp:
-      return kFirstChoice;
-    case keys::kEnd:
-    case keys::kPgDn:
-    case keys::kCtrlEnd:
-    case keys::kCtrlPgDn:
-      return kLastChoice;
-    default:
-      return highlighted;
-  }
+// The port list: Up and Down move the highlight without wrapping, the
+// Home and End families go to the ends, Enter takes the highlighted port.
+struct PortChoice {
+  int highlighted = kFirstChoice;
+  bool taken = false;
+};
+
+void previousPort(PortChoice& choice, std::uint8_t) {
+  choice.highlighted = std::max(kFirstChoice, choice.highlighted - 1);
 }
+void nextPort(PortChoice& choice, std::uint8_t) {
+  choice.highlighted = std::min(kLastChoice, choice.highlighted + 1);
+}
+void firstPort(PortChoice& choice, std::uint8_t) { choice.highlighted = kFirstChoice; }
+void lastPort(PortChoice& choice, std::uint8_t) { choice.highlighted = kLastChoice; }
+void takePort(PortChoice& choice, std::uint8_t) { choice.taken = true; }
+
+namespace keys = platform::keys;
+using console::onExtended;
+
+constexpr console::KeyBinding<PortChoice> kPortKeys[] = {
+    console::onCharacter<PortChoice>(keys::kEnter, takePort),
+    onExtended<PortChoice>(keys::kUp, previousPort),
+    onExtended<PortChoice>(keys::kDown, nextPort),
+    onExtended<PortChoice>(keys::kHome, firstPort),
+    onExtended<PortChoice>(keys::kPgUp, firstPort),
+    onExtended<PortChoice>(keys::kCtrlHome, firstPort),
+    onExtended<PortChoice>(keys::kCtrlPgUp, firstPort),
+    onExtended<PortChoice>(keys::kEnd, lastPort),
+    onExtended<PortChoice>(keys::kPgDn, lastPort),
+    onExtended<PortChoice>(keys::kCtrlEnd, lastPort),
+    onExtended<PortChoice>(keys::kCtrlPgDn, lastPort),
+};
 
 }  // namespace
 
@@ -78,15 +91,13 @@ void chooseKeyPort() {
   console::openPanel(1, 6, 80, 13, 1, 1);
   console::openPanel(36, 5, 45, 5, 1, 7);
   console::writeText("CW  PORT:");
-  int highlighted = std::clamp<int>(contest::state.portChoice, kFirstChoice, kLastChoice);
-  for (;;) {
-    drawPortChoices(highlighted);
-    std::uint8_t key = console::readKey();
-    if (key == platform::keys::kEnter) break;
-    if (key == 0) highlighted = movedHighlight(highlighted, console::readKey());
+  PortChoice choice{std::clamp<int>(contest::state.portChoice, kFirstChoice, kLastChoice)};
+  while (!choice.taken) {
+    drawPortChoices(choice.highlighted);
+    console::runKey(kPortKeys, console::readTypedKey(), choice);
   }
-  contest::state.portChoice = static_cast<std::uint8_t>(highlighted);
-  cw::openKeyer(highlighted);
+  contest::state.portChoice = static_cast<std::uint8_t>(choice.highlighted);
+  cw::openKeyer(choice.highlighted);
 }
 
 void showPortNotice() {
