@@ -1,17 +1,14 @@
 #include "app/main_loop.h"
 
 #include "app/dispatch.h"
+#include "app/start_up.h"
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
-#include "cw/morse.h"
 #include "log/log_file.h"
-#include "scoring/score.h"
-#include "ui/entity_list_notice.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
 #include "ui/qso_commit.h"
-#include "ui/startup_dialogs.h"
 
 namespace kori::app {
 
@@ -28,17 +25,6 @@ base::ProgramExit runProgram() {
   } catch (base::ProgramExit& exit) {
     return exit;
   }
-}
-
-void startUp() {
-  ui::showTitle();
-  ui::checkMemory();
-  cw::initMorseTable();
-  ui::messageTextsDialog();
-  ui::loadEntityList();
-  scoring::resetScoring();
-  ui::ownCallDialog();
-  ui::drawMainScreen();
 }
 
 void runQsoCycle() {

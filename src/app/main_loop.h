@@ -7,7 +7,6 @@ namespace kori::app {
 
 // Runs start-up and the endless cycle until something ends the program.
 base::ProgramExit runProgram();
-void startUp();
 // One QSO entry cycle: clear, dispatch keys, commit a complete QSO.
 void runQsoCycle();
 // Empties the QSO in hand and redraws the entry-related panels.

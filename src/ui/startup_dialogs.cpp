@@ -112,7 +112,6 @@ void messageTextsDialog() {
 }
 
 void ownCallDialog() {
-  contest::readConfigFile();
   // Into the panel checkMemory cleared, or the notice of a missing file.
   console::writeLine();
   console::writeText("  OWN CALLSIGN : ");
@@ -120,11 +119,8 @@ void ownCallDialog() {
   ShortString<12> callFromSettings = state.ownCall;
   console::editLine(state.ownCall, 12, true);
   scoring::ownStation = scoring::resolveOwnStation(scoring::entityTable, state.ownCall);
+  // Another station starts its numbers anew, unless its log says otherwise.
   if (!(state.ownCall == callFromSettings)) state.sentNumberText = "001";
-  loadContestLog();
-  sentNumberDialog();
-  soundDialog();
-  ui::chooseKeyPort();
 }
 
 void sentNumberDialog() {

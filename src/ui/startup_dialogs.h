@@ -1,5 +1,5 @@
-// The start-up set-up dialogs: memory report, the message texts, own
-// callsign chain, sent number and sidetone.
+// The start-up set-up dialogs: memory report, the message texts, the own
+// callsign, the sent number and the sidetone.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ void checkMemory(std::uint32_t largestFreeBlock);
 // Reads Texts.lst; when it is missing, a notice that offers to go on (any
 // key) or to leave (Alt+X).
 void messageTextsDialog();
+// The own callsign, offered from the settings, and its entity.
 void ownCallDialog();
 void sentNumberDialog();
 void soundDialog();

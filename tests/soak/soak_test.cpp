@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/start_up.h"
 #include "base/program_exit.h"
 #include "console/console.h"
 #include "contest/contest_state.h"
