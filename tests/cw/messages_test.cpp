@@ -366,7 +366,8 @@ class TextKeyer : public Keyer {
       if (!given.empty()) given += ' ';
       given += item.kind == SendItem::Kind::Gap ? std::to_string(item.units) + "u"
                                                 : std::string(1, item.character);
-      given += "/" + std::to_string(item.unitMs);
+      given.push_back('/');
+      given += std::to_string(item.unitMs);
       source.sent(item);
       host.takeWaitingKey();
     }
