@@ -17,8 +17,6 @@ namespace {
 
 using contest::state;
 
-using namespace console;
-
 // Colours of the main screen.
 constexpr int kBlack = 0, kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightRed = 12,
               kWhite = 15;
@@ -60,10 +58,10 @@ constexpr int kRecentRows = 6;
 constexpr int kShownMultipliers = 28;  // four columns of seven
 
 void writeTourRow(std::string_view label, const scoring::TourCounts& counts) {
-  writeText(label, 4);
-  writeNumber(counts.qsos, 6);
-  writeNumber(counts.points, 6);
-  writeNumber(counts.multipliers, 5);
+  console::writeText(label, 4);
+  console::writeNumber(counts.qsos, 6);
+  console::writeNumber(counts.points, 6);
+  console::writeNumber(counts.multipliers, 5);
 }
 
 // Restores the active window, its colours and the cursor when it goes.
@@ -99,50 +97,50 @@ class KeepWindow {
 }  // namespace
 
 void showTitle() {
-  toneOff();
-  resetScreen();
-  openPanel(1, 1, 80, 5, kBlue, kLightRed);
-  drawFrame(61, 1, 79, 4, kLightRed);
-  gotoXY(69, 4);
-  writeText("by QQ0XYZ");
-  openPanel(63, 2, 77, 3, kRed, kWhite);
-  writeText("  \"ZT-Veldra\"");
-  writeLine();
-  writeText("   KORI_TEST");
+  console::toneOff();
+  console::resetScreen();
+  console::openPanel(1, 1, 80, 5, kBlue, kLightRed);
+  console::drawFrame(61, 1, 79, 4, kLightRed);
+  console::gotoXY(69, 4);
+  console::writeText("by QQ0XYZ");
+  console::openPanel(63, 2, 77, 3, kRed, kWhite);
+  console::writeText("  \"ZT-Veldra\"");
+  console::writeLine();
+  console::writeText("   KORI_TEST");
 }
 
 void drawMainScreen() {
-  openPanel(1, 1, 80, 25, kBlue, kLightGrey);
-  gotoXY(3, 5);
-  writeText("Check participations calls:");
-  drawDoubleFrame(65, 1, 79, 4, kLightRed);
-  setWindow(66, 2, 78, 3);
-  writeText(" \"ZT-Veldra\"");
-  writeLine();
-  writeText("  KORI_TEST");
+  console::openPanel(1, 1, 80, 25, kBlue, kLightGrey);
+  console::gotoXY(3, 5);
+  console::writeText("Check participations calls:");
+  console::drawDoubleFrame(65, 1, 79, 4, kLightRed);
+  console::setWindow(66, 2, 78, 3);
+  console::writeText(" \"ZT-Veldra\"");
+  console::writeLine();
+  console::writeText("  KORI_TEST");
   for (int box = 1; box <= kEscBox; ++box) drawFkeyBox(box);
 
-  openPanel(2, 14, 50, 25, kBlue, kLightGrey);
-  writeText("  ");
-  writeText(state.ownCall);
-  writeText(" log:");
-  drawFrame(1, 2, 49, 11, kLightGrey);
+  console::openPanel(2, 14, 50, 25, kBlue, kLightGrey);
+  console::writeText("  ");
+  console::writeText(state.ownCall);
+  console::writeText(" log:");
+  console::drawFrame(1, 2, 49, 11, kLightGrey);
   // The clock's digits go between these colons, on the frame's top edge.
-  gotoXY(39, 2);
-  writeText("  :  :  ");
+  console::gotoXY(39, 2);
+  console::writeText("  :  :  ");
 
-  openPanel(4, 16, 49, 16, kBlue, kCyan);
-  writeText("Mc  Md UT    Station      Sent Rec  DXCC Pts");
+  console::openPanel(4, 16, 49, 16, kBlue, kCyan);
+  console::writeText("Mc  Md UT    Station      Sent Rec  DXCC Pts");
   setCwKeysHeader(true);
-  openPanel(4, 25, 51, 25, kBlue, kLightGrey);
-  writeText("Alt+H for HELP");
+  console::openPanel(4, 25, 51, 25, kBlue, kLightGrey);
+  console::writeText("Alt+H for HELP");
 
-  openPanel(3, 23, 48, 23, kBlue, kWhite);
-  writeText(" ");
-  writeText(state.bandText);
-  writeText(" ");
-  writeText(state.modeText);
-  writeText("   :");
+  console::openPanel(3, 23, 48, 23, kBlue, kWhite);
+  console::writeText(" ");
+  console::writeText(state.bandText);
+  console::writeText(" ");
+  console::writeText(state.modeText);
+  console::writeText("   :");
   ui::stepSentNumber(0);
 }
 
@@ -150,26 +148,26 @@ void drawFkeyBox(int box) {
   int c = state.fkeyColumn[box - 1];
   // Seven columns, one wider than the frame: the next box's left edge lands
   // on this one's right edge, so neighbours share a border.
-  openPanel(c + 1, 2, c + 7, 4, kBlue, kLightGrey);
-  gotoXY(2, 2);
-  writeText(state.fkeyLabel[box - 1]);
-  drawFrame(1, 1, 6, 3, kLightGrey);
-  gotoXY(2, 1);
+  console::openPanel(c + 1, 2, c + 7, 4, kBlue, kLightGrey);
+  console::gotoXY(2, 2);
+  console::writeText(state.fkeyLabel[box - 1]);
+  console::drawFrame(1, 1, 6, 3, kLightGrey);
+  console::gotoXY(2, 1);
   if (box == kEscBox) {
-    writeText("Esc");
+    console::writeText("Esc");
   } else {
-    writeChar('F');
-    writeNumber(box);
+    console::writeChar('F');
+    console::writeNumber(box);
   }
 }
 
 void showRecentQsos() {
-  openPanel(4, 17, 49, 22, kBlue, kLightGrey);
+  console::openPanel(4, 17, 49, 22, kBlue, kLightGrey);
   int count = std::min<int>(state.qsoCount, log::kQsoStoreSlots);
   int first = 1;
   if (count < kRecentRows) {
     // The records stand at the bottom of the window.
-    for (int row = count; row < kRecentRows; ++row) writeLine();
+    for (int row = count; row < kRecentRows; ++row) console::writeLine();
   } else {
     first = count - kRecentRows + 1;
   }
@@ -181,39 +179,39 @@ void showRecentQsos() {
       if (!line.empty()) line.push_back(' ');
       line.append(record, column.start, column.width);
     }
-    writeText(line);
-    if (number < count) writeLine();
+    console::writeText(line);
+    if (number < count) console::writeLine();
   }
 }
 
 void showResults() {
-  openPanel(52, 15, 80, 25, kBlue, kLightGrey);
-  drawFrame(2, 1, 26, 11, kLightGrey);
-  gotoXY(2, 1);
-  writeText(" ");
-  writeText(state.ownCall);
-  writeText(" results:");
-  gotoXY(3, 2);
-  writeText("Tour  QSOs  Pts  Mult");
+  console::openPanel(52, 15, 80, 25, kBlue, kLightGrey);
+  console::drawFrame(2, 1, 26, 11, kLightGrey);
+  console::gotoXY(2, 1);
+  console::writeText(" ");
+  console::writeText(state.ownCall);
+  console::writeText(" results:");
+  console::gotoXY(3, 2);
+  console::writeText("Tour  QSOs  Pts  Mult");
 
-  openPanel(54, 17, 76, 24, kBlue, kLightGrey);
+  console::openPanel(54, 17, 76, 24, kBlue, kLightGrey);
   for (int tour = 1; tour <= scoring::kTours; ++tour) {
     bool current = tour == state.currentTour;
-    setTextColor(current ? kBlue : kLightGrey);
-    setBackground(current ? kLightGrey : kBlue);
+    console::setTextColor(current ? kBlue : kLightGrey);
+    console::setBackground(current ? kLightGrey : kBlue);
     writeTourRow(state.tourLabel[tour - 1], scoring::liveScore.totals.tours[tour - 1]);
-    writeText(" ");
-    writeLine();
+    console::writeText(" ");
+    console::writeLine();
   }
-  setTextColor(kLightGrey);
-  setBackground(kBlue);
+  console::setTextColor(kLightGrey);
+  console::setBackground(kBlue);
   writeTourRow(" Sum", scoring::liveScore.totals.sum);
 }
 
 void showTourMultipliers() {
-  openPanel(52, 5, 80, 14, kBlue, kLightGrey);
-  writeText("   This tour multipliers:");
-  setTextColor(kWhite);
+  console::openPanel(52, 5, 80, 14, kBlue, kLightGrey);
+  console::writeText("   This tour multipliers:");
+  console::setTextColor(kWhite);
   int shown = 0;
   int tour = std::clamp<int>(state.currentTour, 1, scoring::kTours);
   int entities = std::min<int>(scoring::entityTable.count, scoring::kEntityLines);
@@ -222,37 +220,38 @@ void showTourMultipliers() {
     // Filled column by column: seven rows from row 7, columns six apart from 55.
     int x = shown / 7 * 6 + 55;
     int y = shown % 7 + 7;
-    setWindow(x, y, x + 5, y);
-    writeText(scoring::entityShortName(scoring::entityTable, static_cast<std::uint16_t>(entity)));
+    console::setWindow(x, y, x + 5, y);
+    console::writeText(
+        scoring::entityShortName(scoring::entityTable, static_cast<std::uint16_t>(entity)));
     ++shown;
   }
 }
 
 void showHelp() {
-  openPanel(52, 5, 78, 25, kRed, kLightGrey);
+  console::openPanel(52, 5, 78, 25, kRed, kLightGrey);
   // Each row is placed by position: row 2 fills the panel's width exactly,
   // and a line end after it would leave a blank row.
   int row = 1;
   for (std::string_view text : kHelpRows) {
-    gotoXY(1, row++);
-    writeText(text);
+    console::gotoXY(1, row++);
+    console::writeText(text);
   }
 }
 
 void setTestLamp(bool on) {
   // Lit from inside a send: the window in use and its cursor stay as they were.
   KeepWindow keep;
-  setWindow(54, 3, 58, 3);
-  setTextColor(on ? kWhite : kLightGrey);
-  setBackground(kBlue);
-  writeText("TEST");
+  console::setWindow(54, 3, 58, 3);
+  console::setTextColor(on ? kWhite : kLightGrey);
+  console::setBackground(kBlue);
+  console::writeText("TEST");
 }
 
 void setCwKeysHeader(bool on) {
   if (!on) setTestLamp(false);
   state.cwKeysEnabled = on;
-  openPanel(3, 1, 20, 1, kBlue, on ? kLightGrey : kBlack);
-  writeText("CW FUNCs SENDER");
+  console::openPanel(3, 1, 20, 1, kBlue, on ? kLightGrey : kBlack);
+  console::writeText("CW FUNCs SENDER");
 }
 
 }  // namespace kori::ui
