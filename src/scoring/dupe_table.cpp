@@ -29,6 +29,11 @@ std::uint64_t keyOrderOf(const ShortString<15>& entry) {
 
 }  // namespace
 
+void clearDupeTable(DupeTable& table) {
+  table.entries[0] = kDupeSentinel;
+  table.count = 1;
+}
+
 bool dupeLookupInsert(DupeTable& table, std::string_view callsign, std::uint8_t tour) {
   ShortString<8> key = dupeKey(callsign);
   const std::uint64_t order = keyOrder(key.view().data());

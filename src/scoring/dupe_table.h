@@ -15,12 +15,22 @@ inline constexpr std::size_t kDupeEntries = 2500;  // sentinel included
 // Worked in every tour, with a key above every callsign: it stays last.
 inline constexpr std::string_view kDupeSentinel = "1111111ZZZZZZZZ";
 
+// Marks a table that is emptied before its first use (the running contest's,
+// at start-up): all zero, so its pages stay untouched until entries are written.
+struct Unfilled {};
+
 // Entry: 7 tour flags ('1' or ' ') and the 8-character key. A fresh table
 // holds the sentinel alone.
 struct DupeTable {
+  DupeTable() = default;
+  constexpr explicit DupeTable(Unfilled) : entries{}, count(0) {}
+
   std::array<ShortString<15>, kDupeEntries> entries{ShortString<15>(kDupeSentinel)};
   std::uint16_t count = 1;  // entries in use, the sentinel included; entry i is entries[i - 1]
 };
+
+// Empties a table in place: only the sentinel remains.
+void clearDupeTable(DupeTable& table);
 
 // Records the callsign for the tour; returns whether it was already worked in
 // that tour (a dupe). REQUIRES: 1 <= tour <= 7.

@@ -4,7 +4,9 @@
 
 namespace kori::scoring {
 
-Score liveScore;
+// Zero until start-up empties it: the dupe table takes no memory before its
+// entries are written.
+constinit Score liveScore{Unfilled{}};
 
 QsoScore scoreQso(Score& score, const EntityTable& entities, const OwnStation& own,
                   std::string_view callsign, std::uint8_t tour) {
@@ -36,7 +38,12 @@ QsoScore scoreQso(Score& score, const EntityTable& entities, const OwnStation& o
 }
 
 void resetScoring() {
-  liveScore = Score{};
+  // In place: a fresh Score built on the stack and copied over would touch
+  // every page of the dupe table, and a contest only ever reads its entries
+  // up to the count.
+  clearDupeTable(liveScore.dupes);
+  liveScore.totals = TourTotals{};
+  liveScore.worked = WorkedFlags{};
   contest::state.qsoCount = 0;
 }
 

@@ -14,12 +14,15 @@ namespace kori::scoring {
 
 // A fresh value is a contest without QSOs: the dupe table holds the sentinel.
 struct Score {
+  Score() = default;
+  constexpr explicit Score(Unfilled unfilled) : dupes(unfilled) {}
+
   DupeTable dupes;
   TourTotals totals;
   WorkedFlags worked;
 };
 
-// The running contest's score.
+// The running contest's score; resetScoring empties it before its first use.
 extern Score liveScore;
 
 // What scoring one QSO gives its log line.
