@@ -55,6 +55,24 @@ std::uint16_t decimalValue(std::string_view digits) {
   return value;
 }
 
+// Shows the digits in the window from firstColumn to lastColumn of the
+// bottom row and carries out keys until one accepts; the value typed. The
+// editing keys and the cursor reach the digits where the editor is editable.
+template <std::size_t Count>
+std::uint16_t editDigits(DigitsEditor editor, int firstColumn, int lastColumn,
+                         const console::KeyBinding<DigitsEditor> (&keyTable)[Count],
+                         bool editable) {
+  while (!editor.accepted) {
+    console::setWindow(firstColumn, 25, lastColumn, 25);
+    console::clearWindow();
+    console::writeText(editor.digits.text());
+    console::gotoXY(editable ? static_cast<int>(editor.digits.cursor()) : 1, 1);
+    console::TypedKey key = console::readTypedKey();
+    if (!console::runKey(keyTable, key, editor) && editable) console::editField(editor.digits, key);
+  }
+  return decimalValue(editor.digits.text());
+}
+
 }  // namespace
 
 void editPttDelay() {
@@ -63,15 +81,7 @@ void editPttDelay() {
   // Two digits: a longer delay shows its first two.
   DigitsEditor editor{
       console::LineField({.capacity = 2}, std::to_string(contest::state.pttDelay).substr(0, 2))};
-  while (!editor.accepted) {
-    console::setWindow(42, 25, 44, 25);
-    console::clearWindow();
-    console::writeText(editor.digits.text());
-    console::gotoXY(static_cast<int>(editor.digits.cursor()), 1);
-    console::TypedKey key = console::readTypedKey();
-    if (!console::runKey(kPttDelayKeys, key, editor)) console::editField(editor.digits, key);
-  }
-  contest::state.pttDelay = decimalValue(editor.digits.text());
+  contest::state.pttDelay = editDigits(editor, 42, 44, kPttDelayKeys, true);
   console::openPanel(30, 25, 55, 25, 1, 15);
 }
 
@@ -82,14 +92,8 @@ void editAutoCqPause() {
   contest::state.autoCqPause = static_cast<std::uint16_t>(contest::state.autoCqPause / 10);
   DigitsEditor editor{
       console::LineField({.capacity = 3}, std::to_string(contest::state.autoCqPause).substr(0, 3))};
-  while (!editor.accepted) {
-    console::setWindow(44, 25, 45, 25);
-    console::clearWindow();
-    console::writeText(editor.digits.text());
-    console::gotoXY(1, 1);
-    console::runKey(kPauseKeys, console::readTypedKey(), editor);
-  }
-  contest::state.autoCqPause = static_cast<std::uint16_t>(decimalValue(editor.digits.text()) * 10);
+  contest::state.autoCqPause =
+      static_cast<std::uint16_t>(editDigits(editor, 44, 45, kPauseKeys, false) * 10);
   console::openPanel(28, 25, 51, 25, 1, 15);
 }
 

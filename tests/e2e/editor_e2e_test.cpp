@@ -115,16 +115,7 @@ std::string bigLog() {
     std::string time = "18:" + std::to_string(tour) + "5";
     std::string sent = std::to_string(i + 1);
     if (sent.size() < 3) sent.insert(0, 3 - sent.size(), '0');
-    text += placed(74, {{1, "JAN.14.2024"},
-                        {14, "3.5"},
-                        {19, "CW"},
-                        {23, time},
-                        {30, call},
-                        {45, "599"},
-                        {49, sent},
-                        {55, "599"},
-                        {59, "001"}}) +
-            "\r\n";
+    text += testing::writtenQsoLine("JAN.14.2024", time, call, sent, "001") + "\r\n";
   }
   return text;
 }

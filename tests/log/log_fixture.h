@@ -38,6 +38,23 @@ inline std::string placed(std::size_t width,
   return line;
 }
 
+// A QSO line as the program writes it, with free scoring columns.
+inline std::string writtenQsoLine(const std::string& date, const std::string& time,
+                                  const std::string& call, const std::string& sent,
+                                  const std::string& rcvd,
+                                  const std::string& scoring = "          ") {
+  return placed(74, {{1, date},
+                     {14, "3.5"},
+                     {19, "CW"},
+                     {23, time},
+                     {30, call},
+                     {45, "599"},
+                     {49, sent},
+                     {55, "599"},
+                     {59, rcvd},
+                     {65, scoring}});
+}
+
 // The header the program writes for XX1AA.
 inline std::vector<std::string> headerFor(const std::string& call, const std::string& country) {
   return {"<START-OF-HEAD>",

@@ -19,22 +19,7 @@ namespace {
 using contest::state;
 
 using testing::placed;
-
-// A QSO line as the program writes it, with free scoring columns.
-std::string qsoLine(const std::string& date, const std::string& time, const std::string& call,
-                    const std::string& sent, const std::string& rcvd,
-                    const std::string& scoring = "          ") {
-  return placed(74, {{1, date},
-                     {14, "3.5"},
-                     {19, "CW"},
-                     {23, time},
-                     {30, call},
-                     {45, "599"},
-                     {49, sent},
-                     {55, "599"},
-                     {59, rcvd},
-                     {65, scoring}});
-}
+using testing::writtenQsoLine;
 
 class LogReplayTest : public testing::LogTest {
  protected:
@@ -90,7 +75,7 @@ TEST_F(LogReplayTest, LogOfARunIsReproducedLineForLineAfterAFreshHeader) {
 }
 
 TEST_F(LogReplayTest, QsosCommittedAfterStartUpLeaveTheBackupAlone) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
   std::string old = readFile("XX1AA.log");
   startWithLog();
   commit("YY2B", "1", "18:06");
@@ -99,8 +84,8 @@ TEST_F(LogReplayTest, QsosCommittedAfterStartUpLeaveTheBackupAlone) {
 }
 
 TEST_F(LogReplayTest, SentNumberFollowsTheLastReplayedQso) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "016", "023"),
-               qsoLine("JAN.14.2024", "18:06", "YY2B", "017", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "016", "023"),
+               writtenQsoLine("JAN.14.2024", "18:06", "YY2B", "017", "023")});
   startWithLog();
   EXPECT_EQ(state.sentNumber, 18);
   EXPECT_EQ(state.sentNumberText.view(), "018");
@@ -109,8 +94,8 @@ TEST_F(LogReplayTest, SentNumberFollowsTheLastReplayedQso) {
 }
 
 TEST_F(LogReplayTest, QsosThatLeaveNoRecordStillGiveTheirNumberAndCall) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "016", "023"),
-               qsoLine("JAN.14.2024", "18:06", "YY2B", "017", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "016", "023"),
+               writtenQsoLine("JAN.14.2024", "18:06", "YY2B", "017", "023")});
   prepareStation("XX1AA");
   state.qsoCapacity = 0;
   state.sentNumber = 5;
@@ -131,7 +116,7 @@ TEST_F(LogReplayTest, TourComesFromTheMinutesOfEachLine) {
   const Case cases[] = {{"18:47", 5}, {"18:5x", 1}, {"18:00", 1}, {"18:09", 1}, {"18:10", 2},
                         {"18:62", 7}, {"18:70", 1}, {"18:99", 1}, {"18: 5", 1}, {"18:5 ", 1}};
   for (const Case& c : cases) {
-    writeOldLog({qsoLine("JAN.14.2024", c.time, "QQ3ABC", "017", "023")});
+    writeOldLog({writtenQsoLine("JAN.14.2024", c.time, "QQ3ABC", "017", "023")});
     startWithLog();
     EXPECT_EQ(scoring::liveScore.totals.tours[c.tour - 1].qsos, 1) << c.time;
     std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
@@ -141,16 +126,16 @@ TEST_F(LogReplayTest, TourComesFromTheMinutesOfEachLine) {
 }
 
 TEST_F(LogReplayTest, UnreadableMinutesLeaveThePreviousTourAsItWas) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:25", "QQ3ABC", "017", "023"),
-               qsoLine("JAN.14.2024", "18:2x", "YY2B", "018", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:25", "QQ3ABC", "017", "023"),
+               writtenQsoLine("JAN.14.2024", "18:2x", "YY2B", "018", "023")});
   startWithLog();
   EXPECT_EQ(state.currentTour, 1);
   EXPECT_EQ(state.previousTour, 3);
 }
 
 TEST_F(LogReplayTest, LineWithoutADateTakesTheDateOfTheLineBefore) {
-  writeOldLog({qsoLine("FEB.02.2023", "18:05", "QQ3ABC", "017", "023"),
-               qsoLine("12345678901", "18:06", "YY2B", "018", "023")});
+  writeOldLog({writtenQsoLine("FEB.02.2023", "18:05", "QQ3ABC", "017", "023"),
+               writtenQsoLine("12345678901", "18:06", "YY2B", "018", "023")});
   startWithLog();
   std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
   ASSERT_EQ(lines.size(), 2u);
@@ -160,7 +145,7 @@ TEST_F(LogReplayTest, LineWithoutADateTakesTheDateOfTheLineBefore) {
 
 TEST_F(LogReplayTest, FirstLineWithoutADateTakesTodaysDate) {
   fake.setWallClock({2025, 3, 3, 9, 5, 7});
-  writeOldLog({qsoLine("03.03.2025x", "18:05", "QQ3ABC", "017", "023")});
+  writeOldLog({writtenQsoLine("03.03.2025x", "18:05", "QQ3ABC", "017", "023")});
   startWithLog();
   std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
   ASSERT_EQ(lines.size(), 1u);
@@ -172,7 +157,7 @@ TEST_F(LogReplayTest, LineTooShortAfterItsTimeIsNotLoggedButItsDateAndTourStay) 
   // Long enough for the filter only through its leading blanks.
   std::string dateOnly = std::string(40, ' ') + "APR.01.2024 3.5 CW 18:33 QQ3AB";
   std::string lastOnly = std::string(40, ' ') + "MAY.02.2024 3.5 CW 18:47 YY2B";
-  writeOldLog({dateOnly, qsoLine("12345678901", "18:34", "QQ3ABC", "017", "023"), lastOnly});
+  writeOldLog({dateOnly, writtenQsoLine("12345678901", "18:34", "QQ3ABC", "017", "023"), lastOnly});
   startWithLog();
   std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
   ASSERT_EQ(lines.size(), 1u);
@@ -187,7 +172,7 @@ TEST_F(LogReplayTest, LineTooShortAfterItsTimeIsNotLoggedButItsDateAndTourStay) 
   EXPECT_EQ(carry.time.view(), "18:33");
   EXPECT_EQ(carry.tour, 4);
   std::optional<QsoFields> qso =
-      readReplayedLine(qsoLine("12345678901", "18:34", "QQ3ABC", "017", "023"), carry);
+      readReplayedLine(writtenQsoLine("12345678901", "18:34", "QQ3ABC", "017", "023"), carry);
   ASSERT_TRUE(qso);
   EXPECT_EQ(qso->date.view(), "APR.01.2024");
   EXPECT_EQ(qso->tour, 4);
@@ -198,7 +183,7 @@ TEST_F(LogReplayTest, LineTooShortAfterItsTimeIsNotLoggedButItsDateAndTourStay) 
 }
 
 TEST_F(LogReplayTest, LinesThatAreNoQsoLinesArePassedOver) {
-  std::string qso = qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
+  std::string qso = writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
   std::string finalScore = "FINAL SCORE:      65535   *   65535  =  4294836225 Total points";
   ASSERT_GT(finalScore.size(), 55u);
   writeOldLog({
@@ -217,10 +202,10 @@ TEST_F(LogReplayTest, LinesThatAreNoQsoLinesArePassedOver) {
 // field: it is still a QSO, and its fields come back as they were written.
 TEST_F(LogReplayTest, QsoLinesAnEditLeftOddAreReplayedAsWritten) {
   writeOldLog({
-      qsoLine("JAN.14.2024", "SP9DV", "007", "03M", "2"),
-      qsoLine("JAN.14.2024", "18:17", "SCORE1", "018", "023"),
-      qsoLine("JAN.14.2024", "18:18", "QQ3ABC", "019", "", " DUPLICATE"),
-      qsoLine("JAN.14.2024", "", "YY2B", "020", "024"),
+      writtenQsoLine("JAN.14.2024", "SP9DV", "007", "03M", "2"),
+      writtenQsoLine("JAN.14.2024", "18:17", "SCORE1", "018", "023"),
+      writtenQsoLine("JAN.14.2024", "18:18", "QQ3ABC", "019", "", " DUPLICATE"),
+      writtenQsoLine("JAN.14.2024", "", "YY2B", "020", "024"),
   });
   startWithLog();
   EXPECT_EQ(replayedCalls(), (std::vector<std::string>{"007         ", "SCORE1      ",
@@ -232,7 +217,7 @@ TEST_F(LogReplayTest, QsoLinesAnEditLeftOddAreReplayedAsWritten) {
 }
 
 TEST_F(LogReplayTest, LinesAreCutTo80CharactersBeforeTheFilter) {
-  std::string qso = qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
+  std::string qso = writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
   std::string noTime = placed(74, {{1, "JAN.14.2024"}, {23, "18.05"}, {30, "YY2B"}});
   writeOldLog({
       noTime + std::string(10, ' ') + ":",  // its ':' at column 85 is cut off
@@ -244,15 +229,15 @@ TEST_F(LogReplayTest, LinesAreCutTo80CharactersBeforeTheFilter) {
 }
 
 TEST_F(LogReplayTest, LogWithLfLineEndsAndNoFinalLineEndIsReplayed) {
-  std::string qso1 = qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
-  std::string qso2 = qsoLine("JAN.14.2024", "18:06", "YY2B", "018", "024");
+  std::string qso1 = writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023");
+  std::string qso2 = writtenQsoLine("JAN.14.2024", "18:06", "YY2B", "018", "024");
   writeFile("XX1AA.log", "<START-OF-LOG>\n" + qso1 + "\n" + qso2);
   startWithLog();
   EXPECT_EQ(replayedCalls(), (std::vector<std::string>{"QQ3ABC      ", "YY2B        "}));
 }
 
 TEST_F(LogReplayTest, SlashInTheCallsignBecomesADashInTheFileNames) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")}, "QQ3ABC-P.log");
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")}, "QQ3ABC-P.log");
   std::string old = readFile("QQ3ABC-P.log");
   startWithLog("QQ3ABC/P");
   EXPECT_EQ(state.logBaseName.view(), "QQ3ABC-P");
@@ -301,7 +286,7 @@ TEST_F(LogReplayTest, NoOldLogIsToldBeforeTheLogsNameIsTakenAndKeepsTheSentNumbe
 }
 
 TEST_F(LogReplayTest, TwoStartsInARowKeepTheLogOfTheFirstRunAsBackup) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
   startWithLog();
   commit("YY2B", "1", "18:06");
   std::string firstRun = readFile("XX1AA.log");
@@ -314,7 +299,7 @@ TEST_F(LogReplayTest, TwoStartsInARowKeepTheLogOfTheFirstRunAsBackup) {
 }
 
 TEST_F(LogReplayTest, ReadOnlyOldLogIsReplayedAndBackedUp) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
   std::string old = readFile("XX1AA.log");
   ::chmod("XX1AA.log", 0444);
   writeFile("XX1AA.bak", "older");
@@ -327,8 +312,8 @@ TEST_F(LogReplayTest, ReadOnlyOldLogIsReplayedAndBackedUp) {
 // The log's name holds a complete log at every instant: a start that dies
 // while it writes the new log leaves the old log and backup as they were.
 TEST_F(LogReplayTest, StartThatDiesDuringTheReplayLeavesTheOldLogInPlace) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023"),
-               qsoLine("JAN.14.2024", "18:06", "YY2B", "018", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023"),
+               writtenQsoLine("JAN.14.2024", "18:06", "YY2B", "018", "023")});
   writeFile("XX1AA.bak", "the backup before");
   std::string old = readFile("XX1AA.log");
   std::filesystem::create_symlink("/dev/full", platform::temporaryNameFor("XX1AA.log"));
@@ -341,7 +326,7 @@ TEST_F(LogReplayTest, StartThatDiesDuringTheReplayLeavesTheOldLogInPlace) {
 }
 
 TEST_F(LogReplayTest, LeftoverOfAStartThatWasKilledIsOverwritten) {
-  writeOldLog({qsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
+  writeOldLog({writtenQsoLine("JAN.14.2024", "18:05", "QQ3ABC", "017", "023")});
   writeFile(platform::temporaryNameFor("XX1AA.log"), "half a log of a killed start\r\nJAN.1");
   startWithLog();
   EXPECT_EQ(replayedCalls(), std::vector<std::string>{"QQ3ABC      "});

@@ -10,6 +10,7 @@
 #include "contest/contest_state.h"
 #include "platform/platform.h"
 #include "support/program_fixture.h"
+#include "support/scripted_key.h"
 #include "ui/main_screen.h"
 
 namespace kori::ui {
@@ -21,16 +22,7 @@ using contest::entryCycle;
 using contest::EntryCycle;
 using contest::state;
 
-// A scripted key: a character, or an extended key by its scan code.
-struct K {
-  K(char c) : key{false, static_cast<std::uint8_t>(c)} {}  // NOLINT
-  static K ext(std::uint8_t scanCode) {
-    K k(0);
-    k.key = {true, scanCode};
-    return k;
-  }
-  platform::Key key;
-};
+using testing::K;
 
 class EntryTest : public testing::ProgramTest {
  protected:

@@ -1,6 +1,7 @@
 // The log editor on the screen grid: its rows, its cursor, moving and paging
 // through the records, editing a row into its record, and leaving.
 #include "ui/log_editor.h"
+#include "support/scripted_key.h"
 
 #include <sys/stat.h>
 
@@ -27,16 +28,7 @@ namespace {
 namespace keys = platform::keys;
 using testing::placed;
 
-// A scripted key: a character, or an extended key by its scan code.
-struct K {
-  K(char c) : key{false, static_cast<std::uint8_t>(c)} {}  // NOLINT
-  static K ext(std::uint8_t scanCode) {
-    K k(0);
-    k.key = {true, scanCode};
-    return k;
-  }
-  platform::Key key;
-};
+using testing::K;
 
 constexpr int kFirstRow = 17;               // screen row of editor row 1
 constexpr int kFirstColumn = 3;             // screen column of row text column 1

@@ -18,15 +18,7 @@ using contest::state;
 
 // A QSO line as the program writes it.
 std::string qsoLine(const std::string& time, const std::string& call, const std::string& sent) {
-  return testing::placed(74, {{1, "JAN.14.2024"},
-                              {14, "3.5"},
-                              {19, "CW"},
-                              {23, time},
-                              {30, call},
-                              {45, "599"},
-                              {49, sent},
-                              {55, "599"},
-                              {59, "023"}});
+  return testing::writtenQsoLine("JAN.14.2024", time, call, sent, "023");
 }
 
 class LogMessagesTest : public testing::LogTest {
