@@ -30,6 +30,7 @@ using contest::EntryCycle;
 using contest::entryCycle;
 using ui::editEntryKey;
 using ui::EntryCommand;
+using ui::sendMessage;
 using ui::stepSentNumber;
 using ui::toggleField;
 using ui::updateClock;
@@ -39,8 +40,6 @@ namespace keys = platform::keys;
 
 // Message texts by their number: 1..10 F1..F10, 11 Ins, 12 '+', 13 '-', 14 '\'.
 constexpr int kInsMessage = 11, kThanksMessage = 12, kDeMessage = 13, kBackslashMessage = 14;
-
-void sendMessage(std::string_view text) { cw::sendMessage(text, ui::sendingHost()); }
 
 void sendMessageNumber(int number) { sendMessage(cw::messageTexts.texts[number - 1].view()); }
 
@@ -67,10 +66,9 @@ void enterKey(EntryCycle& cycle, std::uint8_t) {
 
 void switchField(EntryCycle&, std::uint8_t) { toggleField(); }
 
-void askCallAgain(EntryCycle& cycle, std::uint8_t) {
+void askCallAgain(EntryCycle&, std::uint8_t) {
   sendMessage(state.callField.str() + "?");
-  cycle.activeField = 1;
-  cycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
+  ui::enterField(1);
 }
 
 void toggleHalfBaud(EntryCycle&, std::uint8_t) {
@@ -142,14 +140,13 @@ void autoCq(EntryCycle&, std::uint8_t) { ui::autoCq(); }
 
 void cursorHome(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Home); }
 
-void changeSpeed(bool faster) {
-  state.dotLength = static_cast<std::uint16_t>(
-      state.dotLength + contest::speedKeyChange(state.dotLength, faster, contest::kSpeedStep));
+void faster(EntryCycle&, std::uint8_t) {
+  contest::applySpeedKey(state.dotLength, true, contest::kSpeedStep);
 }
 
-void faster(EntryCycle&, std::uint8_t) { changeSpeed(true); }
-
-void slower(EntryCycle&, std::uint8_t) { changeSpeed(false); }
+void slower(EntryCycle&, std::uint8_t) {
+  contest::applySpeedKey(state.dotLength, false, contest::kSpeedStep);
+}
 
 void sentNumberUp(EntryCycle&, std::uint8_t) {
   if (state.sentNumber < contest::kLastSentNumber) stepSentNumber(+1);
@@ -169,10 +166,7 @@ void deleteKey(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Del); }
 
 void sendCallAndNumber(EntryCycle& cycle, std::uint8_t) {
   sendMessageNumber(kInsMessage);
-  if (cycle.activeField == 1) {
-    cycle.activeField = 2;
-    cycle.cursorPos = static_cast<std::uint8_t>(state.rcvdField.size() + 1);
-  }
+  if (cycle.activeField == 1) ui::enterField(2);
 }
 
 using console::onCharacter;

@@ -49,13 +49,16 @@ inline constexpr std::uint16_t kSlowestAutoCqDot = 196;
 inline constexpr int kSpeedStep = 4;
 inline constexpr int kFineSpeedStep = 2;
 
-// What a speed key does to the dot length: `step` ms shorter (faster) while
-// it is longer than the fastest, `step` ms longer while it is shorter than
-// `slowest`; 0 at the limits.
-constexpr int speedKeyChange(std::uint16_t dotLength, bool faster, int step,
-                             std::uint16_t slowest = kSlowestDot) {
-  if (faster) return dotLength > kFastestDot ? -step : 0;
-  return dotLength < slowest ? step : 0;
+// A speed key on the dot length: `step` ms shorter (faster) while it is
+// longer than the fastest, `step` ms longer while it is shorter than
+// `slowest`. Returns the change made, 0 at the limits.
+constexpr int applySpeedKey(std::uint16_t& dotLength, bool faster, int step,
+                            std::uint16_t slowest = kSlowestDot) {
+  int change = 0;
+  if (faster && dotLength > kFastestDot) change = -step;
+  if (!faster && dotLength < slowest) change = step;
+  dotLength = static_cast<std::uint16_t>(dotLength + change);
+  return change;
 }
 
 // What the entry fields hold: a callsign of 12 characters, a number of 4; a

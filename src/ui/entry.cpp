@@ -67,8 +67,7 @@ void applyEditKey(EditKey key) {
   } else if (key.character == platform::keys::kBackspace) {
     // Backspace at the start of the number goes back into the callsign.
     if (!field.backspace() && !callActive) {
-      entryCycle.activeField = 1;
-      entryCycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
+      enterField(1);
       return;
     }
   } else if (key.character == platform::keys::kEsc) {
@@ -113,15 +112,13 @@ void editEntryKey(char key) {
 
 void editEntryKey(EntryCommand command) { applyEditKey({true, 0, command}); }
 
-void toggleField() {
-  if (entryCycle.activeField == 1) {
-    entryCycle.activeField = 2;
-    entryCycle.cursorPos = static_cast<std::uint8_t>(state.rcvdField.size() + 1);
-  } else {
-    entryCycle.activeField = 1;
-    entryCycle.cursorPos = static_cast<std::uint8_t>(state.callField.size() + 1);
-  }
+void enterField(std::uint8_t number) {
+  entryCycle.activeField = number;
+  std::size_t length = number == 1 ? state.callField.size() : state.rcvdField.size();
+  entryCycle.cursorPos = static_cast<std::uint8_t>(length + 1);
 }
+
+void toggleField() { enterField(entryCycle.activeField == 1 ? 2 : 1); }
 
 void redrawActiveField() {
   if (entryCycle.activeField == 1) {

@@ -21,6 +21,8 @@ void editEntryKey(EntryCommand command);
 console::LineField entryField(std::uint8_t number, std::size_t callLimit);
 // Stores a field's text; the call field then runs the partial-call check.
 void storeEntryText(std::uint8_t number, std::string_view text);
+// Makes field 1 (callField) or 2 (rcvdField) active, the cursor behind its text.
+void enterField(std::uint8_t number);
 // Switches the active field; the cursor goes behind the new field's text.
 void toggleField();
 // Redraws the active field and places the cursor in it.

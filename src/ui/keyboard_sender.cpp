@@ -38,8 +38,6 @@ namespace keys = platform::keys;
 
 std::int64_t millis(std::int64_t ms) { return ms * 1000; }
 
-void sendMessage(std::string_view text) { cw::sendMessage(text, sendingHost()); }
-
 // The keyboard sender's transmission: each key typed is read when the keyer
 // asks for the next item, and carried out; a key may give the keyer an item.
 class TypedKeys : public cw::SendSource {
@@ -84,8 +82,7 @@ void quit(TypedKeys& typed, std::uint8_t) {
   typed.fromNow = true;
 }
 void changeSpeed(bool faster) {
-  state.dotLength = static_cast<std::uint16_t>(
-      state.dotLength + contest::speedKeyChange(state.dotLength, faster, contest::kFineSpeedStep));
+  contest::applySpeedKey(state.dotLength, faster, contest::kFineSpeedStep);
 }
 void faster(TypedKeys&, std::uint8_t) { changeSpeed(true); }
 void slower(TypedKeys&, std::uint8_t) { changeSpeed(false); }
@@ -137,9 +134,8 @@ class SenderHost : public cw::KeyerHost {
 struct CqPause {};
 
 void pauseSpeed(bool faster) {
-  state.dotLength = static_cast<std::uint16_t>(
-      state.dotLength + contest::speedKeyChange(state.dotLength, faster, contest::kFineSpeedStep,
-                                                contest::kSlowestAutoCqDot));
+  contest::applySpeedKey(state.dotLength, faster, contest::kFineSpeedStep,
+                         contest::kSlowestAutoCqDot);
 }
 void pauseFaster(CqPause&, std::uint8_t) { pauseSpeed(true); }
 void pauseSlower(CqPause&, std::uint8_t) { pauseSpeed(false); }

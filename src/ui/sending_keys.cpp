@@ -38,22 +38,14 @@ struct SendingEdit {
   console::LineField field;
 };
 
-// Goes into a field with the cursor behind its text.
-void activate(std::uint8_t field) {
-  contest::entryCycle.activeField = field;
-  std::size_t length = field == 1 ? state.callField.size() : state.rcvdField.size();
-  contest::entryCycle.cursorPos = static_cast<std::uint8_t>(length + 1);
-}
-
 // A speed key changes the dot length, the unit of the character being keyed
 // and that of the plain text after it.
 void changeSpeed(bool faster) {
-  int step = contest::speedKeyChange(state.dotLength, faster, contest::kSpeedStep);
+  int step = contest::applySpeedKey(state.dotLength, faster, contest::kSpeedStep);
   if (step == 0) return;
   auto shift = [step](std::uint16_t& unit) {
     unit = static_cast<std::uint16_t>(std::max(1, unit + step));
   };
-  shift(state.dotLength);
   shift(sending.currentUnit);
   shift(sending.baseUnit);
   cw::keyer().changeSpeed(sending.currentUnit);  // the character being keyed too
@@ -72,11 +64,11 @@ void commitAfterSend(SendingEdit&, std::uint8_t) {
 
 void toggleSound(SendingEdit&, std::uint8_t) { state.soundOn = !state.soundOn; }
 
-void switchField(SendingEdit& edit, std::uint8_t) { activate(edit.fieldNumber == 1 ? 2 : 1); }
+void switchField(SendingEdit& edit, std::uint8_t) { enterField(edit.fieldNumber == 1 ? 2 : 1); }
 
 // Backspace at the start of the number goes back into the callsign.
 void backspace(SendingEdit& edit, std::uint8_t) {
-  if (!edit.field.backspace() && edit.fieldNumber == 2) activate(1);
+  if (!edit.field.backspace() && edit.fieldNumber == 2) enterField(1);
 }
 
 void faster(SendingEdit&, std::uint8_t) { changeSpeed(true); }
@@ -179,5 +171,7 @@ cw::SendingHost& sendingHost() {
   static UiSendingHost host;
   return host;
 }
+
+void sendMessage(std::string_view text) { cw::sendMessage(text, sendingHost()); }
 
 }  // namespace kori::ui

@@ -2,9 +2,14 @@
 // message send.
 #pragma once
 
+#include <string_view>
+
 #include "cw/messages.h"
 
 namespace kori::ui {
+
+// Sends a text through the keyer with the ui as its host.
+void sendMessage(std::string_view text);
 
 // Reads and carries out one keystroke that arrived while a message is keyed.
 void handleSendingKey();
