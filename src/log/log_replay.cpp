@@ -103,6 +103,13 @@ std::optional<QsoFields> readLine(ReplayLine& line, ReplayCarry& carry) {
   return fieldsOf(carry, call, sent, line.view());
 }
 
+// Reads one line and logs the QSO it holds, if any.
+std::optional<QsoFields> replay(ReplayLine& line, ReplayCarry& carry) {
+  std::optional<QsoFields> fields = readLine(line, carry);
+  if (fields) logQso(*fields);
+  return fields;
+}
+
 }  // namespace
 
 bool isReplayedLine(std::string_view text) { return passesFilter(ReplayLine{text}); }
@@ -113,9 +120,8 @@ std::optional<QsoFields> readReplayedLine(std::string_view text, ReplayCarry& ca
 }
 
 std::optional<QsoFields> replayLine(std::string_view text, ReplayCarry& carry) {
-  std::optional<QsoFields> fields = readReplayedLine(text, carry);
-  if (fields) logQso(*fields);
-  return fields;
+  ReplayLine line{text};
+  return replay(line, carry);
 }
 
 ShortString<12> logBaseNameFor(std::string_view callsign) {
@@ -162,9 +168,8 @@ void loadLog(LoadMessages& messages) {
     while (oldLog.next(text)) {
       ReplayLine line{std::string_view(text)};
       if (!passesFilter(line)) continue;
-      std::optional<QsoFields> fields = readLine(line, carry);
+      std::optional<QsoFields> fields = replay(line, carry);
       if (!fields) continue;
-      logQso(*fields);
       ++replayed;
       lastCall = fields->call;
       lastSent = fields->sent;
