@@ -41,7 +41,7 @@ namespace keys = platform::keys;
 // Message texts by their number: 1..10 F1..F10, 11 Ins, 12 '+', 13 '-', 14 '\'.
 constexpr int kInsMessage = 11, kThanksMessage = 12, kDeMessage = 13, kBackslashMessage = 14;
 
-void sendMessageNumber(int number) { sendMessage(cw::messageTexts.texts[number - 1].view()); }
+void sendMessageNumber(int number) { sendMessage(cw::messageText(number)); }
 
 bool bothFieldsFilled() { return !state.callField.empty() && !state.rcvdField.empty(); }
 

@@ -8,6 +8,7 @@
 #include "base/program_exit.h"
 #include "contest/contest_state.h"
 #include "cw/keyer.h"
+#include "cw/texts_file.h"
 #include "platform/files.h"
 
 namespace kori::cw {
@@ -25,7 +26,6 @@ namespace {
 //                " - : DE $", " \ : AGN")
 //   lines 15..18 a footer the loader never reads (a rule, an empty line, the
 //                placeholder legend, a rule)
-constexpr const char* kTextsFile = "Texts.lst";
 constexpr std::size_t kConsideredLineLength = 40;
 
 ShortString<44> textOfLine(std::string_view line) {
@@ -148,7 +148,7 @@ TextsFile loadMessageTexts() {
   messageTexts = MessageTexts{};
   std::vector<std::string> lines;
   bool opened = false;
-  if (int error = platform::readLines(kTextsFile, lines, &opened)) {
+  if (int error = platform::readLines(kTextsFileName, lines, &opened)) {
     if (opened) base::fatalIoError(error);  // a read error, not a missing file
     for (auto& text : messageTexts.texts) text = " ";
     return TextsFile::Missing;

@@ -10,8 +10,6 @@
 namespace kori::cw {
 namespace {
 
-constexpr const char* kTextsFile = "Texts.lst";
-
 // Each label ends in ':' so the loader finds the text behind it.
 constexpr std::array<std::string_view, kMessageCount> kLabels = {
     "F1:  ", "F2:  ", "F3:  ", "F4:  ", "F5:  ", "F6:  ", "F7:  ",
@@ -41,7 +39,8 @@ std::string textsFileContent() {
 }
 
 void saveMessageTexts() {
-  if (int error = platform::replaceFile(kTextsFile, textsFileContent())) base::fatalIoError(error);
+  if (int error = platform::replaceFile(kTextsFileName, textsFileContent()))
+    base::fatalIoError(error);
 }
 
 }  // namespace kori::cw

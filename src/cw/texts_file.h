@@ -16,6 +16,8 @@
 
 namespace kori::cw {
 
+inline constexpr const char* kTextsFileName = "Texts.lst";
+
 // The file's whole content for the texts in messageTexts.
 std::string textsFileContent();
 // Replaces Texts.lst with textsFileContent(); a failure is a fatal I/O error.
