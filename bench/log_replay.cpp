@@ -29,7 +29,7 @@ constexpr int kQsos = bench::kSyntheticQsos;
 
 // The old log is there: the load only tells that it replays it.
 struct QuietLoad final : log::LoadMessages {
-  void oldLogNotFound() override {}
+  bool oldLogNotFound(const std::string&) override { return true; }
   void replayingOldLog() override {}
 };
 

@@ -44,7 +44,7 @@ constexpr void (*kLineReaders[])(const ShortString<12>&) = {readOwnCall, readPor
 void readConfigFile() {
   std::vector<std::string> lines;
   // Missing or unreadable: the defaults stand, nothing is shown.
-  if (platform::readLines(kConfigFileName, lines) != 0) return;
+  if (platform::readLines(kConfigFileName, lines, nullptr, 4096) != 0) return;
   platform::makeOwnerWritable(kConfigFileName);
   std::size_t count = std::min(lines.size(), std::size(kLineReaders));
   for (std::size_t i = 0; i < count; ++i)

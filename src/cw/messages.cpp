@@ -148,7 +148,8 @@ TextsFile loadMessageTexts() {
   messageTexts = MessageTexts{};
   std::vector<std::string> lines;
   bool opened = false;
-  if (int error = platform::readLines(kTextsFileName, lines, &opened)) {
+  // Ten short messages: far less than this; more is no message file.
+  if (int error = platform::readLines(kTextsFileName, lines, &opened, 64 * 1024)) {
     if (opened) base::fatalIoError(error);  // a read error, not a missing file
     for (auto& text : messageTexts.texts) text = " ";
     return TextsFile::Missing;

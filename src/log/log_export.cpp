@@ -238,7 +238,7 @@ std::string exportPathFor(const std::string& logPath, ExportKind kind) {
 ExportRun buildExports(const std::string& logPath, ExportChoice choice) {
   ExportRun run;
   std::vector<std::string> lines;
-  if (int error = platform::readLines(logPath, lines)) {
+  if (int error = platform::readLines(logPath, lines, nullptr, kMostLogBytes)) {
     run.errors.push_back("cannot read " + logPath + ": " + errorText(error));
     return run;
   }

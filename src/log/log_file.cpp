@@ -30,9 +30,13 @@ void failIfError(int error) {
 }
 
 // A log left open by an earlier end (a fatal error thrown mid-write) is let go.
-int openLog(const std::string& path, bool truncate) {
+void letGoOfOpenLog() {
   if (logFile.isOpen()) logFile.syncAndClose();
-  return logFile.open(path, truncate);
+}
+
+int openLogForAppending(const std::string& path) {
+  letGoOfOpenLog();
+  return logFile.open(path, false);
 }
 
 // Received numbers are logged with three digits at least: 5 -> 005, 5A -> 05A.
@@ -130,9 +134,16 @@ ShortString<8> currentTimeText() {
                         base::twoDigits(static_cast<unsigned>(now.second)));
 }
 
-std::string logFileName() { return state.logBaseName.str() + ".log"; }
+// QQ3ABC.LOG brought from another system is this callsign's log too.
+std::string logFileName() { return platform::resolveName(state.logBaseName.str() + ".log"); }
 
-void writeLogHeader(const std::string& path) {
+platform::RewriteTarget logRewriteTarget() {
+  platform::RewriteTarget target;
+  failIfError(platform::findRewriteTarget(logFileName(), target));
+  return target;
+}
+
+void writeLogHeader(const std::string& path, unsigned permissions) {
   ShortString<4> country = scoring::ownStation.shortName;
   country.padTo(4);
   const std::string lines[] = {
@@ -146,7 +157,8 @@ void writeLogHeader(const std::string& path) {
       kRule78,
       "<START-OF-LOG>",
   };
-  openLog(path, true);
+  letGoOfOpenLog();
+  logFile.create(path, permissions);
   for (const std::string& line : lines) logFile.writeLine(line);
 }
 
@@ -154,8 +166,7 @@ void writeLogLine(std::string_view line) { failIfError(logFile.writeLine(line));
 
 void closeLog() { failIfError(logFile.syncAndClose()); }
 
-void replaceLogWith(const std::string& rewrittenPath) {
-  std::string path = logFileName();
+void replaceLogWith(const std::string& rewrittenPath, const std::string& path) {
   failIfError(platform::renameFile(rewrittenPath, path));
   failIfError(platform::syncFolderOf(path));
 }
@@ -174,7 +185,7 @@ LoggedQso logQso(QsoFields& fields) {
 CommitResult commitQso() {
   zeroFillReceived(state.rcvdField);
   // Nothing of the QSO is counted or stored when its line cannot be written.
-  if (int error = openLog(logFileName(), false)) return {error, false};
+  if (int error = openLogForAppending(logFileName())) return {error, false};
   state.dateText = currentDateText();
 
   // The QSO counts in the tour of its own logged time, as the replay will
@@ -194,7 +205,7 @@ CommitResult commitQso() {
 }
 
 void writeLogTrailer() {
-  failIfError(openLog(logFileName(), false));
+  failIfError(openLogForAppending(logFileName()));
   const scoring::TourTotals& totals = scoring::liveScore.totals;
   std::string trailer;
   addTrailerLine(trailer, "<END-OF-LOG>");

@@ -45,25 +45,30 @@ LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
 ShortString<11> currentDateText();
 ShortString<8> currentTimeText();
 
-// logBaseName + ".log".
+// logBaseName + ".log", or the one name that differs from it in case alone
+// (platform::resolveName).
 std::string logFileName();
 
 // The log while a header, QSO lines or the score table are written; closed
 // between QSOs.
 extern platform::OutputFile logFile;
 
-// Opens logFile at path, created or cut to zero length, and writes the 9
-// header lines. Tests nothing: a failure sticks in logFile and shows at the
-// caller's next write or at closeLog.
-void writeLogHeader(const std::string& path);
+// Where the log's rewrites go: the log, or the file of the user's own that
+// it links to; any other link is a fatal error.
+platform::RewriteTarget logRewriteTarget();
+
+// Makes logFile a new file at path (OutputFile::create) with the given
+// permission bits and writes the 9 header lines. Tests nothing: a failure
+// sticks in logFile and shows at the caller's next write or at closeLog.
+void writeLogHeader(const std::string& path, unsigned permissions = 0644);
 // Writes one line and CR LF to logFile; a failure is a fatal I/O error.
 void writeLogLine(std::string_view line);
 // Syncs and closes logFile; a failure, or one left by a write, is fatal.
 void closeLog();
-// Renames a finished, closed rewrite of the log over logFileName() and syncs
-// the folder; the log's name never points at a half-written file. Failures
-// are fatal.
-void replaceLogWith(const std::string& rewrittenPath);
+// Renames a finished, closed rewrite of the log over path (the log's
+// rewrite target) and syncs its folder; the log's name never points at a
+// half-written file. Failures are fatal.
+void replaceLogWith(const std::string& rewrittenPath, const std::string& path);
 
 // Logs a QSO of the running contest into the open log: its steps on the live
 // score, its record stored while the store has room, its line written. The

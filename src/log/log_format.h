@@ -54,6 +54,9 @@
 namespace kori::log {
 
 inline constexpr std::size_t kQsoLineLength = 74;
+// The most a log is read up to: far beyond any contest's, short of a file
+// that would only fill the memory.
+inline constexpr std::size_t kMostLogBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kRecordLength = 42;
 
 // The replay's line filter: longer than this, with a ':', without the marker.

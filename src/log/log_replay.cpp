@@ -9,6 +9,7 @@
 #include "contest/sent_number.h"
 #include "log/log_format.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "scoring/score.h"
 
 namespace kori::log {
@@ -133,28 +134,50 @@ ShortString<12> logBaseNameFor(std::string_view callsign) {
   return base;
 }
 
-void loadLog(LoadMessages& messages) {
+std::string keptBackupName(const std::string& backupPath) {
+  platform::CivilTime now = platform::current().utcNow();
+  auto digits = [](int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+  };
+  std::string name = backupPath + "-" + digits(now.year, 4) + digits(now.month, 2) +
+                     digits(now.day, 2) + "-" + digits(now.hour, 2) + digits(now.minute, 2);
+  std::string candidate = name;
+  for (int n = 2; platform::fileExists(candidate); ++n) candidate = name + "-" + std::to_string(n);
+  return candidate;
+}
+
+bool loadLog(LoadMessages& messages) {
   state.logBaseName = logBaseNameFor(state.ownCall);
   const std::string logPath = logFileName();
-  const std::string backupPath = state.logBaseName.str() + ".bak";
-  const std::string newPath = platform::temporaryNameFor(logPath);
+  const std::string backupPath = platform::resolveName(state.logBaseName.str() + ".bak");
 
   // The old log is only read: it keeps its name until the new one is whole.
   platform::makeOwnerWritable(logPath);
   // Read line by line: a long log is never held whole in memory.
   platform::LineReader oldLog;
-  int openError = oldLog.open(logPath);
+  int openError = oldLog.open(logPath, kMostLogBytes);
   bool found = openError == 0;
   // An old log that cannot be opened is not replayed but still becomes the
-  // backup, never lost; a folder under the log's name is no log.
-  bool keepAsBackup = openError != ENOENT && openError != EISDIR;
-
-  writeLogHeader(newPath);
-  scoring::resetScoring();
+  // backup, never lost; a folder or FIFO under the log's name is no log.
+  bool keepAsBackup = openError != ENOENT && openError != EISDIR && openError != EINVAL;
 
   if (!found) {
-    messages.oldLogNotFound();
-  } else {
+    // The backup is about to go: it is the only copy of the earlier log.
+    std::string kept = platform::isPlainFile(backupPath) ? keptBackupName(backupPath) : "";
+    if (!messages.oldLogNotFound(kept)) return false;
+    if (!kept.empty()) {
+      failIfError(platform::linkOrCopy(backupPath, kept));
+      failIfError(platform::syncFolderOf(kept));
+    }
+  }
+
+  const platform::RewriteTarget target = logRewriteTarget();
+  const std::string newPath = platform::temporaryNameFor(target.path);
+  writeLogHeader(newPath, target.permissions);
+  scoring::resetScoring();
+
+  if (found) {
     messages.replayingOldLog();
     ReplayCarry carry;
     // A first line without a date of its own is logged with today's.
@@ -196,7 +219,8 @@ void loadLog(LoadMessages& messages) {
   } else {
     platform::removeFile(backupPath);
   }
-  replaceLogWith(newPath);
+  replaceLogWith(newPath, target.path);
+  return true;
 }
 
 }  // namespace kori::log

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/short_string.h"
@@ -13,9 +14,11 @@ namespace kori::log {
 // What the load tells the operator while it runs; drawn above the log.
 class LoadMessages {
  public:
-  // No old log to replay: returns once the operator has answered, before the
-  // new log takes the log's name.
-  virtual void oldLogNotFound() = 0;
+  // No old log to replay: returns once the operator has answered, before
+  // anything is written; true goes on with a fresh log, false goes back to
+  // the own callsign. keptBackup names where the callsign's backup, the only
+  // copy of its earlier log, is kept on going on; empty without a backup.
+  virtual bool oldLogNotFound(const std::string& keptBackup) = 0;
   // The old log is being replayed.
   virtual void replayingOldLog() = 0;
 
@@ -26,8 +29,13 @@ class LoadMessages {
 // The old log becomes logBaseName.bak and logBaseName.log gets a fresh header
 // with every QSO line of the old log, rescored; the counters, totals, dupe
 // table, store, tour, lastCall and the sent number follow the replayed QSOs.
-// The log's name holds a complete log throughout (log_format.h).
-void loadLog(LoadMessages& messages);
+// The log's name holds a complete log throughout (log_format.h). Returns
+// false, having written nothing, when the operator went back at "not found".
+bool loadLog(LoadMessages& messages);
+
+// A name for a copy of backupPath that no start overwrites: backupPath with
+// "-YYYYMMDD-HHMM" of the UTC time now, and "-2", "-3" ... when taken.
+std::string keptBackupName(const std::string& backupPath);
 
 // What each replayed line leaves to the lines after it, and to the contest
 // once the replay ends.

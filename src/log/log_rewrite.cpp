@@ -9,6 +9,7 @@
 #include "contest/contest_state.h"
 #include "contest/rules.h"
 #include "log/log_file.h"
+#include "log/log_format.h"
 #include "log/log_replay.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
@@ -24,7 +25,7 @@ using contest::state;
 // full, so what follows the records has none.
 std::vector<std::string> linesWithoutRecords(const std::string& path, std::size_t recorded) {
   std::vector<std::string> lines;
-  int error = platform::readLines(path, lines);
+  int error = platform::readLines(path, lines, nullptr, kMostLogBytes);
   if (error == ENOENT) return {};  // a log gone from the folder is written anew from the records
   if (error != 0) base::fatalIoError(error);
   std::vector<std::string> rest;
@@ -55,10 +56,11 @@ ShortString<4> rewriteLog() {
   const std::size_t recorded = state.qsoCount;
   const std::string path = logFileName();
   const std::vector<std::string> unrecorded = linesWithoutRecords(path, recorded);
-  const std::string rewritten = platform::temporaryNameFor(path);
+  const platform::RewriteTarget target = logRewriteTarget();
+  const std::string rewritten = platform::temporaryNameFor(target.path);
 
   scoring::resetScoring();  // the records stay readable until each is replaced
-  writeLogHeader(rewritten);
+  writeLogHeader(rewritten, target.permissions);
   const ShortString<11> today = currentDateText();
   const std::string_view year = today.view().substr(7, 4);
 
@@ -88,7 +90,7 @@ ShortString<4> rewriteLog() {
   }
 
   closeLog();
-  replaceLogWith(rewritten);
+  replaceLogWith(rewritten, target.path);
   return lastSent;
 }
 

@@ -6,12 +6,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kori::platform {
 
-enum class PathKind { File, Folder };
+// Other is anything that is no plain file, folder or link: a FIFO, a device,
+// a socket. Link shows only where a call does not follow links.
+enum class PathKind { File, Folder, Link, Other };
+
+struct PathInfo {
+  PathKind kind = PathKind::File;
+  std::uint64_t size = 0;
+  unsigned permissions = 0644;  // the mode's bits 07777
+  bool ownedByUser = true;      // by the user the program runs as
+};
 
 class FileSystem {
  public:
@@ -19,11 +30,15 @@ class FileSystem {
     Read,
     CreateTruncate,  // created with mode 0644 when missing, else cut to zero length
     Append,          // created with mode 0644 when missing; every write goes to the end
+    // Created with mode 0644 and never through a link: EEXIST when the name
+    // is taken, by a link too (O_CREAT | O_EXCL | O_NOFOLLOW).
+    CreateNew,
   };
 
   virtual ~FileSystem() = default;
 
   // Opens path; a folder opens for reading only. Sets handle on success.
+  // Read never waits: a FIFO without a writer opens at once.
   virtual int open(const std::string& path, OpenMode mode, int& handle) = 0;
   // Reads up to size bytes into buffer; count 0 means the end of the file.
   virtual int read(int handle, char* buffer, std::size_t size, std::size_t& count) = 0;
@@ -35,13 +50,27 @@ class FileSystem {
   virtual int close(int handle) = 0;
   // Puts from in place of to at once; an existing to is replaced.
   virtual int rename(const std::string& from, const std::string& to) = 0;
-  // A second name for the file at from; EEXIST when to exists.
+  // A second name for the file at from, a link at from followed; EEXIST
+  // when to exists.
   virtual int link(const std::string& from, const std::string& to) = 0;
   virtual int unlink(const std::string& path) = 0;
-  // Adds owner write permission to the file's mode.
+  // Adds owner write permission to the mode of a plain file; a link is never
+  // followed (ELOOP), anything else but a plain file is left alone (EINVAL).
   virtual int makeOwnerWritable(const std::string& path) = 0;
   // What path names, through links; ENOENT when nothing.
   virtual int stat(const std::string& path, PathKind& kind) = 0;
+  // What path names itself: a link is Link (lstat).
+  virtual int inspectName(const std::string& path, PathInfo& info) = 0;
+  // What an open handle is (fstat).
+  virtual int inspect(int handle, PathInfo& info) = 0;
+  // The text of the link at path; EINVAL when path is no link.
+  virtual int readLink(const std::string& path, std::string& target) = 0;
+  // The names in folder, "." and ".." left out, in no promised order.
+  virtual int listFolder(const std::string& folder, std::vector<std::string>& names) = 0;
+  // Sets the mode bits of an open file (fchmod).
+  virtual int setPermissions(int handle, unsigned permissions) = 0;
+  // Cuts an open file to length bytes (ftruncate).
+  virtual int truncate(int handle, std::uint64_t length) = 0;
   // fsync of a folder: its names as they are now survive a power cut.
   virtual int syncFolder(const std::string& folder) = 0;
 };

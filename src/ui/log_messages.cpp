@@ -1,5 +1,6 @@
 #include "ui/log_messages.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,9 @@
 #include "contest/contest_state.h"
 #include "log/log_replay.h"
 #include "log/log_rewrite.h"
+#include "platform/keys.h"
 #include "ui/entry.h"
+#include "ui/startup_dialogs.h"
 
 namespace kori::ui {
 namespace {
@@ -24,9 +27,19 @@ void showLoadMessage(std::string_view text) {
 
 class LoadMessagePanel final : public log::LoadMessages {
  public:
-  void oldLogNotFound() override {
+  bool oldLogNotFound(const std::string& keptBackup) override {
     showLoadMessage(state.ownCall.str() + " log is not found. OK?");
-    console::readLine();  // whatever is typed, Enter answers
+    if (!keptBackup.empty()) {
+      console::openPanel(23, 5, 79, 5, kBlue, kLightGrey);
+      console::writeText("Old backup kept as " + keptBackup);
+    }
+    std::uint8_t key;
+    do {
+      key = console::readKey();
+      if (key == 0) console::readKey();  // an extended key answers nothing
+    } while (key != platform::keys::kEnter && key != platform::keys::kEsc);
+    if (!keptBackup.empty()) console::openPanel(23, 5, 79, 5, kBlue, kBlue);
+    return key == platform::keys::kEnter;
   }
   void replayingOldLog() override {
     showLoadMessage("Loading " + state.ownCall.str() + " Contest log...");
@@ -37,7 +50,11 @@ class LoadMessagePanel final : public log::LoadMessages {
 
 void loadContestLog() {
   LoadMessagePanel panel;
-  log::loadLog(panel);
+  // Esc at "not found": the callsign may be mistyped; it is asked again.
+  while (!log::loadLog(panel)) {
+    console::openPanel(23, 4, 57, 4, kBlue, kBlue);
+    editOwnCall();
+  }
   // The main screen is not drawn yet: the place of the number the replay set
   // stays dark until it is.
   if (state.qsoCount > 0) console::openPanel(30, 23, 34, 23, kBlack, kBlack);

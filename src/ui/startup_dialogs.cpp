@@ -115,6 +115,10 @@ void ownCallDialog() {
   // Into the panel checkMemory cleared, or the notice of a missing file.
   console::writeLine();
   console::writeText("  OWN CALLSIGN : ");
+  editOwnCall();
+}
+
+void editOwnCall() {
   console::openPanel(19, 3, 32, 3, 4, 7);
   ShortString<12> callFromSettings = state.ownCall;
   console::editLine(state.ownCall, 12, true);

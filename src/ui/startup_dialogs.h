@@ -22,6 +22,8 @@ void checkMemory(std::uint32_t largestFreeBlock);
 void messageTextsDialog();
 // The own callsign, offered from the settings, and its entity.
 void ownCallDialog();
+// Its field alone, offering the callsign in hand, for a second try.
+void editOwnCall();
 void sentNumberDialog();
 void soundDialog();
 

@@ -19,7 +19,10 @@ const scoring::EntityTable& shippedEntities();
 
 // What a start-up load told; the targets replay logs that are there.
 struct CountedLoadMessages final : log::LoadMessages {
-  void oldLogNotFound() override { ++notFound; }
+  bool oldLogNotFound(const std::string&) override {
+    ++notFound;
+    return true;
+  }
   void replayingOldLog() override { ++replaying; }
   int notFound = 0;
   int replaying = 0;

@@ -77,10 +77,16 @@ inline std::string joinCrLf(const std::vector<std::string>& lines) {
 // What the start-up load told, in order: the log's own tests draw nothing.
 class RecordedLoadMessages final : public log::LoadMessages {
  public:
-  void oldLogNotFound() override { told.emplace_back("not found"); }
+  bool oldLogNotFound(const std::string& keptBackup) override {
+    told.emplace_back("not found");
+    keptBackups.push_back(keptBackup);
+    return goOn;
+  }
   void replayingOldLog() override { told.emplace_back("replaying"); }
 
   std::vector<std::string> told;
+  std::vector<std::string> keptBackups;  // as each "not found" named it
+  bool goOn = true;                      // the answer to "not found"
 };
 
 class LogTest : public ProgramTest {

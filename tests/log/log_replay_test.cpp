@@ -271,7 +271,7 @@ TEST_F(LogReplayTest, NoOldLogIsToldAndLeavesAFreshLog) {
 // The operator answers the notice before the new log takes the log's name.
 TEST_F(LogReplayTest, NoOldLogIsToldBeforeTheLogsNameIsTakenAndKeepsTheSentNumber) {
   struct NeverAnswered final : LoadMessages {
-    void oldLogNotFound() override {
+    bool oldLogNotFound(const std::string&) override {
       EXPECT_FALSE(std::filesystem::exists("XX1AA.log"));
       throw platform::ScriptExhausted{};
     }
@@ -316,11 +316,12 @@ TEST_F(LogReplayTest, StartThatDiesDuringTheReplayLeavesTheOldLogInPlace) {
                writtenQsoLine("JAN.14.2024", "18:06", "YY2B", "018", "023")});
   writeFile("XX1AA.bak", "the backup before");
   std::string old = readFile("XX1AA.log");
-  std::filesystem::create_symlink("/dev/full", platform::temporaryNameFor("XX1AA.log"));
+  // A folder under the temporary name cannot be removed: the new log is never made.
+  std::filesystem::create_directory(platform::temporaryNameFor("XX1AA.log"));
 
   base::ProgramExit exit = expectEnd([&] { startWithLog(); });
 
-  EXPECT_EQ(exit.code, ENOSPC);
+  EXPECT_EQ(exit.code, EISDIR);
   EXPECT_EQ(readFile("XX1AA.log"), old);
   EXPECT_EQ(readFile("XX1AA.bak"), "the backup before");
 }

@@ -30,11 +30,11 @@ class FilesTest : public ::testing::Test {
   std::string folder;
 };
 
-TEST_F(FilesTest, LinesEndInCrLfOrLfAndALastLineNeedsNoEnd) {
+TEST_F(FilesTest, LinesEndInCrLfOrLfOrALoneCrAndALastLineNeedsNoEnd) {
   write("mixed", "one\r\ntwo\n\r\nthree\rstill\nlast");
   std::vector<std::string> lines;
   ASSERT_EQ(readLines(path("mixed"), lines), 0);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three\rstill", "last"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three", "still", "last"}));
 }
 
 TEST_F(FilesTest, ReadingAMissingFileOrAFolderGivesItsErrorNumber) {

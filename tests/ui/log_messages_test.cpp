@@ -62,9 +62,9 @@ TEST_F(LogMessagesTest, NoOldLogShowsTheNoticeAndWaitsForEnter) {
 
 TEST_F(LogMessagesTest, NoOldLogNoticeWaitsForEnterAndKeepsTheSentNumber) {
   state.sentNumberText = "007";
-  fake.typeText("OK");  // no Enter: the notice still waits
+  fake.typeText("OK");  // no Enter: the notice still waits, and only Enter or Esc answer it
   EXPECT_THROW(loadContestLog(), platform::ScriptExhausted);
-  EXPECT_EQ(console::rowText(4, 23, 57), "XX1AA log is not found. OK?OK      ");
+  EXPECT_EQ(console::rowText(4, 23, 57), "XX1AA log is not found. OK?        ");
   EXPECT_EQ(console::attributeAt(23, 4), 0x17);
   EXPECT_EQ(state.sentNumberText.view(), "007");
   // The log's name was never taken by a half-made log.

@@ -6,7 +6,8 @@
 // synced are lost even when their folder was. The system may also have
 // written some unsynced name changes on its own, in no promised order: a cut
 // can keep any of them (writtenBack), never an unsynced byte. Paths are
-// relative to the fake's root: "." and empty parts are skipped.
+// relative to the fake's root: "." and empty parts are skipped, ".." goes up.
+// Symbolic links, FIFOs and files of another owner can be planted too.
 #pragma once
 
 #include <algorithm>
@@ -49,6 +50,12 @@ class FakeFileSystem : public FileSystem {
     MakeOwnerWritable,
     Stat,
     SyncFolder,
+    InspectName,
+    Inspect,
+    ReadLink,
+    ListFolder,
+    SetPermissions,
+    Truncate,
   };
 
   FakeFileSystem();
@@ -61,6 +68,18 @@ class FakeFileSystem : public FileSystem {
   // REQUIRES: the folder holding path exists.
   void addFile(const std::string& path, std::string_view content, bool ownerWritable = true);
   void addFolder(const std::string& path);
+  // A symbolic link holding target, relative to the link's folder unless it
+  // starts with '/' (the fake's root).
+  void addLink(const std::string& path, const std::string& target);
+  // A FIFO: it opens for reading at once and never gives a byte.
+  void addFifo(const std::string& path);
+  // The file at path (through links) is owned by someone else.
+  void giveToOtherUser(const std::string& path);
+  void setPermissions(const std::string& path, unsigned permissions);
+  // The mode bits of what path names, through links; 0 when nothing.
+  unsigned permissions(const std::string& path) const;
+  // Whether path itself is a symbolic link.
+  bool isLink(const std::string& path) const;
 
   // The bytes of the file at path as the program reads them now, or as a
   // power cut would leave them; nothing for a missing name or a folder.
@@ -88,6 +107,10 @@ class FakeFileSystem : public FileSystem {
   void failOperation(Operation kind, int nth, int error);
   // Without hard links (a FAT stick), link fails with EPERM as on Linux.
   void setLinksSupported(bool supported) { linksSupported_ = supported; }
+  // From now on writes may add this many bytes in all: the write that
+  // reaches the limit writes what fits (a short write), the next fails with
+  // ENOSPC. Nothing means no limit.
+  void setSpaceLeft(std::optional<std::size_t> bytes) { spaceLeft_ = bytes; }
 
   // FileSystem.
   int open(const std::string& path, OpenMode mode, int& handle) override;
@@ -101,6 +124,12 @@ class FakeFileSystem : public FileSystem {
   int makeOwnerWritable(const std::string& path) override;
   int stat(const std::string& path, PathKind& kind) override;
   int syncFolder(const std::string& folder) override;
+  int inspectName(const std::string& path, PathInfo& info) override;
+  int inspect(int handle, PathInfo& info) override;
+  int readLink(const std::string& path, std::string& target) override;
+  int listFolder(const std::string& folder, std::vector<std::string>& names) override;
+  int setPermissions(int handle, unsigned permissions) override;
+  int truncate(int handle, std::uint64_t length) override;
 
  private:
   struct Node;
@@ -110,10 +139,12 @@ class FakeFileSystem : public FileSystem {
   // Permission bits are not what the program makes durable: they stay as
   // they are across a cut.
   struct Node {
-    bool folder = false;
-    bool ownerWritable = true;
-    std::string data, durableData;
+    PathKind kind = PathKind::File;
+    unsigned permissions = 0644;
+    bool ownedByUser = true;
+    std::string data, durableData;  // a link's target is its data
     Entries entries, durableEntries;
+    bool folder() const { return kind == PathKind::Folder; }
   };
   // Where a path leads: its folder and its last name, or an error.
   struct Place {
@@ -146,8 +177,13 @@ class FakeFileSystem : public FileSystem {
   int begin(Operation kind);
   // Makes the change in the names the program sees; it waits for a sync.
   void changeNames(Change change);
-  NodePointer makeNode(bool folder);
-  Place find(const std::string& path, bool durable) const;
+  NodePointer makeNode(PathKind kind);
+  static void describe(const Node& node, PathInfo& info);
+  void addNode(const std::string& path, const NodePointer& node);
+  // Follows links on the way, and at the last name when followLast.
+  Place find(const std::string& path, bool durable, bool followLast = true) const;
+  Place findParts(std::vector<std::string> parts, bool durable, bool followLast,
+                  int linksFollowed) const;
   OpenFile* openFile(int handle);
 
   NodePointer root_;
@@ -161,6 +197,7 @@ class FakeFileSystem : public FileSystem {
   std::size_t pendingAtLastCut_ = 0;
   std::vector<Failure> failures_;
   bool linksSupported_ = true;
+  std::optional<std::size_t> spaceLeft_;
 };
 
 // The most unsynced name changes whose survival cutPowerAtEveryStep varies.

@@ -30,7 +30,7 @@ KeyLinePorts::~KeyLinePorts() { close(); }
 
 void KeyLinePorts::loadMapping(const std::string& path) {
   std::vector<std::string> lines;
-  int error = readLines(path, lines);
+  int error = readLines(path, lines, nullptr, 64 * 1024);
   if (error == ENOENT) {
     mapping_ = defaultPortMapping();
     return;

@@ -17,6 +17,12 @@ class LinuxFileSystem : public FileSystem {
   int unlink(const std::string& path) override;
   int makeOwnerWritable(const std::string& path) override;
   int stat(const std::string& path, PathKind& kind) override;
+  int inspectName(const std::string& path, PathInfo& info) override;
+  int inspect(int handle, PathInfo& info) override;
+  int readLink(const std::string& path, std::string& target) override;
+  int listFolder(const std::string& folder, std::vector<std::string>& names) override;
+  int setPermissions(int handle, unsigned permissions) override;
+  int truncate(int handle, std::uint64_t length) override;
   int syncFolder(const std::string& folder) override;
 };
 
