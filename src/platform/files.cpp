@@ -144,8 +144,9 @@ bool LineReader::next(std::string& line) {
     // A CR last in the buffer may be the first half of a CR LF.
     if (!fill()) {
       if (error_ != 0 || start_ == buffer_.size()) return false;
-      if (end == std::string::npos) end = buffer_.size();  // a last line without an end
-      break;
+      // fill moved the buffer's text to its front: end is looked for again.
+      end = std::min(buffer_.find_first_of("\r\n", start_), buffer_.size());
+      break;  // a last line without an end, or ending in a CR
     }
   }
   line.assign(buffer_, start_, end - start_);

@@ -309,10 +309,10 @@ int FakeFileSystem::close(int handle) {
 
 int FakeFileSystem::rename(const std::string& from, const std::string& to) {
   if (int error = begin(Operation::Rename)) return error;
-  Place source = find(from, false);
+  Place source = find(from, false, false);
   if (source.error != 0) return source.error;
   if (source.node == nullptr) return ENOENT;
-  Place target = find(to, false);
+  Place target = find(to, false, false);
   if (target.error != 0) return target.error;
   if (source.folder == nullptr || target.folder == nullptr) return EBUSY;  // the root
   if (target.node == source.node) return 0;
@@ -330,7 +330,7 @@ int FakeFileSystem::link(const std::string& from, const std::string& to) {
   Place source = find(from, false);
   if (source.error != 0) return source.error;
   if (source.node == nullptr) return ENOENT;
-  Place target = find(to, false);
+  Place target = find(to, false, false);
   if (target.error != 0) return target.error;
   if (target.node != nullptr) return EEXIST;
   if (source.node->folder() || !linksSupported_) return EPERM;
@@ -340,7 +340,7 @@ int FakeFileSystem::link(const std::string& from, const std::string& to) {
 
 int FakeFileSystem::unlink(const std::string& path) {
   if (int error = begin(Operation::Unlink)) return error;
-  Place place = find(path, false);
+  Place place = find(path, false, false);
   if (place.error != 0) return place.error;
   if (place.node == nullptr) return ENOENT;
   if (place.node->folder()) return EISDIR;
@@ -350,7 +350,7 @@ int FakeFileSystem::unlink(const std::string& path) {
 
 int FakeFileSystem::makeOwnerWritable(const std::string& path) {
   if (int error = begin(Operation::MakeOwnerWritable)) return error;
-  Place place = find(path, false);
+  Place place = find(path, false, false);
   if (place.error != 0) return place.error;
   if (place.node == nullptr) return ENOENT;
   if (place.node->kind == PathKind::Link) return ELOOP;
