@@ -135,7 +135,13 @@ bool LineReader::next(std::string& line) {
     while (buffer_.size() < kByteOrderMark.size() && fill()) {
     }
     if (error_ != 0) return false;
-    if (std::string_view(buffer_).starts_with(kByteOrderMark)) start_ = kByteOrderMark.size();
+    // An editor that added a mark to a marked file leaves two: all go.
+    while (std::string_view(buffer_).substr(start_).starts_with(kByteOrderMark)) {
+      start_ += kByteOrderMark.size();
+      while (buffer_.size() - start_ < kByteOrderMark.size() && fill()) {
+      }
+      if (error_ != 0) return false;
+    }
     atStart_ = false;
   }
   std::size_t end;

@@ -25,7 +25,8 @@ std::string resolveName(const std::string& path);
 
 // Reads a text file line by line, byte for byte, in pieces, so a large file is
 // never held whole. CR LF, LF and a lone CR each end a line; a last line
-// without an end counts too; a UTF-8 byte-order mark at the start is skipped.
+// without an end counts too; a UTF-8 byte-order mark at the start is skipped
+// (and a second one after it).
 class LineReader {
  public:
   LineReader() = default;

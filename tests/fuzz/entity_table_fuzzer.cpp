@@ -88,10 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // Every line counts, so a file of n lines gives min(n, 500) entities.
-  std::size_t newlines = 0;
-  for (char c : input) newlines += c == '\n';
-  std::size_t fileLines = newlines + (!input.empty() && input.back() != '\n' ? 1 : 0);
-  FUZZ_CHECK(entityTable.count == std::min<std::size_t>(fileLines, scoring::kEntityLines));
+  FUZZ_CHECK(entityTable.count ==
+             std::min<std::size_t>(readerLines(input).size(), scoring::kEntityLines));
 
   for (std::uint16_t line = 0; line <= scoring::kEntityLines + 1; ++line)
     FUZZ_CHECK(scoring::entityShortName(entityTable, line).size() == 4);

@@ -17,6 +17,20 @@
 #include "support/program_fixture.h"
 
 namespace kori::fuzz {
+
+std::vector<std::string_view> readerLines(std::string_view text) {
+  while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    std::size_t next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
+  }
+  return lines;
+}
 namespace {
 
 namespace fs = std::filesystem;

@@ -25,6 +25,11 @@ inline std::string_view inputText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// The lines of a text file as every reader must see them: UTF-8 byte-order
+// marks at the start go, CR LF, LF and a lone CR each end a line, a last
+// line without an end counts.
+std::vector<std::string_view> readerLines(std::string_view text);
+
 // Prepares one run of program code: enters this process's own working folder
 // (made under $TMPDIR or /tmp on the first call, removed at exit) and empties
 // it, resets every global table, and installs a fresh fake platform. Files are

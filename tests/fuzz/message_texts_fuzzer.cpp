@@ -21,19 +21,6 @@ using contest::state;
 
 constexpr std::size_t kConsideredLength = 40;
 
-// The lines as a reader sees them: LF ends a line, a CR at a line's end goes.
-std::vector<std::string_view> fileLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-  }
-  return lines;
-}
-
 // What line k must give: after the first ':' of its first 40 characters,
 // leading spaces gone, at most 18 characters.
 std::string_view expectedText(std::string_view line) {
@@ -78,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFile("Texts.lst", input);
   cw::loadMessageTexts();
 
-  std::vector<std::string_view> lines = fileLines(input);
+  std::vector<std::string_view> lines = readerLines(input);
   for (int number = 1; number <= cw::kMessageCount; ++number) {
     std::string_view text = cw::messageText(number);
     FUZZ_CHECK(text.size() <= cw::kMessageTextLength);

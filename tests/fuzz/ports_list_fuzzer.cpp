@@ -96,11 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < platform::kPortChoices - 1; ++i)
     FUZZ_CHECK(sameTarget(last.targets[i], parsed.targets[i]));
 
-  // From a file: line ends are blanks to the parser, so the same mapping.
+  // From a file: the lines as a reader sees them, a byte-order mark gone.
   startProgramRun(size);
   writeFile("Ports.lst", input);
   platform::KeyLinePorts ports;
   ports.loadMapping("Ports.lst");
-  FUZZ_CHECK(sameMapping(ports.mapping(), parsed));
+  std::string asRead;
+  for (std::string_view line : readerLines(input)) asRead.append(line).append("\n");
+  FUZZ_CHECK(sameMapping(ports.mapping(), platform::parsePortsList(asRead)));
   return 0;
 }

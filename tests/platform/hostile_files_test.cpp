@@ -196,6 +196,7 @@ TEST_F(HostileFilesTest, AByteOrderMarkIsSkippedAndEveryLineEndIsOne) {
       {"a CR LF split by nothing", "one\r\ntwo\r", {"one", "two"}},
       {"LF CR is two ends", "one\n\rtwo", {"one", "", "two"}},
       {"the mark alone", "\xEF\xBB\xBF", {}},
+      {"a mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFQQ3ABC\r\n", {"QQ3ABC"}},
       {"a mark later is text",
        "a\n\xEF\xBB\xBF"
        "b",
