@@ -105,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.feedRead(read, now, keys);
     // Each byte makes a key at most, and a held Esc comes out with them.
     FUZZ_CHECK(keys.size() - before <= read.size() + 1);
+    // Whatever a read leaves held waits the delay from then (an empty read
+    // changes nothing).
+    if (!read.empty() && decoder.deadline() != -1) FUZZ_CHECK(decoder.deadline() == now + kDelay);
     read.clear();
-    if (decoder.deadline() != -1) FUZZ_CHECK(decoder.deadline() == now + kDelay);
     now += pause;
     decoder.expire(now, keys);
     for (std::size_t i = before; i < keys.size(); ++i) checkKey(keys[i]);
