@@ -5,7 +5,10 @@
 // cannot run the program is refused with a message.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -195,6 +198,48 @@ TEST(TerminalRefused, ATerminalThatCannotRunTheProgramEndsWithAMessage) {
     EXPECT_NE(session.output().find(c.message), std::string::npos) << session.output();
     EXPECT_FALSE(session.alternateScreen()) << c.term;
     EXPECT_FALSE(session.terminalRaw()) << c.term;
+  }
+}
+
+// The terminal is asked to report keys without ambiguity, and whatever it
+// switched on is switched off again on every end, before the alternate
+// screen is left (the keyboard modes are kept per screen). libvterm answers
+// neither request, so the test answers the query as a terminal that speaks
+// the keyboard enhancement would.
+TEST(KeyboardModes, WhatTheTerminalSwitchedOnIsResetOnEveryEnd) {
+  struct Case {
+    std::string name;
+    std::function<void(TerminalSession&)> end;
+  };
+  const Case cases[] = {
+      // Alt+X as the enhanced keyboard reports it: ends the first prompt.
+      {"Alt+X", [](TerminalSession& s) { s.send("\033[120;3u"); }},
+      {"SIGTERM", [](TerminalSession& s) { s.signal(SIGTERM); }},
+      {"a crash", [](TerminalSession& s) { s.signal(SIGSEGV); }},
+  };
+  for (const Case& c : cases) {
+    TerminalSession session;
+    session.start();
+    ASSERT_TRUE(session.waitForText("KORI_TEST")) << session.screenText();
+    const std::string& output = session.output();
+    EXPECT_NE(output.find("\033[?u"), std::string::npos) << c.name << ": no query";
+    EXPECT_NE(output.find("\033[>4;1m"), std::string::npos) << c.name << ": no modifyOtherKeys";
+    session.send("\033[?0u");
+    ASSERT_TRUE(session.waitFor([&] { return output.find("\033[>1u") != std::string::npos; }))
+        << c.name << ": the enhancement was not pushed";
+    session.settle();
+    session.markOutput();
+    c.end(session);
+    ASSERT_TRUE(session.waitExit().ended) << c.name;
+    std::string ending = session.outputSinceMark();
+    std::size_t pop = ending.find("\033[<u");
+    std::size_t reset = ending.find("\033[>4m");
+    std::size_t leave = ending.rfind("\033[?1049l");
+    ASSERT_NE(pop, std::string::npos) << c.name;
+    ASSERT_NE(reset, std::string::npos) << c.name;
+    ASSERT_NE(leave, std::string::npos) << c.name;
+    EXPECT_LT(pop, leave) << c.name;
+    EXPECT_LT(reset, leave) << c.name;
   }
 }
 

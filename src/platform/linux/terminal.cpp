@@ -190,13 +190,15 @@ std::string Terminal::open() {
   haveGrid_ = gridShown_ = noticeShown_ = false;
   rows_ = LINES;
   columns_ = COLS;
-  // Sends what the library holds (the alternate screen first: the keyboard
-  // modes are kept per screen).
-  wnoutrefresh(stdscr);
-  doupdate();
+  // The requests go before the first update, which clears the screen: a
+  // terminal that takes CSI ? u for "restore the cursor" cannot disturb it.
   enhancementPushed_ = false;
   otherKeysModified_ = speaksModifyOtherKeys(term);
   askForUnambiguousKeys();
+  // Sends what the library holds, so the enhancement, once answered, is
+  // pushed on the alternate screen (the keyboard modes are kept per screen).
+  wnoutrefresh(stdscr);
+  doupdate();
   buildResetSequence();
   if (!largeEnough()) showNotice();
   return "";
