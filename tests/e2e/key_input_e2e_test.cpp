@@ -187,6 +187,7 @@ TEST(TerminalRefused, ATerminalThatCannotRunTheProgramEndsWithAMessage) {
   const Case cases[] = {
       {"dumb", "zt-kori: the terminal type \"dumb\" cannot move the cursor"},
       {"no-such-terminal", "zt-kori: the terminal type \"no-such-terminal\" is unknown"},
+      {"", "zt-kori: TERM is not set"},
   };
   for (const Case& c : cases) {
     TerminalSession::Options options;
