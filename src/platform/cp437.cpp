@@ -56,6 +56,10 @@ int fromUnicode(char32_t glyph) {
 NarrowGlyph toNarrow(std::uint8_t code) {
   if (code >= 32 && code < 127) return {LineGlyph::kNone, static_cast<char>(code)};
   if (code == 0 || code == 255) return {LineGlyph::kNone, ' '};
+  constexpr int kFirstArrow = 24;  // ↑ ↓ → ←
+  if (code >= kFirstArrow && code < kFirstArrow + 4)
+    return {static_cast<LineGlyph>(static_cast<int>(LineGlyph::kArrowUp) + code - kFirstArrow),
+            '?'};
   if (code >= kFirstLine && code < kFirstLine + static_cast<int>(kLines.size()))
     return {kLines[code - kFirstLine], '?'};
   return {};

@@ -17,8 +17,8 @@ char32_t toUnicode(std::uint8_t code);
 // character.
 int fromUnicode(char32_t glyph);
 
-// Line-drawing shapes the terminal's alternate character set can show;
-// double lines become single ones.
+// Line-drawing shapes and arrows the terminal's alternate character set can
+// show; double lines become single ones.
 enum class LineGlyph : std::uint8_t {
   kNone,
   kHorizontal,
@@ -34,6 +34,10 @@ enum class LineGlyph : std::uint8_t {
   kCross,
   kShade,
   kBlock,
+  kArrowUp,  // the arrows of 24..27
+  kArrowDown,
+  kArrowRight,
+  kArrowLeft,
 };
 
 // What a code shows as without UTF-8: a line-drawing shape, or else a plain

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, GridUnderTerm,
                            return name;
                          });
 
-TEST(LinuxPlatformGrid, WithoutUtf8LinesUseTheTerminalsLineSetAndOthersAQuestionMark) {
+TEST(LinuxPlatformGrid, WithoutUtf8LinesAndArrowsUseTheTerminalsLineSetAndOthersAQuestionMark) {
   TerminalSession::Options options;
   options.lang = "C";
   options.childMain = TwoGrids{sampleGrid(), sampleGrid()};
@@ -280,9 +280,10 @@ TEST(LinuxPlatformGrid, WithoutUtf8LinesUseTheTerminalsLineSetAndOthersAQuestion
   session.start();
   ASSERT_TRUE(session.waitForText("black on black")) << session.screenText();
   session.settle();
-  // Double lines become single ones; the arrows, face, house and letter have
-  // no ASCII look-alike; the block is the terminal's own (xterm has none: #).
-  EXPECT_EQ(session.textAt(8, 1, 10), "┌──│?????▒") << session.rowText(8);
+  // Double lines become single ones; the arrows are the terminal's own
+  // (xterm's entry has none: the library's ^ and v); the face, house and
+  // letter have no ASCII look-alike; the block is the terminal's own too.
+  EXPECT_EQ(session.textAt(8, 1, 10), "┌──│^v???▒") << session.rowText(8);
   EXPECT_NE(session.textAt(8, 11, 1), "?");
   session.send("kkk");
   EXPECT_TRUE(session.waitExit().exitedWith(0));

@@ -108,7 +108,8 @@ TEST(ProgramTerminal, UnknownTermEndsWithAMessageAndTheTerminalUntouched) {
   session.start();
   ExitStatus status = session.waitExit();
   EXPECT_TRUE(status.exitedWith(1)) << status.describe();
-  EXPECT_NE(session.output().find("cannot open the terminal"), std::string::npos)
+  EXPECT_NE(session.output().find("terminal type \"no-such-terminal\" is unknown"),
+            std::string::npos)
       << session.output();
   EXPECT_FALSE(session.alternateScreen());
   EXPECT_FALSE(session.terminalRaw());

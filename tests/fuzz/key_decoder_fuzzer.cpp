@@ -1,18 +1,19 @@
-// Terminal input as the terminal library hands it over (characters, key
-// codes, pauses in the input) through the key decoder. Every key it gives is
-// a character or a scan code the program knows, and between keys it holds at
-// most a started Esc: a pause always leaves nothing half delivered.
+// The bytes of terminal reads, with the time between them, through the key
+// decoder. Every key it gives is a character or a scan code the program
+// knows; held input is never more than a pending Esc (or Esc and '[', Alt+O)
+// once its time is up; and after that a plain letter comes out as itself.
 //
-// Input: each byte is a character, except 0xFF, which starts a unit:
-//   FF 00 hi lo      key code hi * 256 + lo
-//   FF 01            the input pauses
-//   FF 02 b1 b2 b3   a character by its 24-bit value (Unicode scalars and beyond)
-//   FF 03 b1..b4     any 32-bit value as a character
-//   FF nn (nn > 3)   the byte FF as a character
+// Input: the first byte picks the locale (even: UTF-8, odd: the C locale's
+// single bytes); then each byte is read input, except 0xFF, which starts:
+//   FF 00     the read ends here; the next one follows at once
+//   FF 01     the read ends and a few milliseconds pass (within the delay)
+//   FF 02     the read ends and the escape delay passes
+//   FF nn     (nn > 2) the byte FF in the read
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <string>
 
 #include "fuzz_support.h"
 #include "platform/keys.h"
@@ -23,38 +24,30 @@ namespace kori::fuzz {
 namespace {
 
 using platform::Key;
-using platform::KeyCodeTable;
 using platform::KeyDecoder;
-using platform::TerminalInput;
+using platform::KeySequences;
 
 namespace keys = platform::keys;
 
 constexpr int kEscape = 27;
-// Ctrl+Home and the like get codes above the library's own range at run time.
-constexpr int kFirstRuntimeCode = 0x300;
+constexpr std::int64_t kDelay = platform::kDefaultEscapeDelayMicros;
 
-KeyCodeTable keyCodes() {
-  KeyCodeTable table = platform::fixedKeyCodes();
-  table[kFirstRuntimeCode] = {true, keys::kCtrlHome};
-  table[kFirstRuntimeCode + 1] = {true, keys::kCtrlEnd};
-  table[kFirstRuntimeCode + 2] = {true, keys::kCtrlPgUp};
-  table[kFirstRuntimeCode + 3] = {true, keys::kCtrlPgDn};
+const KeySequences& sequences() {
+  static const KeySequences table =
+      platform::keySequences([](const char*) -> const char* { return nullptr; });
   return table;
 }
 
-const KeyCodeTable& table() {
-  static const KeyCodeTable codes = keyCodes();
-  return codes;
-}
-
-// The scan codes a key may carry: the table's, Alt with a letter, Ctrl+@.
+// The scan codes a key may carry: the table's, Alt with a letter, Ctrl+@,
+// the keypad centre.
 const std::set<std::uint8_t>& knownScanCodes() {
   static const std::set<std::uint8_t> codes = [] {
     std::set<std::uint8_t> known;
-    for (const auto& [code, key] : table())
+    for (const auto& [sequence, key] : sequences())
       if (key.extended) known.insert(key.code);
     for (char letter = 'A'; letter <= 'Z'; ++letter) known.insert(keys::altScanCode(letter));
-    known.insert(3);  // Ctrl+@
+    known.insert(3);   // Ctrl+@
+    known.insert(76);  // the keypad centre
     return known;
   }();
   return codes;
@@ -73,36 +66,27 @@ bool isKey(const Key& key, bool extended, int code) {
   return key.extended == extended && key.code == code;
 }
 
-// On a copy: a pause gives at most the held Esc (or Alt+O), after which a
-// plain letter comes out as itself and alone.
-void checkNothingHalfHeld(const KeyDecoder& decoder) {
+// On a copy: once its time is up, what is held gives at most two keys (Esc
+// and '[', or Alt+O, or Esc), and a plain letter read after it is itself.
+void checkNothingHalfHeld(const KeyDecoder& decoder, std::int64_t now) {
   KeyDecoder probe = decoder;
   std::deque<Key> keys;
-  probe.inputPaused(keys);
-  FUZZ_CHECK(keys.size() <= 1);
-  if (keys.size() == 1)
+  FUZZ_CHECK(probe.deadline() == -1 || probe.deadline() <= now + kDelay);
+  probe.expire(now + kDelay, keys);
+  FUZZ_CHECK(keys.size() <= 2);
+  if (!keys.empty())
     FUZZ_CHECK(isKey(keys[0], false, kEscape) || isKey(keys[0], true, keys::altScanCode('O')));
+  FUZZ_CHECK(probe.deadline() == -1);
   keys.clear();
-  probe.feed({false, 'q'}, keys);
+  probe.feedRead("q", now + kDelay, keys);
   FUZZ_CHECK(keys.size() == 1 && isKey(keys[0], false, 'q'));
-}
-
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool done() const { return at_ >= size_; }
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  int bytes(int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | byte();
-    return static_cast<int>(value);
+  // With the keyboard enhancement on, a lone ESC is Esc at once.
+  if (probe.enhanced()) {
+    keys.clear();
+    probe.feedRead("\033", now + kDelay, keys);
+    FUZZ_CHECK(keys.size() == 1 && isKey(keys[0], false, kEscape) && probe.deadline() == -1);
   }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+}
 
 }  // namespace
 }  // namespace kori::fuzz
@@ -110,57 +94,48 @@ class Reader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kori;
   using namespace kori::fuzz;
-  KeyDecoder decoder(table());
-  Reader reader(data, size);
+  if (size == 0) return 0;
+  KeyDecoder decoder(sequences(),
+                     data[0] % 2 == 0 ? platform::Codeset::kUtf8 : platform::Codeset::kSingleByte);
   std::deque<Key> keys;
-  while (!reader.done()) {
-    std::uint8_t byte = reader.byte();
+  std::int64_t now = 1000000;
+  std::string read;
+  auto endRead = [&](std::int64_t pause) {
     std::size_t before = keys.size();
-    bool paused = false;
-    bool keyCode = false;
-    TerminalInput input{false, byte};
-    if (byte == 0xFF) {
-      switch (reader.byte()) {
-        case 0:
-          input = {true, reader.bytes(2)};
-          keyCode = true;
-          break;
-        case 1:
-          paused = true;
-          break;
-        case 2:
-          input.value = reader.bytes(3);
-          break;
-        case 3:
-          input.value = reader.bytes(4);
-          break;
-        default:
-          break;  // the byte FF itself
-      }
-    }
-    if (paused) {
-      decoder.inputPaused(keys);
-      FUZZ_CHECK(keys.size() - before <= 1);
-    } else if (keyCode) {
-      // A key code stands alone: the key it names, or nothing.
-      decoder.feed(input, keys);
-      auto known = table().find(input.value);
-      FUZZ_CHECK(keys.size() - before == (known != table().end() ? 1u : 0u));
-      if (known != table().end())
-        FUZZ_CHECK(isKey(keys.back(), known->second.extended, known->second.code));
-    } else {
-      decoder.feed(input, keys);
-      // The held Esc and the character after it, at most.
-      FUZZ_CHECK(keys.size() - before <= 2);
-    }
+    decoder.feedRead(read, now, keys);
+    // Each byte makes a key at most, and a held Esc comes out with them.
+    FUZZ_CHECK(keys.size() - before <= read.size() + 1);
+    // Whatever a read leaves held waits the delay from then (an empty read
+    // changes nothing).
+    if (!read.empty() && decoder.deadline() != -1) FUZZ_CHECK(decoder.deadline() == now + kDelay);
+    read.clear();
+    now += pause;
+    decoder.expire(now, keys);
     for (std::size_t i = before; i < keys.size(); ++i) checkKey(keys[i]);
-    checkNothingHalfHeld(decoder);
-    // Only what is pending is kept between units.
-    if (keys.size() > 64) keys.clear();
+    checkNothingHalfHeld(decoder, now);
+    if (keys.size() > 64) keys.clear();  // only what is pending is kept
+  };
+  for (std::size_t at = 1; at < size; ++at) {
+    if (data[at] != 0xFF || at + 1 == size) {
+      read.push_back(static_cast<char>(data[at]));
+      continue;
+    }
+    switch (data[++at]) {
+      case 0:
+        endRead(0);
+        break;
+      case 1:
+        endRead(kDelay / 5);
+        break;
+      case 2:
+        endRead(kDelay);
+        break;
+      default:
+        read.push_back('\xFF');
+        break;
+    }
   }
-  std::size_t before = keys.size();
-  decoder.inputPaused(keys);
-  for (std::size_t i = before; i < keys.size(); ++i) checkKey(keys[i]);
-  checkNothingHalfHeld(decoder);
+  endRead(kDelay);
+  FUZZ_CHECK(decoder.deadline() == -1);
   return 0;
 }

@@ -57,17 +57,20 @@ TEST(Cp437, WithoutUtf8LinesShadesAndBlocksKeepTheirShape) {
       {185, LineGlyph::kTeeRight},   {194, LineGlyph::kTeeDown},    {203, LineGlyph::kTeeDown},
       {193, LineGlyph::kTeeUp},      {202, LineGlyph::kTeeUp},      {197, LineGlyph::kCross},
       {206, LineGlyph::kCross},      {176, LineGlyph::kShade},      {178, LineGlyph::kShade},
-      {219, LineGlyph::kBlock},      {223, LineGlyph::kBlock},
+      {219, LineGlyph::kBlock},      {223, LineGlyph::kBlock},      {24, LineGlyph::kArrowUp},
+      {25, LineGlyph::kArrowDown},   {26, LineGlyph::kArrowRight},  {27, LineGlyph::kArrowLeft},
   };
   for (const Case& c : cases)
     EXPECT_EQ(toNarrow(static_cast<std::uint8_t>(c.code)).line, c.line) << "code " << c.code;
 }
 
-TEST(Cp437, WithoutUtf8EveryBoxGlyphHasALineAndNothingElseDoes) {
+TEST(Cp437, WithoutUtf8EveryBoxGlyphAndArrowHasALineAndNothingElseDoes) {
   for (int code = 0; code < 256; ++code) {
     char32_t glyph = toUnicode(static_cast<std::uint8_t>(code));
     bool boxOrBlock = glyph >= 0x2500 && glyph <= 0x259F;
-    EXPECT_EQ(toNarrow(static_cast<std::uint8_t>(code)).line != LineGlyph::kNone, boxOrBlock)
+    bool arrow = glyph >= 0x2190 && glyph <= 0x2193;
+    EXPECT_EQ(toNarrow(static_cast<std::uint8_t>(code)).line != LineGlyph::kNone,
+              boxOrBlock || arrow)
         << "code " << code;
   }
 }
@@ -78,7 +81,7 @@ TEST(Cp437, WithoutUtf8OtherCharactersAreAsciiOrAQuestionMark) {
   EXPECT_EQ(toNarrow(' ').ascii, ' ');
   EXPECT_EQ(toNarrow(0).ascii, ' ');
   EXPECT_EQ(toNarrow(255).ascii, ' ');
-  for (int code : {1, 7, 24, 25, 127, 130, 225, 254}) {
+  for (int code : {1, 7, 18, 30, 127, 130, 225, 254}) {
     EXPECT_EQ(toNarrow(static_cast<std::uint8_t>(code)).ascii, '?') << "code " << code;
     EXPECT_EQ(toNarrow(static_cast<std::uint8_t>(code)).line, LineGlyph::kNone) << "code " << code;
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <ctime>
@@ -25,8 +26,10 @@ int LinuxPlatform::start() {
   ports_.loadMapping();
   sidetone_.start();
   signals::rememberTerminalModes();
-  if (int error = terminal_.open()) return error;
+  startProblem_ = terminal_.open();
+  if (!startProblem_.empty()) return ENOTTY;
   signals::setCrashReset(terminal_.resetSequence());
+  terminal_.takeResetSequenceChange();
   return 0;
 }
 
@@ -100,11 +103,16 @@ void LinuxPlatform::setLine(LineState state) { ports_.setLine(state); }
 std::string LinuxPlatform::takePortNotice() { return ports_.takeNotice(); }
 
 void LinuxPlatform::pump() {
-  terminal_.readAvailable(keys_);
+  terminal_.readAvailable(nowMicros(), keys_);
+  if (terminal_.takeResetSequenceChange()) signals::setCrashReset(terminal_.resetSequence());
+  if (terminal_.hungUp()) signals::requestEnd(SIGHUP);
   if (int signalNumber = signals::endRequested()) throw SignalExit{signalNumber};
 }
 
 void LinuxPlatform::waitForInput(std::int64_t deadlineMicros) {
+  // A held Esc is delivered at its time, never by blocking in a read.
+  if (std::int64_t held = terminal_.inputDeadline(); held >= 0)
+    deadlineMicros = deadlineMicros < 0 ? held : std::min(deadlineMicros, held);
   pollfd sources[2] = {{STDIN_FILENO, POLLIN, 0}, {deadlineTimer_, POLLIN, 0}};
   nfds_t count = 1;
   timespec timeout{};

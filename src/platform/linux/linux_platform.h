@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <deque>
+#include <string>
 
 #include "platform/linux/key_line_ports.h"
 #include "platform/linux/sidetone.h"
@@ -18,8 +19,10 @@ namespace kori::platform {
 class LinuxPlatform : public Platform {
  public:
   // Sets up signals, the key-line mapping (Ports.lst), the sidetone and the
-  // terminal; returns 0 or an error number (no usable terminal).
+  // terminal; returns 0 or an error number (no usable terminal: then
+  // startProblem() says why, for the user).
   int start();
+  const std::string& startProblem() const { return startProblem_; }
   // Puts the key line idle, the tone off and restores the terminal (its modes
   // as they were, cursor visible, colours reset, alternate screen left).
   // Safe to call more than once.
@@ -43,8 +46,9 @@ class LinuxPlatform : public Platform {
  private:
   // Reads the keys that are there into the queue; throws SignalExit on an end.
   void pump();
-  // Sleeps until terminal input, a wait signal or the monotonic deadline
-  // (negative: none).
+  // Sleeps until terminal input, a wait signal, the monotonic deadline
+  // (negative: none) or the moment held input becomes a key, whichever is
+  // first.
   void waitForInput(std::int64_t deadlineMicros);
 
   Terminal terminal_;
@@ -56,6 +60,7 @@ class LinuxPlatform : public Platform {
   // without the 0.1 % slack the kernel adds to a poll timeout.
   int deadlineTimer_ = -1;
   bool running_ = false;
+  std::string startProblem_;
 };
 
 }  // namespace kori::platform

@@ -10,9 +10,9 @@ namespace kori::platform {
 
 int runOnLinux(base::ProgramExit (*program)()) {
   LinuxPlatform platform;
-  if (int error = platform.start()) {
+  if (platform.start() != 0) {
     platform.shutdown();
-    std::fprintf(stderr, "zt-kori: cannot open the terminal (error %d)\n", error);
+    std::fprintf(stderr, "zt-kori: %s\n", platform.startProblem().c_str());
     return 1;
   }
   install(&platform);

@@ -2,13 +2,17 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/linux/terminal_keys.h"
@@ -61,6 +65,14 @@ chtype lineCharacter(cp437::LineGlyph line) {
       return ACS_CKBOARD;
     case LineGlyph::kBlock:
       return ACS_BLOCK;
+    case LineGlyph::kArrowUp:
+      return ACS_UARROW;
+    case LineGlyph::kArrowDown:
+      return ACS_DARROW;
+    case LineGlyph::kArrowRight:
+      return ACS_RARROW;
+    case LineGlyph::kArrowLeft:
+      return ACS_LARROW;
     case LineGlyph::kNone:
       break;
   }
@@ -85,36 +97,126 @@ bool sameCell(const Cell& a, const Cell& b) {
   return a.character == b.character && a.attribute == b.attribute;
 }
 
+bool hasCapability(const char* name) {
+  char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+// Bytes for the terminal outside the library, which has sent all it had
+// (every update ends with a flush).
+void writeRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// ESCDELAY in milliseconds as the terminal library reads it; 25 ms otherwise.
+std::int64_t escapeDelayMicros() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return kDefaultEscapeDelayMicros;
+  char* end = nullptr;
+  long millis = std::strtol(text, &end, 10);
+  if (*end != '\0' || millis < 0) return kDefaultEscapeDelayMicros;
+  return std::min<std::int64_t>(millis, 10000) * 1000;
+}
+
+Codeset localeCodeset() {
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return Codeset::kUtf8;
+  return MB_CUR_MAX > 1 ? Codeset::kLocale : Codeset::kSingleByte;
+}
+
+// xterm's modifyOtherKeys is asked of the terminals that know it (xterm;
+// tmux, with extended-keys on, under its own names); the Linux console would
+// take the request for colours.
+bool speaksModifyOtherKeys(std::string_view term) {
+  for (std::string_view family : {"xterm", "tmux", "screen"})
+    if (term.substr(0, family.size()) == family) return true;
+  return false;
+}
+
+// The progressive keyboard enhancement: its query, the push of "disambiguate
+// escape codes" and the pop back to what the terminal had. modifyOtherKeys:
+// level 1, and back to the terminal's own setting.
+constexpr std::string_view kEnhancementQuery = "\033[?u";
+constexpr std::string_view kEnhancementPush = "\033[>1u";
+constexpr std::string_view kEnhancementPop = "\033[<u";
+constexpr std::string_view kModifyOtherKeysOn = "\033[>4;1m";
+constexpr std::string_view kModifyOtherKeysReset = "\033[>4m";
+
+// Reads gathered before the keys are handed on, so a flood cannot starve
+// the waits.
+constexpr int kReadsPerPump = 64;
+
 }  // namespace
 
-int Terminal::open() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return ENOTTY;
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+std::string Terminal::open() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return "standard input and output must be a terminal";
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    return "TERM is not set: set it to the type of this terminal (for example xterm-256color)";
+  Codeset codeset = localeCodeset();
+  utf8_ = codeset == Codeset::kUtf8;
   screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) return ENOTTY;  // TERM unknown to the terminal database
+  if (screen_ == nullptr)
+    return std::string("the terminal type \"") + term +
+           "\" is unknown here (no terminfo entry): set TERM to the type of this terminal";
   set_term(screen_);
-  // A lone Esc stops CW sending, so it must be told from a sequence quickly.
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  if (!hasCapability("cup")) {
+    delscreen(screen_);
+    screen_ = nullptr;
+    return std::string("the terminal type \"") + term +
+           "\" cannot move the cursor: zt-kori needs a full-screen terminal "
+           "(xterm, tmux, screen, the Linux console...)";
+  }
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  keypad(stdscr, TRUE);  // the key strings of the entry are those of this mode
   meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
+  // Updates are never put off for input waiting: the keys are read here.
+  typeahead(-1);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   curs_set(1);
   setUpColours();
-  decoder_.setKeyCodes(bindTerminalKeys());
-  buildResetSequence();
+  decoder_ = KeyDecoder(terminalKeySequences(), codeset);
+  decoder_.setEscapeDelay(escapeDelayMicros());
+  hungUp_ = false;
   haveGrid_ = gridShown_ = noticeShown_ = false;
+  rows_ = LINES;
+  columns_ = COLS;
+  // The requests go before the first update, which clears the screen: a
+  // terminal that takes CSI ? u for "restore the cursor" cannot disturb it.
+  enhancementPushed_ = false;
+  otherKeysModified_ = speaksModifyOtherKeys(term);
+  askForUnambiguousKeys();
+  // Sends what the library holds, so the enhancement, once answered, is
+  // pushed on the alternate screen (the keyboard modes are kept per screen).
+  wnoutrefresh(stdscr);
+  doupdate();
+  buildResetSequence();
   if (!largeEnough()) showNotice();
-  return 0;
+  return "";
+}
+
+void Terminal::askForUnambiguousKeys() {
+  std::string request(kEnhancementQuery);  // answered as input, if at all
+  if (otherKeysModified_) request += kModifyOtherKeysOn;
+  writeRaw(request);
 }
 
 void Terminal::close() {
   if (screen_ == nullptr) return;
+  std::string reset;
+  if (enhancementPushed_) reset += kEnhancementPop;
+  if (otherKeysModified_) reset += kModifyOtherKeysReset;
+  writeRaw(reset);
+  enhancementPushed_ = otherKeysModified_ = false;
   curs_set(1);
   endwin();
   std::fflush(stdout);
@@ -133,34 +235,54 @@ void Terminal::show(const Screen& screen) {
   showGrid(!gridShown_);
 }
 
-void Terminal::readAvailable(std::deque<Key>& keys) {
+void Terminal::readAvailable(std::int64_t nowMicros, std::deque<Key>& keys) {
   if (screen_ == nullptr) return;
-  bool resized = false;
-  wint_t input = 0;
-  for (int status; (status = wget_wch(stdscr, &input)) != ERR;) {
-    int value = static_cast<int>(input);
-    if (status != KEY_CODE_YES) {
-      decoder_.feed({false, value}, keys);
-    } else if (value == KEY_RESIZE) {
-      resized = true;
-    } else if (decoder_.knowsKeyCode(value)) {
-      decoder_.feed({true, value}, keys);
-    } else if (char* bound = keybound(value, 0)) {
-      // A single byte bound to a key of no use here (TERM=linux makes Ctrl+Z
-      // the suspend key): the byte itself.
-      if (std::strlen(bound) == 1) decoder_.feed({false, static_cast<unsigned char>(*bound)}, keys);
-      std::free(bound);
+  // Standard input shares its open file with the output, so it is not made
+  // non-blocking (the library's writes would then fail): a read follows a
+  // poll that found input, and takes what is there.
+  char buffer[4096];
+  for (int reads = 0; reads < kReadsPerPump && !hungUp_;) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&input, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if (!(input.revents & POLLIN)) {
+      hungUp_ = true;  // POLLHUP, POLLERR or POLLNVAL alone
+      break;
     }
+    ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) {
+      hungUp_ = true;
+      break;
+    }
+    decoder_.feedRead({buffer, static_cast<std::size_t>(count)}, nowMicros, keys);
+    ++reads;
   }
-  decoder_.inputPaused(keys);
-  if (resized) {
-    gridShown_ = false;
-    noticeShown_ = false;
-    if (haveGrid_) {
-      show(wanted_);
-    } else if (!largeEnough()) {
-      showNotice();
-    }
+  decoder_.expire(nowMicros, keys);
+  if (decoder_.takeEnhancementAnswer() && !enhancementPushed_) {
+    writeRaw(kEnhancementPush);
+    enhancementPushed_ = true;
+    buildResetSequence();
+  }
+  checkSize();
+}
+
+void Terminal::checkSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return;
+  if (size.ws_row == rows_ && size.ws_col == columns_) return;
+  rows_ = size.ws_row;
+  columns_ = size.ws_col;
+  // The library may have followed the resize already, inside an update.
+  if (LINES != rows_ || COLS != columns_) resizeterm(rows_, columns_);
+  gridShown_ = false;
+  noticeShown_ = false;
+  if (haveGrid_) {
+    show(wanted_);
+  } else if (!largeEnough()) {
+    showNotice();
   }
 }
 
@@ -258,11 +380,14 @@ int Terminal::colourAttributes(std::uint8_t attribute, short& pair) const {
 
 void Terminal::buildResetSequence() {
   resetSequence_.clear();
+  if (enhancementPushed_) resetSequence_ += kEnhancementPop;
+  if (otherKeysModified_) resetSequence_ += kModifyOtherKeysReset;
   for (const char* capability : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
     char* sequence = tigetstr(capability);
     if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1))
       appendWithoutPadding(resetSequence_, sequence);
   }
+  resetChanged_ = true;
 }
 
 }  // namespace kori::platform
