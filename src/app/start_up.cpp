@@ -1,7 +1,16 @@
 #include "app/start_up.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/program_exit.h"
+#include "console/screen.h"
 #include "contest/config_file.h"
+#include "contest/folder_lock_file.h"
 #include "cw/morse.h"
+#include "platform/platform.h"
 #include "scoring/score.h"
 #include "ui/entity_list_notice.h"
 #include "ui/log_messages.h"
@@ -14,6 +23,23 @@ namespace {
 
 using Step = void (*)();
 
+// Two programs in one folder would interleave their commits in one log and
+// hand out the same numbers; the second is refused before it writes a byte.
+void lockContestFolder() {
+  int error = platform::current().lockWorkingFolder(contest::kFolderLockFileName);
+  if (error == 0) return;
+  std::error_code ignored;
+  std::string folder = std::filesystem::current_path(ignored).string();
+  if (folder.empty()) folder = ".";
+  std::string report =
+      error == EWOULDBLOCK
+          ? "zt-kori: another zt-kori is running in " + folder + ": one program per contest folder"
+          : "zt-kori: cannot lock " + folder + "/" + contest::kFolderLockFileName + ": " +
+                std::strerror(error);
+  console::resetScreen();
+  base::endProgram(1, report);
+}
+
 constexpr Step kOwnCallChain[] = {
     contest::readConfigFile,  // ZT_KORI.ini; the defaults stand without it
     ui::ownCallDialog,
@@ -22,6 +48,7 @@ constexpr Step kOwnCallChain[] = {
 };
 
 constexpr Step kStartUp[] = {
+    lockContestFolder,  // before anything is shown or written
     ui::showTitle,
     ui::checkMemory,  // fixes the QSO capacity
     cw::initMorseTable,

@@ -104,6 +104,12 @@ class Platform {
   virtual void setLine(LineState state) = 0;
   // Non-empty once after the port was lost during the run (unplugged adapter).
   virtual std::string takePortNotice() = 0;
+
+  // Takes the lock file `lockName` of the working folder and holds it until
+  // the process ends, so that one program at a time logs in a folder; the
+  // kernel drops it with a killed process. Returns 0, EWOULDBLOCK when
+  // another process holds it, or the error that kept it from being taken.
+  virtual int lockWorkingFolder(const std::string& lockName) = 0;
 };
 
 // The platform the program runs on; installed by main or by a test.

@@ -118,4 +118,9 @@ void FakePlatform::setLine(LineState state) { lineChanges_.push_back({now_, stat
 
 std::string FakePlatform::takePortNotice() { return std::exchange(portNotice_, {}); }
 
+int FakePlatform::lockWorkingFolder(const std::string& lockName) {
+  if (folderLockAnswer_ == 0) folderLockTaken_ = lockName;
+  return folderLockAnswer_;
+}
+
 }  // namespace kori::platform
