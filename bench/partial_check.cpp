@@ -37,7 +37,7 @@ int main() {
     call.resize(12, ' ');
     scoring::dupeLookupInsert(scoring::liveScore.dupes, call, static_cast<std::uint8_t>(1 + n % 6));
   }
-  std::printf("dupe table entries: %u\n", static_cast<unsigned>(scoring::liveScore.dupes.count));
+  std::printf("dupe table entries: %u\n", static_cast<unsigned>(scoring::liveScore.dupes.count()));
   std::printf("checkPartial, sentinel only:        %8.2f us\n", empty);
   double wide = microsPerCheck("DL", kRounds);
   std::printf("checkPartial, full table, \"DL\":     %8.2f us (%.0fx)\n", wide, wide / empty);

@@ -119,7 +119,7 @@ struct RunningContest {
 RunningContest runningContest() {
   const scoring::Score& score = scoring::liveScore;
   return {state.qsoCount,
-          score.dupes.count,
+          score.dupes.count(),
           scoring::entityTable.count,
           state.sentNumber,
           scoring::ownStation.entity,
@@ -127,7 +127,7 @@ RunningContest runningContest() {
           state.ownCall.str(),
           state.callField.str(),
           log::qsoStore.records[0].str(),
-          score.dupes.entries[score.dupes.count - 1].str(),
+          scoring::dupeEntryText(score.dupes.entries.back()),
           scoring::entityTable.lines[0].str(),
           score.totals.sum.points,
           score.totals.sum.multipliers,
