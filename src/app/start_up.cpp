@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "base/program_exit.h"
@@ -26,16 +25,14 @@ using Step = void (*)();
 // Two programs in one folder would interleave their commits in one log and
 // hand out the same numbers; the second is refused before it writes a byte.
 void lockContestFolder() {
-  int error = platform::current().lockWorkingFolder(contest::kFolderLockFileName);
-  if (error == 0) return;
-  std::error_code ignored;
-  std::string folder = std::filesystem::current_path(ignored).string();
-  if (folder.empty()) folder = ".";
-  std::string report =
-      error == EWOULDBLOCK
-          ? "zt-kori: another zt-kori is running in " + folder + ": one program per contest folder"
-          : "zt-kori: cannot lock " + folder + "/" + contest::kFolderLockFileName + ": " +
-                std::strerror(error);
+  const platform::FolderLock lock =
+      platform::current().lockWorkingFolder(contest::kFolderLockFileName);
+  if (lock.error == 0) return;
+  std::string report = lock.error == EWOULDBLOCK
+                           ? "zt-kori: another zt-kori is running in " + lock.folder +
+                                 ": one program per contest folder"
+                           : "zt-kori: cannot lock " + lock.folder + "/" +
+                                 contest::kFolderLockFileName + ": " + std::strerror(lock.error);
   console::resetScreen();
   base::endProgram(1, report);
 }

@@ -71,6 +71,11 @@ struct SignalExit {
   int signalNumber = 0;
 };
 
+struct FolderLock {
+  int error = 0;       // 0, EWOULDBLOCK when another process holds it, or why it could not be taken
+  std::string folder;  // the working folder's path, for a message; filled when error != 0
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -107,9 +112,8 @@ class Platform {
 
   // Takes the lock file `lockName` of the working folder and holds it until
   // the process ends, so that one program at a time logs in a folder; the
-  // kernel drops it with a killed process. Returns 0, EWOULDBLOCK when
-  // another process holds it, or the error that kept it from being taken.
-  virtual int lockWorkingFolder(const std::string& lockName) = 0;
+  // kernel drops it with a killed process.
+  virtual FolderLock lockWorkingFolder(const std::string& lockName) = 0;
 };
 
 // The platform the program runs on; installed by main or by a test.

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -118,9 +120,13 @@ void FakePlatform::setLine(LineState state) { lineChanges_.push_back({now_, stat
 
 std::string FakePlatform::takePortNotice() { return std::exchange(portNotice_, {}); }
 
-int FakePlatform::lockWorkingFolder(const std::string& lockName) {
-  if (folderLockAnswer_ == 0) folderLockTaken_ = lockName;
-  return folderLockAnswer_;
+FolderLock FakePlatform::lockWorkingFolder(const std::string& lockName) {
+  if (folderLockAnswer_ == 0) {
+    folderLockTaken_ = lockName;
+    return {};
+  }
+  char path[4096];
+  return {folderLockAnswer_, ::getcwd(path, sizeof path) ? path : "."};
 }
 
 }  // namespace kori::platform

@@ -75,7 +75,7 @@ class FakePlatform : public Platform {
   void openPort(int choice) override;
   void setLine(LineState state) override;
   std::string takePortNotice() override;
-  int lockWorkingFolder(const std::string& lockName) override;
+  FolderLock lockWorkingFolder(const std::string& lockName) override;
 
   // The folder lock: what taking it answers (0 grants it), and the name it
   // was taken under (empty until then).

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/linux/linux_platform.h"
+
 namespace kori::platform {
 
 int holdFolderLock(const std::string& path) {
@@ -31,6 +33,17 @@ int holdFolderLock(const std::string& path) {
     return error;
   }
   return 0;  // fd stays open: the lock is held until the process ends
+}
+
+std::string workingFolderPath() {
+  char path[4096];
+  return ::getcwd(path, sizeof path) ? std::string(path) : std::string(".");
+}
+
+FolderLock LinuxPlatform::lockWorkingFolder(const std::string& lockName) {
+  FolderLock lock{holdFolderLock(lockName), {}};
+  if (lock.error != 0) lock.folder = workingFolderPath();
+  return lock;
 }
 
 }  // namespace kori::platform

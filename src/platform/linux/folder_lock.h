@@ -14,4 +14,7 @@ namespace kori::platform {
 // file holds the lock, or the error number of the open.
 int holdFolderLock(const std::string& path);
 
+// The working folder's absolute path; "." when it cannot be told.
+std::string workingFolderPath();
+
 }  // namespace kori::platform

@@ -8,7 +8,6 @@
 
 #include <deque>
 
-#include "platform/linux/folder_lock.h"
 #include "platform/linux/key_line_ports.h"
 #include "platform/linux/sidetone.h"
 #include "platform/linux/terminal.h"
@@ -40,7 +39,7 @@ class LinuxPlatform : public Platform {
   void openPort(int choice) override;
   void setLine(LineState state) override;
   std::string takePortNotice() override;
-  int lockWorkingFolder(const std::string& lockName) override { return holdFolderLock(lockName); }
+  FolderLock lockWorkingFolder(const std::string& lockName) override;
 
  private:
   // Reads the keys that are there into the queue; throws SignalExit on an end.
