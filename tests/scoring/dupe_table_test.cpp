@@ -99,7 +99,8 @@ TEST_F(DupeTableTest, EntriesStayInKeyOrder) {
 TEST_F(DupeTableTest, TheTableGrowsAndEveryStationStaysADupe) {
   // Past the 2500 entries of old, and a station first worked after them.
   std::vector<std::string> calls;
-  for (int n = 0; n < 3000; ++n) calls.push_back("A" + std::to_string(10000 + n * 7 % 3000));
+  for (int n = 0; n < 3000; ++n)
+    calls.push_back(std::string("A").append(std::to_string(10000 + n * 7 % 3000)));
   for (const std::string& call : calls) EXPECT_FALSE(log(call, 1)) << call;
   ASSERT_EQ(table.count(), 3001u);
   for (const std::string& call : calls) EXPECT_TRUE(log(call, 1)) << call;
