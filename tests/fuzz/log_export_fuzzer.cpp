@@ -109,7 +109,9 @@ void checkAdif(std::string_view text, const log::ExportRun& run) {
 
 // What the running contest holds, to see it unchanged after the rescore.
 struct RunningContest {
-  std::uint16_t qsoCount, dupeCount, entityCount, sentNumber, ownEntity;
+  std::uint16_t qsoCount;
+  std::size_t dupeCount;
+  std::uint16_t entityCount, sentNumber, ownEntity;
   std::uint8_t currentTour;
   std::string ownCall, callField, firstRecord, lastDupeEntry, firstEntityLine;
   std::uint16_t points, multipliers, qsos;
