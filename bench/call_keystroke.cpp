@@ -24,13 +24,16 @@ namespace {
 using namespace kori;
 using Clock = std::chrono::steady_clock;
 
-// 2499 different callsigns, a few dozen of them sharing the typed text.
+// 2499 different callsigns, a few dozen of them sharing the typed text: the
+// table the keystroke goal was set for.
+constexpr std::size_t kCallsigns = 2499;
+
 void fillDupeTable() {
   const char* prefixes[] = {"QQ", "DL", "OK", "UA", "SP", "HA", "YO", "LZ", "OH", "SM", "G", "F"};
   std::set<std::string> keys;
   unsigned seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7fff; };
-  while (keys.size() < scoring::kDupeEntries - 1) {
+  while (keys.size() < kCallsigns) {
     std::string call = prefixes[next() % 12];
     call += static_cast<char>('0' + next() % 10);
     int letters = 1 + static_cast<int>(next() % 3);
@@ -38,14 +41,9 @@ void fillDupeTable() {
     keys.insert(scoring::dupeKey(call).str());
   }
   scoring::DupeTable& table = scoring::liveScore.dupes;
-  int index = 0;
-  for (const std::string& key : keys) {
-    std::string flags = "       ";
-    flags[next() % 6] = '1';
-    table.entries[index++] = flags + key;
-  }
-  table.entries[index++] = scoring::kDupeSentinel;
-  table.count = static_cast<std::uint16_t>(index);
+  scoring::clearDupeTable(table);
+  for (const std::string& key : keys)
+    scoring::dupeLookupInsert(table, key, static_cast<std::uint8_t>(1 + next() % 6));
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -89,7 +87,7 @@ int main() {
   }
 
   std::printf("call-field keystroke (read, edit, partial check over %u entries, redraw, show)\n",
-              static_cast<unsigned>(scoring::liveScore.dupes.count));
+              static_cast<unsigned>(scoring::liveScore.dupes.count()));
   std::printf("  keystrokes       %zu\n", micros.size());
   std::printf("  median           %.1f us\n", percentile(micros, 0.5));
   std::printf("  90th percentile  %.1f us\n", percentile(micros, 0.9));

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   TerminalSession session;
   kori::bench::prepareFolder(session, kOwnCall);
   kori::bench::writeContestLog(session.workDir(), kOwnCall, {kLoggedCalls, kLoggedCalls});
-  unsigned dupeEntries = kori::scoring::liveScore.dupes.count;
+  unsigned dupeEntries = kori::scoring::liveScore.dupes.count();
   session.start();
   if (!session.waitForText("KORI_TEST") || !session.pressEnterUntil(kori::bench::kMainScreenText)) {
     std::printf("the main screen was not reached:\n%s", session.screenText().c_str());

@@ -1,7 +1,15 @@
 #include "app/start_up.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "base/program_exit.h"
+#include "console/screen.h"
 #include "contest/config_file.h"
+#include "contest/folder_lock_file.h"
 #include "cw/morse.h"
+#include "platform/platform.h"
 #include "scoring/score.h"
 #include "ui/entity_list_notice.h"
 #include "ui/log_messages.h"
@@ -14,6 +22,21 @@ namespace {
 
 using Step = void (*)();
 
+// Two programs in one folder would interleave their commits in one log and
+// hand out the same numbers; the second is refused before it writes a byte.
+void lockContestFolder() {
+  const platform::FolderLock lock =
+      platform::current().lockWorkingFolder(contest::kFolderLockFileName);
+  if (lock.error == 0) return;
+  std::string report = lock.error == EWOULDBLOCK
+                           ? "zt-kori: another zt-kori is running in " + lock.folder +
+                                 ": one program per contest folder"
+                           : "zt-kori: cannot lock " + lock.folder + "/" +
+                                 contest::kFolderLockFileName + ": " + std::strerror(lock.error);
+  console::resetScreen();
+  base::endProgram(1, report);
+}
+
 constexpr Step kOwnCallChain[] = {
     contest::readConfigFile,  // ZT_KORI.ini; the defaults stand without it
     ui::ownCallDialog,
@@ -22,6 +45,7 @@ constexpr Step kOwnCallChain[] = {
 };
 
 constexpr Step kStartUp[] = {
+    lockContestFolder,  // before anything is shown or written
     ui::showTitle,
     ui::checkMemory,  // fixes the QSO capacity
     cw::initMorseTable,

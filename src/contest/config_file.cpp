@@ -15,20 +15,38 @@ namespace {
 
 int twoDigitValue(char tens, char units) { return (tens - '0') * 10 + (units - '0'); }
 
-void readOwnCall(const ShortString<12>& line) { state.ownCall = line; }
+// Upper-cased and cut at the first character the call field would not take,
+// so the callsign keys, names the log and compares as if typed.
+void readOwnCall(std::string_view line) {
+  std::string call;
+  for (char c : line) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!isEntryCharacter(c) || call.size() == kCallFieldLength) break;
+    call.push_back(c);
+  }
+  state.ownCall = call;
+}
 
-void readPort(const ShortString<12>& line) {
+void readPort(std::string_view line) {
   if (!line.empty() && line[0] >= '1' && line[0] <= '6')
     state.portChoice = static_cast<std::uint8_t>(line[0] - '0');
 }
 
-void readDotLength(const ShortString<12>& line) {
-  if (line.size() >= 2 && line[0] >= '2' && line[0] <= '9' && base::isDigit(line[1]))
+// Three digits for the slow dots the automatic CQ reaches (100..196), else
+// two from 20 on, as the file has always held them.
+void readDotLength(std::string_view line) {
+  std::size_t digits = 0;
+  while (digits < line.size() && base::isDigit(line[digits])) ++digits;
+  const int threeDigits = digits == 3 ? twoDigitValue(line[0], line[1]) * 10 + (line[2] - '0') : 0;
+  if (threeDigits >= 100 && threeDigits <= kLongestStoredDot) {
+    state.dotLength = static_cast<std::uint16_t>(threeDigits);
+  } else if (line.size() >= 2 && line[0] >= '2' && line[0] <= '9' && base::isDigit(line[1])) {
     state.dotLength = static_cast<std::uint16_t>(twoDigitValue(line[0], line[1]));
+  }
   state.dotLength = std::clamp(state.dotLength, kShortestStoredDot, kLongestStoredDot);
 }
 
-void readDelays(const ShortString<12>& line) {
+void readDelays(std::string_view line) {
   if (line.size() >= 2 && base::isDigit(line[0]) && base::isDigit(line[1]))
     state.pttDelay = static_cast<std::uint16_t>(twoDigitValue(line[0], line[1]));
   if (line.size() >= 4 && base::isDigit(line[2]) && base::isDigit(line[3]))
@@ -36,8 +54,8 @@ void readDelays(const ShortString<12>& line) {
 }
 
 // Line n of the file is read by kLineReaders[n - 1]; further lines are ignored.
-constexpr void (*kLineReaders[])(const ShortString<12>&) = {readOwnCall, readPort, readDotLength,
-                                                            readDelays};
+constexpr void (*kLineReaders[])(std::string_view) = {readOwnCall, readPort, readDotLength,
+                                                      readDelays};
 
 }  // namespace
 
@@ -48,10 +66,10 @@ void readConfigFile() {
   platform::makeOwnerWritable(kConfigFileName);
   std::size_t count = std::min(lines.size(), std::size(kLineReaders));
   for (std::size_t i = 0; i < count; ++i)
-    kLineReaders[i](ShortString<12>(std::string_view(lines[i])));
+    kLineReaders[i](ShortString<12>(std::string_view(lines[i])).view());
 }
 
-void writeConfigFile() {
+int saveConfigFile() {
   platform::makeOwnerWritable(kConfigFileName);  // a missing file is no error
   std::string content = state.ownCall.str() + "\r\n";
   content += std::to_string(state.portChoice) + "\r\n";
@@ -59,7 +77,11 @@ void writeConfigFile() {
   // Two digits each; the line holds no more than 99.
   content += base::twoDigits(std::min<unsigned>(state.pttDelay, 99)) +
              base::twoDigits(std::min<unsigned>(state.autoCqPause, 99)) + "\r\n";
-  if (int error = platform::replaceFile(kConfigFileName, content)) base::fatalIoError(error);
+  return platform::replaceFile(kConfigFileName, content);
+}
+
+void writeConfigFile() {
+  if (int error = saveConfigFile()) base::fatalIoError(error);
 }
 
 }  // namespace kori::contest

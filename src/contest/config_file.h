@@ -1,10 +1,11 @@
 // The settings file ZT_KORI.ini.
 //
-// Four lines, CR LF: the own callsign; the keying port 1..6; the dot length
-// in ms; the PTT lead time in ms and the automatic-CQ pause in 100 ms, two
-// digits each with nothing between ("0530"). A line that does not read as
-// its setting leaves the default. Rewritten whole under a temporary name and
-// renamed over the old file, so a crash leaves the old or the new settings.
+// Four lines, CR LF: the own callsign (read upper-cased, up to the first
+// character a callsign cannot hold); the keying port 1..6; the dot length
+// in ms (20..196, two or three digits); the PTT lead time in ms and the automatic-CQ pause in 100
+// ms, two digits each with nothing between ("0530"). A line that does not read as its setting
+// leaves the default. Rewritten whole under a temporary name and renamed over the old file, so a
+// crash leaves the old or the new settings.
 #pragma once
 
 namespace kori::contest {
@@ -12,6 +13,10 @@ namespace kori::contest {
 inline constexpr const char* kConfigFileName = "ZT_KORI.ini";
 
 void readConfigFile();
+// Writes the five settings; returns 0 or the error number, the old file
+// still in place on an error.
+[[nodiscard]] int saveConfigFile();
+// The same, with a failure a fatal I/O error.
 void writeConfigFile();
 
 }  // namespace kori::contest

@@ -38,10 +38,10 @@ inline constexpr std::string_view kContestName = "ZT-ZUL VELDRA KORICONTEST";
 // The log header's form of the name.
 inline constexpr std::string_view kLogContestLine = "Contest: \"ZT-ZUL\" VELDRA KORICONTEST";
 
-// Dot lengths in ms. The settings file holds 20..96; the speed keys move
-// between 22 and 96, the automatic CQ's Down key up to 196.
+// Dot lengths in ms. The speed keys move between 22 and 96, the automatic
+// CQ's Down key up to 196; the settings file keeps 20..196.
 inline constexpr std::uint16_t kShortestStoredDot = 20;
-inline constexpr std::uint16_t kLongestStoredDot = 96;
+inline constexpr std::uint16_t kLongestStoredDot = 196;
 inline constexpr std::uint16_t kFastestDot = 22;
 inline constexpr std::uint16_t kSlowestDot = 96;
 inline constexpr std::uint16_t kSlowestAutoCqDot = 196;

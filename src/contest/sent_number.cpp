@@ -1,8 +1,10 @@
 #include "contest/sent_number.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/text.h"
+#include "contest/rules.h"
 
 namespace kori::contest {
 
@@ -18,7 +20,11 @@ ShortString<4> sentNumberTextOf(std::uint16_t number) {
 
 void stepSentNumber(ContestState& contest, int step) {
   contest.lastSentNumberText = contest.sentNumberText;
-  contest.sentNumber = static_cast<std::uint16_t>(contest.sentNumber + step);
+  int number = contest.sentNumber + step;
+  // The number stops at the last one the text can show: past it every commit
+  // would repeat the first four digits of a wider one.
+  if (step > 0) number = std::min<int>(number, kLastSentNumber);
+  contest.sentNumber = static_cast<std::uint16_t>(number);
   contest.sentNumberText = sentNumberTextOf(contest.sentNumber);
 }
 

@@ -14,7 +14,7 @@ namespace kori::contest {
 ShortString<4> sentNumberTextOf(std::uint16_t number);
 
 // step is +1, -1 or 0: lastSentNumberText keeps the text before, sentNumber
-// steps (in 16 bits) and sentNumberText follows it.
+// steps (in 16 bits) and sentNumberText follows it. A step up stops at 9999.
 void stepSentNumber(ContestState& contest, int step);
 
 // sentNumber from the digits of sentNumberText, then stepped by +1.

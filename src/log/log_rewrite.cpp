@@ -20,21 +20,41 @@ namespace {
 
 using contest::state;
 
-// The QSO lines of the log on disk past the first `recorded`: the k-th QSO
-// line is record k, since the store fills from the start and only stops when
-// full, so what follows the records has none.
-std::vector<std::string> linesWithoutRecords(const std::string& path, std::size_t recorded) {
+// What the log on disk adds to the records. The k-th QSO line is record k,
+// since the store fills from the start and only stops when full.
+struct LogBeyondRecords {
+  // The year each record's line was logged in (records keep month and day
+  // only): a QSO of December stays in its year when the log is rewritten in
+  // January. Empty where the line gives no year.
+  std::vector<ShortString<4>> years;
+  // The QSO lines past the records (logged while the store was full).
+  std::vector<std::string> unrecorded;
+};
+
+// The year of a QSO line dated MMM.DD.YYYY, empty when it has none.
+ShortString<4> yearOfLine(std::string_view line) {
+  if (line.size() < 11 || line[6] != '.') return {};
+  std::string_view year = line.substr(7, 4);
+  for (char c : year)
+    if (c < '0' || c > '9') return {};
+  return year;
+}
+
+LogBeyondRecords readLogBeyondRecords(const std::string& path, std::size_t recorded) {
   std::vector<std::string> lines;
+  LogBeyondRecords found;
   int error = platform::readLines(path, lines, nullptr, kMostLogBytes);
-  if (error == ENOENT) return {};  // a log gone from the folder is written anew from the records
+  if (error == ENOENT) return found;  // a log gone from the folder is written anew from the records
   if (error != 0) base::fatalIoError(error);
-  std::vector<std::string> rest;
-  std::size_t qsoLines = 0;
   for (std::string& line : lines) {
     if (!isReplayedLine(line)) continue;
-    if (++qsoLines > recorded) rest.push_back(std::move(line));
+    if (found.years.size() < recorded) {
+      found.years.push_back(yearOfLine(line));
+    } else {
+      found.unrecorded.push_back(std::move(line));
+    }
   }
-  return rest;
+  return found;
 }
 
 QsoFields fieldsOfRecord(const QsoRecord& record, std::string_view year) {
@@ -55,19 +75,22 @@ QsoFields fieldsOfRecord(const QsoRecord& record, std::string_view year) {
 ShortString<4> rewriteLog() {
   const std::size_t recorded = state.qsoCount;
   const std::string path = logFileName();
-  const std::vector<std::string> unrecorded = linesWithoutRecords(path, recorded);
+  const LogBeyondRecords onDisk = readLogBeyondRecords(path, recorded);
+  const std::vector<std::string>& unrecorded = onDisk.unrecorded;
   const platform::RewriteTarget target = logRewriteTarget();
   const std::string rewritten = platform::temporaryNameFor(target.path);
 
   scoring::resetScoring();  // the records stay readable until each is replaced
   writeLogHeader(rewritten, target.permissions);
   const ShortString<11> today = currentDateText();
-  const std::string_view year = today.view().substr(7, 4);
+  const ShortString<4> thisYear = today.view().substr(7, 4);
 
   ShortString<4> lastSent = state.sentNumberText;
   ShortString<11> lastDate = today;
   for (std::size_t i = 0; i < recorded; ++i) {
-    QsoFields fields = fieldsOfRecord(qsoStore.records[i], year);
+    const bool yearLogged = i < onDisk.years.size() && !onDisk.years[i].empty();
+    QsoFields fields =
+        fieldsOfRecord(qsoStore.records[i], (yearLogged ? onDisk.years[i] : thisYear).view());
     LoggedQso logged =
         logQsoSteps(fields, scoring::liveScore, scoring::entityTable, scoring::ownStation);
     qsoStore.records[i] = logged.record;

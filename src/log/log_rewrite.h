@@ -6,8 +6,9 @@
 namespace kori::log {
 
 // Logs every record again, in order, through the steps of a commit (counted,
-// dupe-checked, rescored), into a fresh log with a new header: dates take the
-// year of today, band and mode are "3.5" and "CW" again, each record is
+// dupe-checked, rescored), into a fresh log with a new header: dates keep the
+// year their line was logged in (this year for a line without one), band and
+// mode are "3.5" and "CW" again, each record is
 // replaced by its rescored self. The QSO lines of the log beyond the records
 // (logged while the store was full) follow, replayed through the same steps,
 // so no QSO is dropped and the totals equal those of a replay.

@@ -71,6 +71,11 @@ struct SignalExit {
   int signalNumber = 0;
 };
 
+struct FolderLock {
+  int error = 0;       // 0, EWOULDBLOCK when another process holds it, or why it could not be taken
+  std::string folder;  // the working folder's path, for a message; filled when error != 0
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -104,6 +109,11 @@ class Platform {
   virtual void setLine(LineState state) = 0;
   // Non-empty once after the port was lost during the run (unplugged adapter).
   virtual std::string takePortNotice() = 0;
+
+  // Takes the lock file `lockName` of the working folder and holds it until
+  // the process ends, so that one program at a time logs in a folder; the
+  // kernel drops it with a killed process.
+  virtual FolderLock lockWorkingFolder(const std::string& lockName) = 0;
 };
 
 // The platform the program runs on; installed by main or by a test.

@@ -1,71 +1,70 @@
 #include "scoring/dupe_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kori::scoring {
 namespace {
 
-constexpr std::size_t kKeyStart = 7;  // characters 8..15 hold the key
-constexpr std::size_t kKeyWidth = 8;
+constexpr int kFlagCount = 7;
+constexpr std::uint8_t kEveryTour = 0x7F;
 
-std::string_view keyOf(const ShortString<15>& entry) {
-  return entry.view().substr(kKeyStart, kKeyWidth);
+std::array<char, kDupeKeyLength> keyOf(std::string_view callsign) {
+  std::array<char, kDupeKeyLength> key;
+  key.fill(' ');
+  std::copy_n(callsign.begin(), std::min(callsign.size(), key.size()), key.begin());
+  return key;
 }
 
-// The 8 key characters as one number that orders as they do, character by
-// character by code: the scans compare one number instead of calling memcmp,
-// at every logged QSO and after every keystroke.
-std::uint64_t keyOrder(const char* key) {
-  std::uint64_t order = 0;
-  for (std::size_t i = 0; i < kKeyWidth; ++i)
-    order = order << 8 | static_cast<unsigned char>(key[i]);
-  return order;
+// Character by character by code, as unsigned bytes: memcmp's order.
+bool keyBefore(const DupeEntry& entry, const std::array<char, kDupeKeyLength>& key) {
+  return std::memcmp(entry.call.data(), key.data(), kDupeKeyLength) < 0;
 }
 
-// REQUIRES: every entry is 15 characters, the flags and the whole key.
-std::uint64_t keyOrderOf(const ShortString<15>& entry) {
-  return keyOrder(entry.view().data() + kKeyStart);
+// The entry of the key, or where it would go.
+std::vector<DupeEntry>::const_iterator placeOf(const std::vector<DupeEntry>& entries,
+                                               const std::array<char, kDupeKeyLength>& key) {
+  return std::lower_bound(entries.begin(), entries.end(), key, keyBefore);
+}
+
+bool sameKey(const DupeEntry& entry, const std::array<char, kDupeKeyLength>& key) {
+  return std::memcmp(entry.call.data(), key.data(), kDupeKeyLength) == 0;
+}
+
+// The typed text among the entry's tour flags (as '1' and blanks) and its
+// first 8 characters: only a first occurrence among the characters counts,
+// as the grid has always shown it. Typed text can only meet the flags when it
+// starts with '1'.
+bool shownCallHolds(const DupeEntry& entry, std::string_view typed) {
+  std::string_view shown(entry.call.data(), kShownCallLength);
+  if (typed.front() != '1') return shown.find(typed) != std::string_view::npos;
+  char text[kFlagCount + kShownCallLength];
+  for (int t = 0; t < kFlagCount; ++t) text[t] = (entry.tours >> t) & 1u ? '1' : ' ';
+  std::copy(shown.begin(), shown.end(), text + kFlagCount);
+  std::size_t at = std::string_view(text, sizeof text).find(typed);
+  return at != std::string_view::npos && at >= kFlagCount;
 }
 
 }  // namespace
 
+DupeEntry DupeTable::sentinelEntry() { return {keyOf(kDupeSentinelCall), kEveryTour}; }
+
 void clearDupeTable(DupeTable& table) {
-  table.entries[0] = kDupeSentinel;
-  table.count = 1;
+  table.entries.clear();
+  table.entries.push_back(DupeTable::sentinelEntry());
 }
 
 bool dupeLookupInsert(DupeTable& table, std::string_view callsign, std::uint8_t tour) {
-  ShortString<8> key = dupeKey(callsign);
-  const std::uint64_t order = keyOrder(key.view().data());
-  std::size_t count = table.count;
-  // A key from a damaged log can sort above the sentinel's and stand before
-  // it, where the scan would stop short of the sentinel; meet it first.
-  if (count > 0 && order == keyOrderOf(table.entries[count - 1]))
-    return true;      // the sentinel has every tour
-  std::size_t i = 0;  // 0-based position of the new entry
-  if (count > 0) {
-    for (;; ++i) {
-      ShortString<15>& entry = table.entries[i];
-      const std::uint64_t other = keyOrderOf(entry);
-      if (order == other) {
-        if (entry[tour - 1] == '1') return true;
-        entry[tour - 1] = '1';
-        return false;
-      }
-      if (order < other) break;
-      // Above every key but the last: goes just before the last entry.
-      if (i + 1 >= count) break;
-    }
+  const std::array<char, kDupeKeyLength> key = keyOf(callsign);
+  auto place = placeOf(table.entries, key);
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << (tour - 1));
+  if (place != table.entries.end() && sameKey(*place, key)) {
+    DupeEntry& entry = table.entries[static_cast<std::size_t>(place - table.entries.begin())];
+    if (entry.tours & bit) return true;
+    entry.tours |= bit;
+    return false;
   }
-  if (count >= kDupeEntries) return false;
-  std::copy_backward(table.entries.begin() + static_cast<std::ptrdiff_t>(i),
-                     table.entries.begin() + static_cast<std::ptrdiff_t>(count),
-                     table.entries.begin() + static_cast<std::ptrdiff_t>(count + 1));
-  ShortString<15>& entry = table.entries[i];
-  entry = "       ";
-  entry.append(key.view());
-  entry[tour - 1] = '1';
-  table.count = static_cast<std::uint16_t>(count + 1);
+  table.entries.insert(place, DupeEntry{key, bit});
   return false;
 }
 
@@ -74,37 +73,47 @@ std::optional<PartialMatches> findPartialMatches(const DupeTable& table, std::st
   if (typed.size() < kShortestPartialCall) return std::nullopt;
   std::optional<PartialMatches> result(std::in_place);  // filled in place: no copy on return
   PartialMatches& found = *result;
-  const ShortString<8> typedKey = dupeKey(typed);
-  const std::uint64_t key = keyOrder(typedKey.view().data());
-  // The scan runs after every keystroke over the whole table. The tour's
-  // flag and the key are tested on every entry without a branch between
-  // them (the flags are as good as random), and text is searched only while
-  // cells are free.
-  const bool tourHasFlag = tour >= 1 && tour <= 7;
-  const std::size_t flag = tourHasFlag ? tour - 1u : 0;
-  const std::size_t count = std::min<std::size_t>(table.count, kDupeEntries);
-  std::uint8_t cells = 0;
-  for (std::size_t j = 0; j < count; ++j) {
-    const ShortString<15>& entry = table.entries[j];
-    const bool worked = tourHasFlag & (entry[flag] == '1');
-    if (worked & (keyOrderOf(entry) == key)) {
+  const bool tourHasFlag = tour >= 1 && tour <= kFlagCount;
+  const std::vector<DupeEntry>& entries = table.entries;
+
+  // The dupe by its whole key, found by halving; the cells by a scan in
+  // table order that ends once they are full.
+  std::size_t dupeAt = entries.size();
+  if (tourHasFlag) {
+    const std::array<char, kDupeKeyLength> key = keyOf(typed);
+    auto place = placeOf(entries, key);
+    if (place != entries.end() && sameKey(*place, key) && place->workedIn(tour)) {
       found.dupe = true;
-      found.cellsBeforeDupe = cells;
+      dupeAt = static_cast<std::size_t>(place - entries.begin());
     }
-    if (cells >= kPartialCells) continue;
-    // Only a first occurrence inside the key counts, not one in the flags.
-    std::size_t at = entry.view().find(typed);
-    if (at != std::string_view::npos && at >= kKeyStart)
-      found.cells[cells++] = {keyOf(entry), worked};
   }
+  std::uint8_t cells = 0;
+  std::size_t j = 0;
+  if (typed.size() <= kShownCallLength) {
+    for (; j < entries.size() && cells < kPartialCells; ++j) {
+      if (j == dupeAt) found.cellsBeforeDupe = cells;
+      const DupeEntry& entry = entries[j];
+      if (!shownCallHolds(entry, typed)) continue;
+      found.cells[cells++] = {std::string_view(entry.call.data(), kShownCallLength),
+                              tourHasFlag && entry.workedIn(tour)};
+    }
+  }
+  if (found.dupe && dupeAt >= j) found.cellsBeforeDupe = cells;
   found.cellCount = cells;
   return result;
 }
 
-ShortString<8> dupeKey(std::string_view callsign) {
-  ShortString<8> key = callsign;
-  key.padTo(8);
+ShortString<12> dupeKey(std::string_view callsign) {
+  ShortString<12> key = callsign;
+  key.padTo(kDupeKeyLength);
   return key;
+}
+
+std::string dupeEntryText(const DupeEntry& entry) {
+  std::string text;
+  for (int t = 0; t < kFlagCount; ++t) text += (entry.tours >> t) & 1u ? '1' : ' ';
+  text.append(entry.key());
+  return text;
 }
 
 }  // namespace kori::scoring

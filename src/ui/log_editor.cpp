@@ -37,11 +37,17 @@ constexpr int kRightColumn = 49;
 constexpr int kRowWidth = kRightColumn - kLeftColumn + 1;  // 47
 constexpr int kFirstRow = 17;
 constexpr int kMostRows = 6;
-constexpr std::size_t kShownLength = 44;
-// The cursor keys reach the band up to the blank after the received number.
-constexpr int kFirstCursor = 2;
-constexpr int kLastCursor = 37;
-constexpr std::size_t kRowTextLength = 54;
+// What the operator edits is the row up to the received number (columns
+// 1..36, its blanks at the end cut off): the cursor stays from the band to
+// just behind that text. Entity and points are drawn after it and cannot be
+// reached, so typing never pushes them off the row; a row grows only as far
+// as the window still shows them.
+constexpr std::size_t kEditableColumns = 36;
+constexpr std::size_t kFirstCursor = 2;
+constexpr std::size_t kKeptShownWidth = 8;  // " EEEE PP"
+// The window's last column stays free: a write into it would scroll the
+// one-line window.
+constexpr std::size_t kEditableLength = std::size_t{kRowWidth} - 1 - kKeptShownWidth;  // 38
 
 // Record columns (0-based start, width) in the order of the row.
 struct Column {
@@ -59,12 +65,11 @@ struct LogEditor {
   int top = 0;   // editorTop: records above the first row
   int row = 1;   // editorRow, 1..rows
   std::array<ShortString<46>, kMostRows> rowTexts;
-  // editorRowText with the cursor, which keeps its column from row to row.
-  // A full row pushes its last character off as a character is typed.
-  console::LineField rowText{{.capacity = kRowTextLength,
-                              .firstCursor = kFirstCursor,
-                              .lastCursor = kLastCursor,
-                              .whenFull = console::LineField::WhenFull::dropLast}};
+  // The editable part of the row with the cursor, which keeps its column
+  // from row to row as far as the next row's text reaches. A full row takes
+  // no more characters.
+  console::LineField rowText{{.capacity = kEditableLength, .firstCursor = kFirstCursor}};
+  bool cursorPlaced = false;  // the first row entered puts it behind the text
   ShortString<6> keptColumns;
   bool rowChanged = false;
   bool logChanged = false;
@@ -76,13 +81,14 @@ int lastTop(const LogEditor& editor) { return state.qsoCount - editor.rows; }
 QsoRecord& recordAt(int number) { return qsoStore.records[static_cast<std::size_t>(number - 1)]; }
 
 void typeCharacter(LogEditor& editor, std::uint8_t character) {
-  // Past the row window the cursor cannot be shown: what is typed there goes
-  // to the end of the row.
-  console::LineField& field = editor.rowText;
-  std::size_t at = field.size();
-  if (field.cursor() <= kRowWidth) at = std::min(field.cursor() - 1, field.size());
-  field.insertAt(at, static_cast<char>(character));
-  editor.rowChanged = true;
+  if (editor.rowText.insert(static_cast<char>(character))) editor.rowChanged = true;
+}
+
+// The row up to the received number, without the blanks that end it.
+std::string_view editablePart(std::string_view row) {
+  row = row.substr(0, std::min(row.size(), kEditableColumns));
+  while (!row.empty() && row.back() == ' ') row.remove_suffix(1);
+  return row;
 }
 
 void requestLeave(LogEditor& editor, std::uint8_t) { editor.leave = true; }
@@ -154,8 +160,11 @@ void drawRows(LogEditor& editor) {
 void showEditedRow(const LogEditor& editor) {
   int screenRow = kFirstRow - 1 + editor.row;
   console::openPanel(kLeftColumn, screenRow, kRightColumn, screenRow, kLightGrey, kBlack);
-  console::writeText(editor.rowText.text().substr(0, kShownLength));
-  // Beyond the window the cursor stays behind the text.
+  std::string shown(editor.rowText.text());
+  shown.resize(std::max(shown.size(), kEditableColumns), ' ');
+  std::string_view kept = editor.keptColumns.view();
+  shown.append(" ").append(kept.substr(0, 4)).append(" ").append(kept.substr(4));
+  console::writeText(shown);
   console::gotoXY(static_cast<int>(editor.rowText.cursor()), 1);
 }
 
@@ -165,7 +174,13 @@ void editRow(LogEditor& editor) {
   const int enteredTop = editor.top;
   const int enteredRow = editor.row;
   QsoRecord& record = recordAt(enteredTop + enteredRow);
-  editor.rowText.replaceText(editor.rowTexts[enteredRow - 1]);
+  editor.rowText.replaceText(editablePart(editor.rowTexts[enteredRow - 1].view()));
+  if (editor.cursorPlaced) {
+    editor.rowText.setCursor(editor.rowText.cursor());
+  } else {
+    editor.rowText.end();  // behind the received number
+    editor.cursorPlaced = true;
+  }
   ShortString<44> padded = record;
   padded.padTo(44);
   editor.keptColumns = padded.view().substr(kKeptStart, kKeptWidth);
@@ -242,7 +257,6 @@ void editLog() {
   editor.rows = std::min<int>(state.qsoCount, kMostRows);
   editor.top = state.qsoCount - editor.rows;
   editor.row = editor.rows;
-  editor.rowText.end();  // the cursor starts behind the received number
 
   while (!editor.leave) {
     const int drawnTop = editor.top;

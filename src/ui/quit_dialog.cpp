@@ -1,5 +1,6 @@
 #include "ui/quit_dialog.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/program_exit.h"
@@ -28,12 +29,20 @@ void quitDialog() {
   if (key == 0) {
     console::readKey();  // the scan code: the whole key answers "no"
   } else if (key == platform::keys::kEnter || key == 'Y' || key == 'y') {
-    contest::writeConfigFile();
+    // The log's score table first, then the exports, then the settings: a
+    // settings file that cannot be written costs the settings alone. The
+    // exports' failures are told; the settings' failure is told and ends
+    // with its error number.
     log::writeLogTrailer();
-    // The exports follow the score table; their failures are told, never fatal.
     std::string report = log::quitReport(log::writeExports(log::logFileName()));
+    int settingsError = contest::saveConfigFile();
+    if (settingsError != 0) {
+      if (!report.empty()) report += '\n';
+      report += std::string("zt-kori: cannot write ") + contest::kConfigFileName + ": " +
+                std::strerror(settingsError);
+    }
     console::resetScreen();
-    base::endProgram(0, report);
+    base::endProgram(settingsError, report);
   }
   restoreFrameLine();
 }

@@ -1,5 +1,5 @@
-// The quit dialog: on Y or Enter the settings, the score table and the
-// submission files are written and the program ends.
+// The quit dialog: on Y or Enter the score table, the submission files and
+// the settings are written, in that order, and the program ends.
 #pragma once
 
 namespace kori::ui {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "console/console.h"
 #include "contest/contest_state.h"
@@ -76,10 +77,41 @@ TEST_F(ConfigFileTest, CallsignAndPortLines) {
   }
 }
 
+TEST_F(ConfigFileTest, TheOwnCallIsReadAsTheCallFieldWouldTakeIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ur5abc", "UR5ABC"},
+      {"qq3abc/p", "QQ3ABC/P"},
+      {"QQ3ABC 1", "QQ3ABC"},  // cut at the blank
+      {"QQ3ABC\t", "QQ3ABC"},
+      {"QQ3.ABC", "QQ3"},
+      {"?Q3ABC", "?Q3ABC"},
+      {" QQ3ABC", ""},
+      {"QQ3\xC4"
+       "ABC",
+       "QQ3"},
+      {"qq3abcdefghijkl", "QQ3ABCDEFGHI"},
+  };
+  for (const auto& [line, call] : cases) {
+    state = ContestState{};
+    writeFile(kConfigFileName, std::string(line) + "\r\n1\r\n30\r\n5030\r\n");
+    readConfigFile();
+    EXPECT_EQ(state.ownCall.view(), call) << '"' << line << '"';
+  }
+}
+
+TEST_F(ConfigFileTest, AFileOfLoneCarriageReturnsGivesACleanCall) {
+  // However the lines are split, the callsign ends at the first CR.
+  writeFile(kConfigFileName, "qq3abc\r1\r30\r5030\r");
+  readConfigFile();
+  EXPECT_EQ(state.ownCall.view(), "QQ3ABC");
+}
+
 TEST_F(ConfigFileTest, DotLengthLine) {
   const std::pair<const char*, int> cases[] = {
-      {"5", 30}, {"15", 30}, {"150", 30}, {"99", 96},  {"97", 96}, {"96", 96},  {"20", 20},
-      {"2", 30}, {"", 30},   {"25x", 25}, {"250", 25}, {"x5", 30}, {" 25", 30}, {"2A", 30},
+      {"5", 30},    {"15", 30},    {"150", 150}, {"99", 99},   {"97", 97},   {"96", 96},
+      {"20", 20},   {"2", 30},     {"", 30},     {"25x", 25},  {"250", 25},  {"x5", 30},
+      {" 25", 30},  {"2A", 30},    {"196", 196}, {"100", 100}, {"197", 30},  {"099", 30},
+      {"1960", 30}, {"196x", 196}, {"19", 30},   {"250x", 25}, {"2000", 20}, {"1 96", 30},
   };
   for (const auto& [line, dotLength] : cases) {
     state = ContestState{};
@@ -124,9 +156,9 @@ TEST_F(ConfigFileTest, WrittenSettingsReadBack) {
     int dotLength, pttDelay, pause;
     int dotBack;
   };
-  // Dot lengths the speed keys reach outside 20..99 come back as 30; 97..99 as 96.
-  const Case cases[] = {
-      {30, 5, 30, 30}, {18, 0, 90, 30}, {98, 99, 10, 96}, {102, 50, 30, 30}, {96, 9, 9, 96}};
+  // Every dot length the keys reach comes back as it was; one below 20 as 30.
+  const Case cases[] = {{30, 5, 30, 30}, {18, 0, 90, 30},    {98, 99, 10, 98},   {102, 50, 30, 102},
+                        {96, 9, 9, 96},  {196, 50, 30, 196}, {150, 50, 30, 150}, {22, 50, 30, 22}};
   for (const Case& c : cases) {
     state = ContestState{};
     state.ownCall = "QQ3ABC";

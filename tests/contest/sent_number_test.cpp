@@ -35,8 +35,8 @@ TEST(SentNumberTest, RecomputingTakesTheDigitsOfTheTextAndStepsOn) {
     const char* next;
     const char* before;
   } cases[] = {
-      {"023 ", 24, "024", "023"},      {"", 1, "001", ""},   {"1A2B", 13, "013", "12"},
-      {"9999", 10000, "1000", "9999"}, {"  ", 1, "001", ""},
+      {"023 ", 24, "024", "023"},     {"", 1, "001", ""},   {"1A2B", 13, "013", "12"},
+      {"9999", 9999, "9999", "9999"}, {"  ", 1, "001", ""},
   };
   for (const auto& c : cases) {
     ContestState contest;
@@ -46,6 +46,21 @@ TEST(SentNumberTest, RecomputingTakesTheDigitsOfTheTextAndStepsOn) {
     EXPECT_EQ(contest.sentNumberText, c.next) << c.text;
     EXPECT_EQ(contest.lastSentNumberText, c.before) << c.text;
   }
+}
+
+TEST(SentNumberTest, CommitsPastTheLastNumberKeepSendingIt) {
+  ContestState contest;
+  contest.sentNumber = 9998;
+  contest.sentNumberText = "9998";
+  const std::pair<int, const char*> steps[] = {{9999, "9999"}, {9999, "9999"}, {9999, "9999"}};
+  for (const auto& [number, text] : steps) {
+    stepSentNumber(contest, +1);
+    EXPECT_EQ(contest.sentNumber, number);
+    EXPECT_EQ(contest.sentNumberText, text);
+  }
+  EXPECT_EQ(contest.lastSentNumberText, "9999");
+  stepSentNumber(contest, -1);
+  EXPECT_EQ(contest.sentNumber, 9998) << "a step down still goes down";
 }
 
 }  // namespace

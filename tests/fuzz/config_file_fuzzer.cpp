@@ -6,6 +6,7 @@
 
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "fuzz_support.h"
 
 namespace kori::fuzz {
@@ -30,8 +31,10 @@ Settings currentSettings() {
 
 void checkRanges() {
   FUZZ_CHECK(state.ownCall.size() <= 12);
+  // Only what the call field takes: it names the log and is keyed.
+  for (char c : state.ownCall.view()) FUZZ_CHECK(contest::isEntryCharacter(c));
   FUZZ_CHECK(state.portChoice >= 1 && state.portChoice <= 6);
-  FUZZ_CHECK(state.dotLength >= 20 && state.dotLength <= 96);
+  FUZZ_CHECK(state.dotLength >= 20 && state.dotLength <= 196);
   // Two digits each, or the default.
   FUZZ_CHECK(state.pttDelay <= 99);
   FUZZ_CHECK(state.autoCqPause <= 99);

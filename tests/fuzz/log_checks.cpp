@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -81,19 +82,18 @@ void checkRecord(std::string_view record, std::string_view line, bool dupe) {
   }
 }
 
-// Keys in ascending order and the sentinel last (a key from a damaged log
-// can sort above the sentinel's and still goes before it).
+// Keys in strictly ascending order by byte, tours 1..7 only, and the
+// sentinel among them with every tour.
 void checkDupeTable() {
-  const scoring::DupeTable& table = scoring::liveScore.dupes;
-  FUZZ_CHECK(table.count >= 1 && table.count <= scoring::kDupeEntries);
-  const auto& entries = table.entries;
-  for (std::size_t i = 0; i < table.count; ++i) {
-    std::string_view entry = entries[i].view();
-    FUZZ_CHECK(entry.size() == 15);
-    for (char flag : entry.substr(0, 7)) FUZZ_CHECK(flag == '1' || flag == ' ');
-    if (i > 0 && i + 1 < table.count) FUZZ_CHECK(entries[i - 1].view().substr(7) < entry.substr(7));
+  const auto& entries = scoring::liveScore.dupes.entries;
+  FUZZ_CHECK(!entries.empty());
+  bool sentinelFound = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    FUZZ_CHECK((entries[i].tours & 0x80) == 0 && entries[i].tours != 0);
+    if (i > 0) FUZZ_CHECK(std::memcmp(entries[i - 1].call.data(), entries[i].call.data(), 12) < 0);
+    if (entries[i].key() == "ZZZZZZZZ    ") sentinelFound = entries[i].tours == 0x7F;
   }
-  FUZZ_CHECK(entries[table.count - 1] == "1111111ZZZZZZZZ");
+  FUZZ_CHECK(sentinelFound);
 }
 
 // The tour a written line counts in: minute div 10 + 1, or 1 for minutes
@@ -105,19 +105,18 @@ int tourOfLine(std::string_view line) {
   return tour <= scoring::kTours ? tour : 1;
 }
 
-// Which lines must be duplicates: a station, by the first 8 characters of
-// its call, worked before in the same tour; "ZZZZZZZZ" counts as worked in
-// every tour; a full table takes no new station.
+// Which lines must be duplicates: a station, by its whole call, worked
+// before in the same tour; "ZZZZZZZZ" counts as worked in every tour.
 std::vector<bool> expectedDupes(const std::vector<std::string>& lines) {
-  const std::string sentinelKey = "ZZZZZZZZ";
+  const std::string sentinelKey = "ZZZZZZZZ    ";
   std::map<std::string, std::set<int>> worked = {{sentinelKey, {1, 2, 3, 4, 5, 6, 7}}};
   std::vector<bool> dupes;
   for (std::size_t i = kHeaderLines; i < lines.size(); ++i) {
-    std::string key = lines[i].substr(29, 8);
+    std::string key = lines[i].substr(29, 12);
     int tour = tourOfLine(lines[i]);
     auto found = worked.find(key);
     if (found == worked.end()) {
-      if (worked.size() < scoring::kDupeEntries) worked[key].insert(tour);
+      worked[key].insert(tour);
       dupes.push_back(false);
     } else {
       dupes.push_back(!found->second.insert(tour).second);
@@ -212,7 +211,7 @@ std::vector<std::string> checkWrittenLog(const std::string& path, std::string_vi
     checkRecord(log::qsoStore.records[i].view(), lines[kHeaderLines + i], pointsOfLines[i] < 0);
 
   checkDupeTable();
-  FUZZ_CHECK(scoring::liveScore.dupes.count - 1u <= pointsOfLines.size());
+  FUZZ_CHECK(scoring::liveScore.dupes.count() - 1u <= pointsOfLines.size());
   FUZZ_CHECK(state.currentTour >= 1 && state.currentTour <= scoring::kTours);
   FUZZ_CHECK(state.previousTour >= 1 && state.previousTour <= scoring::kTours);
   FUZZ_CHECK(scoring::entityTable.count == shippedEntities().count);

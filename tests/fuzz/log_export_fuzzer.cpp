@@ -109,7 +109,9 @@ void checkAdif(std::string_view text, const log::ExportRun& run) {
 
 // What the running contest holds, to see it unchanged after the rescore.
 struct RunningContest {
-  std::uint16_t qsoCount, dupeCount, entityCount, sentNumber, ownEntity;
+  std::uint16_t qsoCount;
+  std::size_t dupeCount;
+  std::uint16_t entityCount, sentNumber, ownEntity;
   std::uint8_t currentTour;
   std::string ownCall, callField, firstRecord, lastDupeEntry, firstEntityLine;
   std::uint16_t points, multipliers, qsos;
@@ -119,7 +121,7 @@ struct RunningContest {
 RunningContest runningContest() {
   const scoring::Score& score = scoring::liveScore;
   return {state.qsoCount,
-          score.dupes.count,
+          score.dupes.count(),
           scoring::entityTable.count,
           state.sentNumber,
           scoring::ownStation.entity,
@@ -127,7 +129,7 @@ RunningContest runningContest() {
           state.ownCall.str(),
           state.callField.str(),
           log::qsoStore.records[0].str(),
-          score.dupes.entries[score.dupes.count - 1].str(),
+          scoring::dupeEntryText(score.dupes.entries.back()),
           scoring::entityTable.lines[0].str(),
           score.totals.sum.points,
           score.totals.sum.multipliers,

@@ -395,7 +395,7 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
   });
   ASSERT_EQ(scoreTable, 11u * 5u);
   scoring::TourTotals totals = scoring::liveScore.totals;
-  std::uint16_t dupeEntries = scoring::liveScore.dupes.count;
+  std::size_t dupeEntries = scoring::liveScore.dupes.count();
   std::uint16_t ownEntity = scoring::ownStation.entity;
 
   ExportRun withTable = writeExports("QQ9XYZ.log");
@@ -417,7 +417,7 @@ TEST_F(RescoreTest, ClaimedScoreIsTheScoreTablesWithOrWithoutIt) {
   EXPECT_EQ(scoring::liveScore.totals.sum.points, totals.sum.points);
   EXPECT_EQ(scoring::liveScore.totals.sum.multipliers, totals.sum.multipliers);
   EXPECT_EQ(scoring::liveScore.totals.tours[1].qsos, totals.tours[1].qsos);
-  EXPECT_EQ(scoring::liveScore.dupes.count, dupeEntries);
+  EXPECT_EQ(scoring::liveScore.dupes.count(), dupeEntries);
   EXPECT_EQ(scoring::ownStation.entity, ownEntity);
   EXPECT_EQ(contest::state.qsoCount, 8);
   EXPECT_EQ(scoring::entityTable.count, 4);

@@ -193,7 +193,7 @@ TEST_F(LogFileTest, TheStepsTellTheDupeAndWorkOnTheScoreTheyAreGiven) {
   EXPECT_EQ(score.totals.sum.points, 3);
   // The running contest has nothing of it.
   EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 0);
-  EXPECT_EQ(scoring::liveScore.dupes.count, 1);
+  EXPECT_EQ(scoring::liveScore.dupes.count(), 1u);
   EXPECT_EQ(state.qsoCount, 0);
 }
 
@@ -310,7 +310,7 @@ TEST_F(LogWriteFailureTest, LogThatCannotBeOpenedTellsItsErrorAndLogsNothing) {
   EXPECT_FALSE(result.tourChanged);
   // Nothing of the QSO was counted or stored.
   EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 1);
-  EXPECT_EQ(scoring::liveScore.dupes.count, 2);
+  EXPECT_EQ(scoring::liveScore.dupes.count(), 2u);
   EXPECT_EQ(state.qsoCount, 1);
   EXPECT_EQ(state.currentTour, 1);
 }

@@ -117,14 +117,43 @@ TEST_F(RewriteTest, BandAndModeComeBackAsTheContestsOwn) {
   EXPECT_EQ(qsoStore.records[0].view().substr(6, 5), "3.5CW");
 }
 
-TEST_F(RewriteTest, DatesTakeTheYearOfTheRewriteDay) {
+TEST_F(RewriteTest, DatesKeepTheYearTheyWereLoggedIn) {
   commit("QQ3ABC", "1", "18:05", "001");  // 14 January 2024
-  commit("YY1AB", "2", "18:06", "002");
-  fake.setWallClock({2025, 3, 3, 9, 5, 7});
+  fake.setWallClock({2024, 12, 31, 23, 58, 0});
+  commit("YY1AB", "2", "23:58", "002");
+  fake.setWallClock({2025, 1, 1, 0, 1, 0});
+  commit("QQ3XYZ", "3", "00:01", "003");
+  fake.setWallClock({2025, 1, 1, 0, 5, 7});
   rewriteLog();
-  for (const std::string& line : lines()) EXPECT_EQ(line.substr(0, 11), "JAN.14.2025");
+  std::vector<std::string> log = lines();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].substr(0, 11), "JAN.14.2024");
+  EXPECT_EQ(log[1].substr(0, 11), "DEC.31.2024");
+  EXPECT_EQ(log[2].substr(0, 11), "JAN.01.2025");
   EXPECT_EQ(qsoStore.records[0].view().substr(0, 6), "JAN.14");
   EXPECT_EQ(state.yearText, "2025");
+
+  rewriteLog();  // and again: the years come from the rewritten log
+  EXPECT_EQ(lines(), log);
+}
+
+TEST_F(RewriteTest, ALineWithoutAReadableYearTakesThisYear) {
+  commit("QQ3ABC", "1", "18:05", "001");
+  commit("YY1AB", "2", "18:06", "002");
+  std::vector<std::string> all = linesOf("XX1AA.log");
+  std::string text;
+  for (std::string line : all) {
+    if (line.starts_with("JAN.14.2024") && line.find("YY1AB") != std::string::npos)
+      line.replace(7, 4, "20X4");
+    text += line + "\r\n";
+  }
+  writeFile("XX1AA.log", text);
+  fake.setWallClock({2026, 2, 2, 9, 5, 7});
+  rewriteLog();
+  std::vector<std::string> log = lines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].substr(0, 11), "JAN.14.2024");
+  EXPECT_EQ(log[1].substr(0, 11), "JAN.14.2026");
 }
 
 TEST_F(RewriteTest, TheNewLogIsAFreshHeaderAndTheQsosInTheirOrder) {

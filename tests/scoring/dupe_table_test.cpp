@@ -18,7 +18,7 @@ class DupeTableTest : public ::testing::Test {
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> all;
-    for (std::size_t i = 0; i < table.count; ++i) all.push_back(table.entries[i].str());
+    for (const DupeEntry& entry : table.entries) all.push_back(dupeEntryText(entry));
     return all;
   }
   // The keys of the partial matches, and their tour colour as 'R' or '-'.
@@ -33,56 +33,85 @@ class DupeTableTest : public ::testing::Test {
 };
 
 TEST_F(DupeTableTest, AFreshTableHoldsOnlyTheSentinel) {
-  EXPECT_EQ(entries(), std::vector<std::string>{"1111111ZZZZZZZZ"});
+  EXPECT_EQ(entries(), std::vector<std::string>{"1111111ZZZZZZZZ    "});
   log("DL1ABC", 1);
   table = DupeTable{};
-  EXPECT_EQ(entries(), std::vector<std::string>{"1111111ZZZZZZZZ"});
+  EXPECT_EQ(entries(), std::vector<std::string>{"1111111ZZZZZZZZ    "});
+  log("DL1ABC", 1);
+  clearDupeTable(table);
+  EXPECT_EQ(entries(), std::vector<std::string>{"1111111ZZZZZZZZ    "});
 }
 
 TEST_F(DupeTableTest, AStationIsADupeOnlyWithinOneTour) {
   EXPECT_FALSE(log("QX1ABC", 1));
   EXPECT_FALSE(log("QX1ABC", 2));
-  EXPECT_EQ(entries()[0], "11     QX1ABC  ");
+  EXPECT_EQ(entries()[0], "11     QX1ABC      ");
   EXPECT_TRUE(log("QX1ABC", 2));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"11     QX1ABC  ", "1111111ZZZZZZZZ"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"11     QX1ABC      ", "1111111ZZZZZZZZ    "}));
   EXPECT_FALSE(log("QX1ABC", 7));
-  EXPECT_EQ(entries()[0], "11    1QX1ABC  ");
+  EXPECT_EQ(entries()[0], "11    1QX1ABC      ");
 }
 
-TEST_F(DupeTableTest, TheFirstEightCharactersAreTheStation) {
-  EXPECT_EQ(dupeKey("QX1ABC/MM"), "QX1ABC/M");
-  EXPECT_EQ(dupeKey("DL1A"), "DL1A    ");
-  EXPECT_FALSE(log("QX1ABC/MM", 3));
-  EXPECT_TRUE(log("QX1ABC/M", 3));
-  EXPECT_EQ(table.count, 2);
+TEST_F(DupeTableTest, TheWholeCallIsTheStation) {
+  struct Pair {
+    const char* first;
+    const char* second;
+    bool sameStation;
+  };
+  const Pair pairs[] = {
+      {"OH0/DL1ABC", "OH0/DL1ABD", false},  // alike in their first 8 characters
+      {"QX1ABC/MM", "QX1ABC/M", false},
+      {"QX1ABC/M", "QX1ABC/MM", false},
+      {"DL1ABC/P", "DL1ABC/P", true},
+      {"DL1A", "DL1A        ", true},  // the blanks of the call field
+      {"OH0/DL1ABC/P", "OH0/DL1ABC/P", true},
+      {"AB1CDEFGHIJK", "AB1CDEFGHIJL", false},  // the twelfth character counts
+      {"ZZZZZZZZZ", "ZZZZZZZZZ", true},
+  };
+  for (const Pair& pair : pairs) {
+    table = DupeTable{};
+    EXPECT_FALSE(log(pair.first, 3)) << pair.first;
+    EXPECT_EQ(log(pair.second, 3), pair.sameStation) << pair.first << " / " << pair.second;
+    EXPECT_EQ(table.count(), pair.sameStation ? 2u : 3u) << pair.first << " / " << pair.second;
+  }
+  EXPECT_EQ(dupeKey("QX1ABC/MM"), "QX1ABC/MM   ");
 }
 
-TEST_F(DupeTableTest, EntriesStayInKeyOrderWithTheSentinelLast) {
-  for (const char* call : {"OH2BH", "DL1ABC", "ZY9Z", "9A1A", "DL1AB", "/P"}) log(call, 1);
-  EXPECT_TRUE(log("ZZZZZZZZ", 4));  // the sentinel's flags are all set
-  // Above 'Z', only possible from a log file: stored before the sentinel and found again.
+TEST_F(DupeTableTest, EntriesStayInKeyOrder) {
+  for (const char* call : {"OH2BH", "DL1ABC", "ZY9Z", "9A1A", "DL1AB", "/P", "OH0/DL1ABC"})
+    log(call, 1);
+  EXPECT_TRUE(log("ZZZZZZZZ", 4));    // the sentinel's flags are all set
+  EXPECT_FALSE(log("ZZZZZZZZZ", 4));  // a longer call is another station
+  // Above 'Z', only possible from a log file: stored in its place and found again.
   EXPECT_FALSE(log("ZZZZZZZ[", 1));
   EXPECT_TRUE(log("ZZZZZZZ[", 1));
-  EXPECT_TRUE(log("ZZZZZZZZ", 2));  // the sentinel is still met behind such a key
+  EXPECT_TRUE(log("ZZZZZZZZ", 2));
   // Characters order by their code as bytes 0..255: a high byte sorts above 'Z'.
   EXPECT_FALSE(log("ZZZZZZ\xC4", 1));
   EXPECT_TRUE(log("ZZZZZZ\xC4", 1));
-  EXPECT_EQ(entries(),
-            (std::vector<std::string>{"1      /P      ", "1      9A1A    ", "1      DL1AB   ",
-                                      "1      DL1ABC  ", "1      OH2BH   ", "1      ZY9Z    ",
-                                      "1      ZZZZZZZ[", "1      ZZZZZZ\xC4 ", "1111111ZZZZZZZZ"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{
+                           "1      /P          ", "1      9A1A        ", "1      DL1AB       ",
+                           "1      DL1ABC      ", "1      OH0/DL1ABC  ", "1      OH2BH       ",
+                           "1      ZY9Z        ", "1111111ZZZZZZZZ    ", "   1   ZZZZZZZZZ   ",
+                           "1      ZZZZZZZ[    ", "1      ZZZZZZ\xC4     "}));
 }
 
-TEST_F(DupeTableTest, AFullTableStoresNoNewStationButFindsTheOldOnes) {
-  for (int n = 0; n < 2499; ++n) log(std::string("A").append(std::to_string(10000 + n)), 1);
-  ASSERT_EQ(table.count, 2500);
+TEST_F(DupeTableTest, TheTableGrowsAndEveryStationStaysADupe) {
+  // Past the 2500 entries of old, and a station first worked after them.
+  std::vector<std::string> calls;
+  for (int n = 0; n < 3000; ++n)
+    calls.push_back(std::string("A").append(std::to_string(10000 + n * 7 % 3000)));
+  for (const std::string& call : calls) EXPECT_FALSE(log(call, 1)) << call;
+  ASSERT_EQ(table.count(), 3001u);
+  for (const std::string& call : calls) EXPECT_TRUE(log(call, 1)) << call;
+  for (const std::string& call : calls) EXPECT_FALSE(log(call, 2)) << call;
+  EXPECT_EQ(table.count(), 3001u);
   EXPECT_FALSE(log("B1NEW", 1));
-  EXPECT_FALSE(log("B1NEW", 1));
-  EXPECT_EQ(table.count, 2500);
-  EXPECT_TRUE(log("A10000", 1));
-  EXPECT_TRUE(log("A12498", 1));
-  EXPECT_FALSE(log("A12498", 2));
-  EXPECT_EQ(table.entries[2499], "1111111ZZZZZZZZ");
+  EXPECT_TRUE(log("B1NEW", 1));
+  std::optional<PartialMatches> found = findPartialMatches(table, "A12999", 2);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->dupe);
+  EXPECT_EQ(cellsOf(*found), std::vector<std::string>{"A12999  R"});
 }
 
 TEST_F(DupeTableTest, TwoTablesKeepTheirOwnStations) {
@@ -90,7 +119,7 @@ TEST_F(DupeTableTest, TwoTablesKeepTheirOwnStations) {
   EXPECT_FALSE(log("QX1ABC", 1));
   EXPECT_FALSE(dupeLookupInsert(other, "QX1ABC      ", 1));
   EXPECT_TRUE(log("QX1ABC", 1));
-  EXPECT_EQ(other.count, 2);
+  EXPECT_EQ(other.count(), 2u);
 }
 
 TEST_F(DupeTableTest, PartialMatchesInKeyOrderWithTheirTour) {
@@ -139,6 +168,28 @@ TEST_F(DupeTableTest, TheDupeIsFoundPastThirtyMatchesAndKnowsItsPlace) {
   EXPECT_EQ(found->cellsBeforeDupe, 0) << "met before its own cell";
   EXPECT_EQ(cellsOf(*found), std::vector<std::string>{"QZA105  R"});
   EXPECT_FALSE(findPartialMatches(table, "QZA105", 2)->dupe) << "worked in tour 1 only";
+}
+
+TEST_F(DupeTableTest, LongCallsShowTheirFirstEightCharactersAndOnlyTheSameCallIsADupe) {
+  log("OH0/DL1ABC", 1);
+  log("OH0/DL1ABD", 2);
+  struct Case {
+    const char* typed;
+    std::vector<std::string> cells;
+    bool dupe;
+  };
+  const Case cases[] = {
+      {"OH0/", {"OH0/DL1AR", "OH0/DL1A-"}, false},
+      {"OH0/DL1ABC", {}, true},  // longer than a cell: no cell, but the marker
+      {"OH0/DL1ABD", {}, false},
+      {"OH0/DL1A", {"OH0/DL1AR", "OH0/DL1A-"}, false},
+  };
+  for (const Case& c : cases) {
+    std::optional<PartialMatches> found = findPartialMatches(table, c.typed, 1);
+    ASSERT_TRUE(found) << c.typed;
+    EXPECT_EQ(cellsOf(*found), c.cells) << c.typed;
+    EXPECT_EQ(found->dupe, c.dupe) << c.typed;
+  }
 }
 
 TEST_F(DupeTableTest, TheSentinelMatchesZzAndIsADupeForEightZs) {

@@ -127,8 +127,8 @@ TEST_F(ScoreTest, ResetEmptiesTotalsFlagsStoreAndDupes) {
   EXPECT_EQ(liveScore.totals.sum.qsos, 0);
   EXPECT_EQ(liveScore.worked.flags[2][0], 0);
   EXPECT_EQ(contest::state.qsoCount, 0);
-  EXPECT_EQ(liveScore.dupes.count, 1);
-  EXPECT_EQ(liveScore.dupes.entries[0], kDupeSentinel);
+  EXPECT_EQ(liveScore.dupes.count(), 1u);
+  EXPECT_EQ(dupeEntryText(liveScore.dupes.entries[0]), "1111111ZZZZZZZZ    ");
   EXPECT_EQ(ownStation.entity, 1);  // the own entity stays
   EXPECT_EQ(scoreQso(liveScore, entityTable, ownStation, "JA1AA       ", 1).entityText, "JA  ");
 }

@@ -111,7 +111,7 @@ class SoakPlatform : public platform::FakePlatform {
 struct ContestSnapshot {
   scoring::TourTotals totals;
   std::uint16_t qsoCount = 0;
-  std::uint16_t dupeCount = 0;
+  std::size_t dupeCount = 0;
   std::vector<std::string> records;  // none kept when the log editor held edits not yet written
   std::vector<std::string> dupeEntries;
 };
@@ -120,11 +120,11 @@ ContestSnapshot takeSnapshot() {
   ContestSnapshot snapshot;
   snapshot.totals = scoring::liveScore.totals;
   snapshot.qsoCount = contest::state.qsoCount;
-  snapshot.dupeCount = scoring::liveScore.dupes.count;
+  snapshot.dupeCount = scoring::liveScore.dupes.count();
   for (std::uint16_t i = 0; i < snapshot.qsoCount && i < log::kQsoStoreSlots; ++i)
     snapshot.records.push_back(log::qsoStore.records[i].str());
-  for (std::uint16_t i = 0; i < snapshot.dupeCount && i < scoring::kDupeEntries; ++i)
-    snapshot.dupeEntries.push_back(scoring::liveScore.dupes.entries[i].str());
+  for (const scoring::DupeEntry& entry : scoring::liveScore.dupes.entries)
+    snapshot.dupeEntries.push_back(scoring::dupeEntryText(entry));
   return snapshot;
 }
 
@@ -270,9 +270,9 @@ class SoakTest : public ProgramTest {
   // The first invariant of the contest state that does not hold; empty when all do.
   std::string brokenInvariant() const {
     const std::uint16_t entities = scoring::entityTable.count;
-    const std::uint16_t dupeEntries = scoring::liveScore.dupes.count;
+    const std::size_t dupeEntries = scoring::liveScore.dupes.count();
     if (entities > 500) return "entityCount " + std::to_string(entities);
-    if (dupeEntries > scoring::kDupeEntries || (running && dupeEntries < 1))
+    if (dupeEntries > scoring::liveScore.totals.sum.qsos + 1u || (running && dupeEntries < 1))
       return "dupeCount " + std::to_string(dupeEntries);
     if (state.currentTour < 1 || state.currentTour > 7 || state.previousTour < 1 ||
         state.previousTour > 7)

@@ -143,18 +143,20 @@ TEST_F(EntryTest, ToggleFieldPutsTheCursorBehindTheOtherText) {
 
 TEST_F(EntryTest, SteppingTheSentNumberBuildsItsText) {
   struct Case {
-    int before, step;
+    int before, step, after;
     const char* text;
   };
   const Case cases[] = {
-      {0, +1, "001"},  {1, +1, "002"}, {9, +1, "010"},  {99, +1, "100"},    {100, -1, "099"},
-      {10, -1, "009"}, {1, -1, "0"},   {998, 0, "998"}, {9999, +1, "1000"}, {12345, 0, "1234"},
+      {0, +1, 1, "001"},        {1, +1, 2, "002"},         {9, +1, 10, "010"},
+      {99, +1, 100, "100"},     {100, -1, 99, "099"},      {10, -1, 9, "009"},
+      {1, -1, 0, "0"},          {998, 0, 998, "998"},      {9999, +1, 9999, "9999"},
+      {9998, +1, 9999, "9999"}, {12345, 0, 12345, "1234"},
   };
   for (const Case& c : cases) {
     state.sentNumber = static_cast<std::uint16_t>(c.before);
     state.sentNumberText = "XYZ";
     stepSentNumber(c.step);
-    EXPECT_EQ(state.sentNumber, c.before + c.step) << c.before;
+    EXPECT_EQ(state.sentNumber, c.after) << c.before;
     EXPECT_EQ(state.sentNumberText.str(), c.text) << c.before;
     EXPECT_EQ(state.lastSentNumberText.str(), "XYZ") << c.before;
     std::string shown = c.text;
@@ -179,8 +181,8 @@ TEST_F(EntryTest, RecomputingTakesTheDigitsAndStepsOn) {
     const char* next;
   };
   const Case cases[] = {
-      {"023", 24, "024"},  {"023 ", 24, "024"},     {"", 1, "001"},
-      {"1A2B", 13, "013"}, {"9999", 10000, "1000"}, {"  ", 1, "001"},
+      {"023", 24, "024"},  {"023 ", 24, "024"},    {"", 1, "001"},
+      {"1A2B", 13, "013"}, {"9999", 9999, "9999"}, {"  ", 1, "001"},
   };
   for (const Case& c : cases) {
     state.sentNumberText = c.text;

@@ -98,7 +98,7 @@ TEST_F(LogEditorTest, WithThreeQsosItShowsThreeRowsAndOpensOnTheLast) {
     for (int column = 3; column <= 49; ++column)
       ASSERT_EQ(console::attributeAt(column, row), kRowColours) << column << "," << row;
   EXPECT_EQ(cursorRow(), 3);
-  EXPECT_EQ(cursorColumn(), 37);
+  EXPECT_EQ(cursorColumn(), 36);
 }
 
 TEST_F(LogEditorTest, WithTwentyQsosItShowsTheLastSixAndOpensOnTheLast) {
@@ -106,7 +106,7 @@ TEST_F(LogEditorTest, WithTwentyQsosItShowsTheLastSixAndOpensOnTheLast) {
   openWith({});
   for (int row = 1; row <= 6; ++row) EXPECT_EQ(callOnRow(row), callOf(14 + row));
   EXPECT_EQ(cursorRow(), 6);
-  EXPECT_EQ(cursorColumn(), 37);
+  EXPECT_EQ(cursorColumn(), 36);
 }
 
 TEST_F(LogEditorTest, ARowHoldsTheRecordsFieldsInItsColumns) {
@@ -122,23 +122,24 @@ TEST_F(LogEditorTest, ARowHoldsTheRecordsFieldsInItsColumns) {
   EXPECT_EQ(editorRowOf(qsoStore.records[0]).str(), expected);
   openWith({});
   EXPECT_EQ(shownRow(1), expected + "   ");
-  EXPECT_EQ(cursorColumn(), 37) << "the blank after the received number";
-  EXPECT_EQ(shownRow(1)[36], ' ');
+  EXPECT_EQ(cursorColumn(), 36) << "just behind the received number";
+  EXPECT_EQ(shownRow(1)[35], ' ');
 }
 
-TEST_F(LogEditorTest, TheCursorKeysKeepToColumnsTwoToThirtySeven) {
+TEST_F(LogEditorTest, TheCursorKeysKeepToTheEditableColumns) {
   struct Case {
     std::vector<K> script;
     int column;
   };
+  // The received numbers are 101..103: their text ends in column 35.
   const Case cases[] = {
       {{K::ext(keys::kHome)}, 2},
       {{K::ext(keys::kHome), K::ext(keys::kLeft)}, 2},
       {{K::ext(keys::kHome), K::ext(keys::kRight), K::ext(keys::kRight)}, 4},
-      {{K::ext(keys::kRight)}, 37},
-      {{K::ext(keys::kLeft), K::ext(keys::kLeft)}, 35},
-      {{K::ext(keys::kHome), K::ext(keys::kEnd)}, 37},
-      {{K::ext(keys::kUp), K::ext(keys::kDown)}, 37},  // moving rows keeps the column
+      {{K::ext(keys::kRight)}, 36},
+      {{K::ext(keys::kLeft), K::ext(keys::kLeft)}, 34},
+      {{K::ext(keys::kHome), K::ext(keys::kEnd)}, 36},
+      {{K::ext(keys::kUp), K::ext(keys::kDown)}, 36},  // moving rows keeps the column
   };
   logQsos(3);
   for (const Case& test : cases) {
@@ -211,7 +212,7 @@ TEST_F(LogEditorTest, EveryLeaveKeyKeepsTheChangeAndRewritesTheLog) {
     scoring::resetScoring();
     logQsos(2);
     // The received number 102 of the last QSO becomes 1029.
-    run({K::ext(keys::kLeft), '9', leave});
+    run({'9', leave});
     EXPECT_EQ(qsoStore.records[1].view().substr(32, 4), "1029") << leave.key.code;
     std::vector<std::string> lines = qsoLinesOf("XX1AA.log");
     ASSERT_EQ(lines.size(), 2u);
@@ -240,7 +241,7 @@ TEST_F(LogEditorTest, LeavingRestoresTheMainScreenAndTheEntryFields) {
   logQsos(7);
   state.callField = "QQ9Z";
   state.rcvdField = "12";
-  run({K::ext(keys::kLeft), '9', '\r'});  // received number 107 becomes 1079
+  run({'9', '\r'});  // received number 107 becomes 1079
   EXPECT_EQ(state.callField, "QQ9Z");
   EXPECT_EQ(state.rcvdField, "12");
   EXPECT_EQ(console::rowText(15, 20, 33), std::string(14, '\xC4'));
@@ -255,7 +256,7 @@ TEST_F(LogEditorTest, LeavingRestoresTheMainScreenAndTheEntryFields) {
   EXPECT_EQ(console::attributeAt(4, 22), 0x17);
 }
 
-TEST_F(LogEditorTest, TypingKeepsToTheAcceptedCharactersAndFiftyFourColumns) {
+TEST_F(LogEditorTest, TypingKeepsToTheAcceptedCharactersAndTheWindow) {
   logQsos(2);
   // '.' and ',' are ignored, letters go upper case, ':' is taken.
   std::vector<K> script = {K::ext(keys::kHome),
@@ -271,13 +272,16 @@ TEST_F(LogEditorTest, TypingKeepsToTheAcceptedCharactersAndFiftyFourColumns) {
   EXPECT_EQ(shownRow(2).substr(0, 8), " 3A: CW ");
   EXPECT_EQ(cursorColumn(), 5);
 
-  // Typing on past the row window never grows the row beyond 54 columns and
-  // leaves the fields in front alone.
+  // Typing on at the end stops where the entity and points would leave the
+  // window, and leaves the fields in front alone.
   script.push_back(K::ext(keys::kEnd));
   for (int i = 0; i < 30; ++i) script.push_back('Z');
+  openWith(script);
+  EXPECT_EQ(shownRow(2).substr(31), " 102ZZZ       3 ");
+  EXPECT_EQ(cursorColumn(), 39);
   script.push_back(K::ext(keys::kUp));
   openWith(script);
-  EXPECT_EQ(qsoStore.records[1].str(), "JAN.143A:CW18:05QQ3A02      002 102      3");
+  EXPECT_EQ(qsoStore.records[1].str(), "JAN.143A:CW18:05QQ3A02      002 102Z     3");
 }
 
 TEST_F(LogEditorTest, DeletingAloneChangesTheRow) {
@@ -290,14 +294,51 @@ TEST_F(LogEditorTest, DeletingAloneChangesTheRow) {
   EXPECT_EQ(qsoStore.records[1].view().substr(16, 12), "Q3A02       ");
 }
 
-TEST_F(LogEditorTest, TheRowWindowShowsTheFirstFortyFourColumnsOfALongRow) {
+TEST_F(LogEditorTest, ALongRowKeepsItsEntityAndPointsInTheWindow) {
   logQsos(1);
   std::vector<K> script = {K::ext(keys::kHome)};
   for (int i = 0; i < 8; ++i) script.push_back('W');
   openWith(script);
   std::string row = shownRow(1);
-  EXPECT_EQ(row.substr(0, 10), " WWWWWWWW3");
-  EXPECT_EQ(row.substr(44), "   ") << "columns 45..47 stay blank";
+  EXPECT_EQ(row.substr(0, 10), " WWW3.5 CW") << "three more columns, then no more";
+  EXPECT_EQ(row.substr(38), " QQ    3 ");
+}
+
+TEST_F(LogEditorTest, EndGoesJustBehindTheTextOfTheRow) {
+  // The received number as logged: End then Backspace takes its last
+  // character, never a padding blank.
+  struct Case {
+    const char* rcvd;
+    int endColumn;
+    const char* edited;  // after End, Backspace, '9'
+  };
+  const Case cases[] = {{"18", 36, "019 "}, {"1234", 37, "1239"}, {"5", 36, "009 "}};
+  for (const Case& c : cases) {
+    startNewLog();
+    scoring::resetScoring();
+    commit("QQ3ABC", c.rcvd, "18:05", "001");
+    openWith({K::ext(keys::kHome), K::ext(keys::kEnd)});
+    EXPECT_EQ(cursorColumn(), c.endColumn) << c.rcvd;
+    run({K::ext(keys::kHome), K::ext(keys::kEnd), '\b', '9', '\r'});
+    EXPECT_EQ(qsoStore.records[0].view().substr(32, 4), c.edited) << c.rcvd;
+  }
+}
+
+TEST_F(LogEditorTest, TheCursorNeverReachesTheEntityOrThePoints) {
+  logQsos(2);
+  // Right as far as it goes, then type: the character joins the received
+  // number, and the entity and points stay in their columns.
+  std::vector<K> script;
+  for (int i = 0; i < 12; ++i) script.push_back(K::ext(keys::kRight));
+  script.push_back('7');
+  openWith(script);
+  EXPECT_EQ(cursorColumn(), 37);
+  EXPECT_EQ(shownRow(2).substr(31, 16), " 1027       3   ");
+  // A shorter row entered from a longer one brings the cursor behind its text.
+  script.push_back(K::ext(keys::kUp));
+  openWith(script);
+  EXPECT_EQ(cursorColumn(), 36);
+  EXPECT_EQ(qsoStore.records[1].view().substr(32), "1027     3");
 }
 
 TEST(NextEditToken, TakesBlankSeparatedTokensFromTheFront) {

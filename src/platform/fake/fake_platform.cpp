@@ -1,5 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -117,5 +119,14 @@ void FakePlatform::openPort(int choice) { openedPort_ = choice; }
 void FakePlatform::setLine(LineState state) { lineChanges_.push_back({now_, state}); }
 
 std::string FakePlatform::takePortNotice() { return std::exchange(portNotice_, {}); }
+
+FolderLock FakePlatform::lockWorkingFolder(const std::string& lockName) {
+  if (folderLockAnswer_ == 0) {
+    folderLockTaken_ = lockName;
+    return {};
+  }
+  char path[4096];
+  return {folderLockAnswer_, ::getcwd(path, sizeof path) ? path : "."};
+}
 
 }  // namespace kori::platform

@@ -75,6 +75,12 @@ class FakePlatform : public Platform {
   void openPort(int choice) override;
   void setLine(LineState state) override;
   std::string takePortNotice() override;
+  FolderLock lockWorkingFolder(const std::string& lockName) override;
+
+  // The folder lock: what taking it answers (0 grants it), and the name it
+  // was taken under (empty until then).
+  void setFolderLockAnswer(int error) { folderLockAnswer_ = error; }
+  const std::string& folderLockTaken() const { return folderLockTaken_; }
 
  private:
   void push(Key key, std::int64_t atMicros);
@@ -88,6 +94,8 @@ class FakePlatform : public Platform {
   std::map<int, PortDescription> ports_;
   int openedPort_ = 0;
   std::string portNotice_;
+  int folderLockAnswer_ = 0;
+  std::string folderLockTaken_;
   int presentCount_ = 0;
   Screen lastPresented_;
 };

@@ -42,6 +42,7 @@ class LinuxPlatform : public Platform {
   void openPort(int choice) override;
   void setLine(LineState state) override;
   std::string takePortNotice() override;
+  FolderLock lockWorkingFolder(const std::string& lockName) override;
 
  private:
   // Reads the keys that are there into the queue; throws SignalExit on an end.

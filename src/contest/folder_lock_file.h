@@ -1,0 +1,9 @@
+// The lock file of a contest folder: a program that runs there holds it, so a
+// second one started in the same folder is refused before it writes.
+#pragma once
+
+namespace kori::contest {
+
+inline constexpr const char* kFolderLockFileName = "ZT_KORI.lock";
+
+}  // namespace kori::contest

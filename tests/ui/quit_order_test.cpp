@@ -1,0 +1,69 @@
+// Quitting with a settings file that cannot be written: the score table and
+// the exports are written all the same, and the failure is told.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "contest/config_file.h"
+#include "log/log_fixture.h"
+#include "ui/quit_dialog.h"
+
+namespace kori::ui {
+namespace {
+
+class QuitOrderTest : public testing::LogTest {
+ protected:
+  void SetUp() override {
+    LogTest::SetUp();
+    startNewLog();
+    commit("QQ3ABC", "23", "18:05", "017");
+  }
+
+  base::ProgramExit quit() {
+    fake.pressKey('Y');
+    return expectEnd([] { ui::quitDialog(); });
+  }
+};
+
+TEST_F(QuitOrderTest, ASettingsFolderCostsOnlyTheSettings) {
+  std::filesystem::create_directory(contest::kConfigFileName);
+
+  base::ProgramExit exit = quit();
+
+  EXPECT_EQ(exit.code, EISDIR);
+  EXPECT_TRUE(exit.report.starts_with("zt-kori: cannot write ZT_KORI.ini: ")) << exit.report;
+  EXPECT_EQ(linesOf("XX1AA.log").back(), "<ENF-OF-FILE>");
+  EXPECT_TRUE(std::filesystem::exists("XX1AA.cbr"));
+  EXPECT_TRUE(std::filesystem::exists("XX1AA.adi"));
+  EXPECT_TRUE(std::filesystem::is_directory(contest::kConfigFileName));
+}
+
+TEST_F(QuitOrderTest, BothFailuresAreToldOneALine) {
+  std::filesystem::create_directory(contest::kConfigFileName);
+  std::filesystem::create_directory("XX1AA.cbr");
+
+  base::ProgramExit exit = quit();
+
+  EXPECT_EQ(exit.code, EISDIR);
+  EXPECT_TRUE(exit.report.starts_with("zt-kori: cannot write XX1AA.cbr: ")) << exit.report;
+  EXPECT_NE(exit.report.find("\nzt-kori: cannot write ZT_KORI.ini: "), std::string::npos)
+      << exit.report;
+  EXPECT_EQ(linesOf("XX1AA.log").back(), "<ENF-OF-FILE>");
+  EXPECT_TRUE(std::filesystem::exists("XX1AA.adi"));
+}
+
+TEST_F(QuitOrderTest, AReadOnlySettingsFileIsRewritten) {
+  writeFile(contest::kConfigFileName, "XX1AA\r\n3\r\n40\r\n2040\r\n");
+  ::chmod(contest::kConfigFileName, 0444);
+
+  base::ProgramExit exit = quit();
+
+  EXPECT_EQ(exit.code, 0) << exit.report;
+  EXPECT_EQ(readFile(contest::kConfigFileName), "XX1AA\r\n1\r\n30\r\n5030\r\n");
+  EXPECT_EQ(linesOf("XX1AA.log").back(), "<ENF-OF-FILE>");
+}
+
+}  // namespace
+}  // namespace kori::ui
