@@ -17,7 +17,9 @@ ShortString<4> sentNumberTextOf(std::uint16_t number) {
 }
 
 void stepSentNumber(ContestState& contest, int step) {
-  contest.lastSentNumberText = contest.sentNumberText;
+  // A step of 0 only gives the text its form (the main screen shows the
+  // number so): the last QSO's number stays for '#'.
+  if (step != 0) contest.lastSentNumberText = contest.sentNumberText;
   contest.sentNumber = static_cast<std::uint16_t>(contest.sentNumber + step);
   contest.sentNumberText = sentNumberTextOf(contest.sentNumber);
 }
