@@ -21,8 +21,7 @@ KeyingSchedule startSchedule(std::int64_t leadMicros) {
   return schedule;
 }
 
-void startKeyDown(KeyingSchedule& schedule, std::int64_t micros, KeyerHost& host) {
-  host.showScreen();
+void startKeyDown(KeyingSchedule& schedule, std::int64_t micros) {
   std::int64_t edge = os().nowMicros();
   // Work outside the schedule is not caught up: the time line starts anew here.
   if (schedule.interrupted) schedule.deadline = std::max(schedule.deadline, edge);

@@ -37,11 +37,10 @@ struct KeyingSchedule {
 // A schedule whose first interval starts now, with PTT on since now.
 KeyingSchedule startSchedule(std::int64_t leadMicros = 0);
 
-// The screen is shown, then a key-down of `micros` begins: the key goes down
-// right after this call and ends exactly that long after it, however late
-// the edge came. Showing the screen first leaves nothing to do inside the
-// key-down that could stretch it.
-void startKeyDown(KeyingSchedule& schedule, std::int64_t micros, KeyerHost& host);
+// The key has just gone down: the key-down ends exactly `micros` after now,
+// however late this edge came. (The caller shows the screen before the edge,
+// leaving nothing to do inside the key-down that could stretch it.)
+void startKeyDown(KeyingSchedule& schedule, std::int64_t micros);
 
 // Sleeps to the end of the key-down begun last; the key goes up right after.
 void waitKeyDown(KeyingSchedule& schedule);

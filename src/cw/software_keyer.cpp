@@ -50,8 +50,10 @@ void keyCharacter(KeyingSchedule& schedule, char code, const std::uint16_t& unit
   };
   for (char digit : morsePattern(code)) {
     if (!schedule.pttOn) raisePtt(schedule, host);
-    startKeyDown(schedule, micros(digit - '0', unitMs), host);
+    host.showScreen();
     os().setLine(LineState::KeyDown);
+    // Timed from after the line write, so the key-down is never shorter on the line.
+    startKeyDown(schedule, micros(digit - '0', unitMs));
     if (contest::state.soundOn) os().toneOn(kSidetoneHertz);
     waitKeyDown(schedule);
     os().setLine(LineState::Ptt);
