@@ -124,14 +124,16 @@ class KeyLineSafetyEndToEnd : public ::testing::Test {
     EXPECT_TRUE(session.waitExit().exitedWith(0));
   }
 
+  std::vector<std::int64_t> escAtSeveralMoments();
+
   TerminalSession session{options()};
   std::string portDialog;
 };
 
-TEST_F(KeyLineSafetyEndToEnd, EscStoppingAFastAutomaticCqNeverCutsAKeyDownShort) {
-  startToMainScreen();
-  // Esc after so many key-downs of the call and so many milliseconds more:
-  // inside dots, dashes and the gaps between them.
+// Starts the automatic CQ again and again and stops each run with Esc after
+// so many key-downs of the call and so many milliseconds more: inside dots,
+// dashes and the gaps between them. Returns the key-down lengths of all runs.
+std::vector<std::int64_t> KeyLineSafetyEndToEnd::escAtSeveralMoments() {
   struct Moment {
     std::size_t afterDowns;
     int moreMs;
@@ -144,21 +146,43 @@ TEST_F(KeyLineSafetyEndToEnd, EscStoppingAFastAutomaticCqNeverCutsAKeyDownShort)
     std::vector<TraceLine> lines = traceWhen([&](const std::vector<TraceLine>& now) {
       return keyDowns(now) >= before + moment.afterDowns;
     });
-    ASSERT_GE(keyDowns(lines), before + moment.afterDowns) << session.readFile(kTrace);
-    session.pump(moment.moreMs);
+    EXPECT_GE(keyDowns(lines), before + moment.afterDowns) << session.readFile(kTrace);
+    pass(moment.moreMs);
     session.sendKey(TerminalSession::NamedKey::kEsc);
     lines = traceIdleAfter(before + moment.afterDowns);
-    ASSERT_EQ(lines.back().state, "IDLE") << session.readFile(kTrace);
+    EXPECT_EQ(lines.back().state, "IDLE") << session.readFile(kTrace);
     // The automatic CQ has ended: nothing more is keyed.
     pass(300);
-    ASSERT_EQ(keyDowns(parseTrace(session.readFile(kTrace))), keyDowns(lines))
+    EXPECT_EQ(keyDowns(parseTrace(session.readFile(kTrace))), keyDowns(lines))
         << "Esc after " << moment.afterDowns << " key-downs did not stop the calls";
   }
-  std::vector<TraceLine> lines = parseTrace(session.readFile(kTrace));
-  std::vector<std::int64_t> lengths = keyDownLengths(lines);
+  return keyDownLengths(parseTrace(session.readFile(kTrace)));
+}
+
+TEST_F(KeyLineSafetyEndToEnd, EscStoppingAFastAutomaticCqNeverCutsAKeyDownShort) {
+  startToMainScreen();
+  std::vector<std::int64_t> lengths = escAtSeveralMoments();
   ASSERT_GE(lengths.size(), 10u);
   for (std::size_t i = 0; i < lengths.size(); ++i)
     EXPECT_GE(lengths[i], kDotMicros) << "key-down " << i << " of " << session.readFile(kTrace);
+  quit();
+}
+
+// Needs a terminal read that never waits out the Esc delay inside the
+// keyer's sleep: until then a dash that the Esc falls into is stretched.
+TEST_F(KeyLineSafetyEndToEnd, DISABLED_EscStoppingAFastAutomaticCqBendsNoKeyDown) {
+  startToMainScreen();
+  std::vector<std::int64_t> lengths = escAtSeveralMoments();
+  ASSERT_GE(lengths.size(), 10u);
+  // A dot or a dash, late only by the machine's wake-up (a few milliseconds
+  // at most on a loaded machine).
+  constexpr std::int64_t kSlack = 10000;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    bool dot = lengths[i] >= kDotMicros && lengths[i] <= kDotMicros + kSlack;
+    bool dash = lengths[i] >= 3 * kDotMicros && lengths[i] <= 3 * kDotMicros + kSlack;
+    EXPECT_TRUE(dot || dash) << "key-down " << i << " of " << lengths[i] << " us in "
+                             << session.readFile(kTrace);
+  }
   quit();
 }
 
