@@ -19,7 +19,9 @@ ShortString<4> sentNumberTextOf(std::uint16_t number) {
 }
 
 void stepSentNumber(ContestState& contest, int step) {
-  contest.lastSentNumberText = contest.sentNumberText;
+  // A step of 0 only gives the text its form (the main screen shows the
+  // number so): the last QSO's number stays for '#'.
+  if (step != 0) contest.lastSentNumberText = contest.sentNumberText;
   int number = contest.sentNumber + step;
   // The number stops at the last one the text can show: past it every commit
   // would repeat the first four digits of a wider one.

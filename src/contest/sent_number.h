@@ -13,8 +13,9 @@ namespace kori::contest {
 // 0 is "0"; the first four characters of a wider number.
 ShortString<4> sentNumberTextOf(std::uint16_t number);
 
-// step is +1, -1 or 0: lastSentNumberText keeps the text before, sentNumber
-// steps (in 16 bits) and sentNumberText follows it. A step up stops at 9999.
+// step is +1, -1 or 0: sentNumber steps (in 16 bits) and sentNumberText
+// follows it; a step of +1 or -1 leaves the text before in lastSentNumberText.
+// A step up stops at 9999.
 void stepSentNumber(ContestState& contest, int step);
 
 // sentNumber from the digits of sentNumberText, then stepped by +1.

@@ -79,7 +79,9 @@ class Keyer {
   // edge, the items pulled from the source up to its End, source.finished(),
   // and the line idle, also when an exception unwinds through the send. A
   // send started while another runs (a message from the keyboard sender) is
-  // a transmission of its own, which leaves the line idle.
+  // a transmission of its own, which leaves the line idle; the outer one then
+  // raises PTT and waits its lead again before its next key-down, so PTT
+  // always leads the key.
   virtual void send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) = 0;
   // Ends the transmission in progress early; nothing happens when none runs.
   // A keyer that times the Morse itself finishes the character being keyed

@@ -5,25 +5,50 @@
 #include "platform/platform.h"
 
 namespace kori::cw {
+namespace {
 
-KeyingSchedule startSchedule() { return KeyingSchedule{platform::current().nowMicros(), false}; }
+platform::Platform& os() { return platform::current(); }
 
-void waitFor(KeyingSchedule& schedule, std::int64_t micros, KeyerHost& host) {
-  schedule.interrupted = false;  // whatever ran before is absorbed by this interval
+}  // namespace
+
+KeyingSchedule startSchedule(std::int64_t leadMicros) {
+  std::int64_t now = os().nowMicros();
+  KeyingSchedule schedule;
+  schedule.deadline = now;
+  schedule.keyUpAt = now;
+  schedule.silentSince = now;
+  schedule.leadMicros = leadMicros;
+  return schedule;
+}
+
+void startKeyDown(KeyingSchedule& schedule, std::int64_t micros) {
+  std::int64_t edge = os().nowMicros();
+  // Work outside the schedule is not caught up: the time line starts anew here.
+  if (schedule.interrupted) schedule.deadline = std::max(schedule.deadline, edge);
+  schedule.interrupted = false;
   schedule.deadline += micros;
-  std::int64_t now = platform::current().nowMicros();
+  schedule.keyUpAt = edge + micros;
+}
+
+void waitKeyDown(KeyingSchedule& schedule) {
+  if (os().nowMicros() < schedule.keyUpAt) os().waitUntil(schedule.keyUpAt, false);
+  schedule.silentSince = os().nowMicros();
+  schedule.silenceDue = 0;
+}
+
+void waitSilence(KeyingSchedule& schedule, std::int64_t micros, KeyerHost& host) {
+  schedule.interrupted = false;  // whatever ran before is absorbed by this silence
+  schedule.silenceDue += micros;
+  std::int64_t onTime = schedule.deadline + micros;
+  std::int64_t full = schedule.silentSince + schedule.silenceDue;
+  schedule.deadline = full - onTime > schedule.silenceDue / 4 ? full : onTime;
+  std::int64_t now = os().nowMicros();
   if (now >= schedule.deadline) {
     schedule.deadline = now;
     return;
   }
   host.showScreen();
-  platform::current().waitUntil(schedule.deadline, false);
-}
-
-void catchUp(KeyingSchedule& schedule) {
-  if (!schedule.interrupted) return;
-  schedule.interrupted = false;
-  schedule.deadline = std::max(schedule.deadline, platform::current().nowMicros());
+  os().waitUntil(schedule.deadline, false);
 }
 
 }  // namespace kori::cw

@@ -33,6 +33,13 @@ class IdleOnUnwind {
   int exceptions_ = std::uncaught_exceptions();
 };
 
+// PTT on and its lead, the time line starting anew at the PTT edge.
+void raisePtt(KeyingSchedule& schedule, KeyerHost& host) {
+  os().setLine(LineState::Ptt);
+  schedule = startSchedule(schedule.leadMicros);
+  waitSilence(schedule, schedule.leadMicros, host);
+}
+
 }  // namespace
 
 void keyCharacter(KeyingSchedule& schedule, char code, const std::uint16_t& unitMs,
@@ -42,17 +49,20 @@ void keyCharacter(KeyingSchedule& schedule, char code, const std::uint16_t& unit
     if (host.takeWaitingKey()) schedule.interrupted = true;
   };
   for (char digit : morsePattern(code)) {
-    catchUp(schedule);
+    if (!schedule.pttOn) raisePtt(schedule, host);
+    host.showScreen();
     os().setLine(LineState::KeyDown);
+    // Timed from after the line write, so the key-down is never shorter on the line.
+    startKeyDown(schedule, micros(digit - '0', unitMs));
     if (contest::state.soundOn) os().toneOn(kSidetoneHertz);
-    waitFor(schedule, micros(digit - '0', unitMs), host);
+    waitKeyDown(schedule);
     os().setLine(LineState::Ptt);
     os().toneOff();
     checkKeys();
-    waitFor(schedule, micros(1, unitMs), host);
+    waitSilence(schedule, micros(1, unitMs), host);
     checkKeys();
   }
-  waitFor(schedule, micros(2, unitMs), host);
+  waitSilence(schedule, micros(2, unitMs), host);
   checkKeys();
 }
 
@@ -63,22 +73,27 @@ void SoftwareKeyer::open(int portChoice) {
 
 void SoftwareKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) {
   Transmission transmission;
+  // A send nested in another leaves the line idle under the outer one.
   struct Current {
     Transmission*& current;
     Transmission* outer;
-    ~Current() { current = outer; }
+    ~Current() {
+      current = outer;
+      if (outer != nullptr) outer->schedule.pttOn = false;
+    }
   } restore{current_, std::exchange(current_, &transmission)};
   IdleOnUnwind idleOnUnwind;
 
   os().setLine(LineState::Ptt);
   // The lead time runs from the PTT edge; the source's preparations take place in it.
-  KeyingSchedule schedule = startSchedule();
+  KeyingSchedule& schedule = transmission.schedule;
+  schedule = startSchedule(micros(1, leadMs));
   source.begin();
-  waitFor(schedule, micros(1, leadMs), host);
+  waitSilence(schedule, schedule.leadMicros, host);
   for (SendItem item = source.next(); item.kind != SendItem::Kind::End; item = source.next()) {
     if (item.fromNow) schedule.interrupted = true;
     if (item.kind == SendItem::Kind::Gap) {
-      waitFor(schedule, micros(item.units, item.unitMs), host);
+      waitSilence(schedule, micros(item.units, item.unitMs), host);
     } else {
       if (transmission.stopped) break;
       transmission.unitMs = item.unitMs;

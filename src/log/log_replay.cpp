@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "base/program_exit.h"
 #include "contest/contest_state.h"
@@ -194,7 +195,10 @@ bool loadLog(LoadMessages& messages) {
       std::optional<QsoFields> fields = replay(line, carry);
       if (!fields) continue;
       ++replayed;
-      lastCall = fields->call;
+      // The call as it was typed: '@' keys it, and the column's padding would
+      // key as word gaps.
+      std::string_view call = fields->call.view();
+      lastCall = call.substr(0, call.find_last_not_of(' ') + 1);
       lastSent = fields->sent;
     }
     // The new log is still under its temporary name: the old one stays whole.

@@ -48,7 +48,8 @@ class TypedKeys : public cw::SendSource {
   bool fromNow = false;          // time went by outside the schedule since the last item
 };
 
-// A message sent from the keyboard sender, which then goes on with the line idle.
+// A message sent from the keyboard sender, which then goes on with the line
+// idle: the keyer raises PTT and waits the lead again before the next key-down.
 void sendFromSender(TypedKeys& typed, int number) {
   sendMessage(messageText(number));
   typed.fromNow = true;

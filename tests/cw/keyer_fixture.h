@@ -51,6 +51,25 @@ inline std::vector<Mark> marksOf(const std::vector<platform::FakePlatform::LineC
   return result;
 }
 
+// Every key-down that PTT did not lead by the lead time: one straight from
+// idle, or one too soon after PTT went on. Empty when PTT always led.
+inline std::vector<std::string> pttLeadFaults(
+    const std::vector<platform::FakePlatform::LineChange>& changes, std::int64_t leadMicros) {
+  std::vector<std::string> faults;
+  LineState line = LineState::Idle;
+  std::int64_t pttSince = 0;
+  for (const auto& change : changes) {
+    if (change.state == LineState::Ptt && line == LineState::Idle) pttSince = change.atMicros;
+    if (change.state == LineState::KeyDown && line == LineState::Idle)
+      faults.push_back("key-down at " + std::to_string(change.atMicros) + " straight from idle");
+    else if (change.state == LineState::KeyDown && change.atMicros - pttSince < leadMicros)
+      faults.push_back("key-down at " + std::to_string(change.atMicros) + ", " +
+                       std::to_string(change.atMicros - pttSince) + " us after PTT");
+    line = change.state;
+  }
+  return faults;
+}
+
 // The fake with the costs of a real machine: each line change and each screen
 // update takes time and every sleep wakes late, so keying that waited for
 // relative times would drift.

@@ -321,7 +321,14 @@ TEST_F(SendMessageTest, ALongMessageEndsAtItsIdealTimeOnASlowMachine) {
   // Only the last sleep's late wake is seen, never the sum of them all.
   EXPECT_EQ(changes.back().atMicros, ideal + slow.wakeLateMicros);
   std::vector<Mark> keyed = marksOf(changes);
-  EXPECT_EQ(decodeMorse(keyed, 30 * kMs) + " ", text);
+  EXPECT_EQ(decodeMorse(keyed, 30 * kMs, testing::MarkLengths::Nearest) + " ", text);
+  // Each key-down is timed from its own edge, after the line write: only
+  // that write and its own late wake add to it, the lateness before the edge
+  // never takes from it.
+  for (const Mark& mark : keyed) {
+    std::int64_t element = mark.length() < 60 * kMs ? 30 * kMs : 90 * kMs;
+    EXPECT_EQ(mark.length(), element + slow.writeMicros + slow.wakeLateMicros);
+  }
   platform::install(&fake);
 }
 

@@ -66,7 +66,7 @@ TEST_F(LogReplayTest, LogOfARunIsReproducedLineForLineAfterAFreshHeader) {
   EXPECT_EQ(qsoStore.records[1].view().substr(36), "     -");
   EXPECT_EQ(state.currentTour, 6);
   EXPECT_EQ(state.previousTour, 6);
-  EXPECT_EQ(state.lastCall.view(), "Q           ");
+  EXPECT_EQ(state.lastCall.view(), "Q");
   EXPECT_EQ(state.lastSentNumberText.view(), "1001");
   EXPECT_EQ(state.sentNumber, 1002);
   EXPECT_EQ(state.sentNumberText.view(), "1002");
@@ -90,7 +90,7 @@ TEST_F(LogReplayTest, SentNumberFollowsTheLastReplayedQso) {
   EXPECT_EQ(state.sentNumber, 18);
   EXPECT_EQ(state.sentNumberText.view(), "018");
   EXPECT_EQ(state.lastSentNumberText.view(), "017");
-  EXPECT_EQ(state.lastCall.view(), "YY2B        ");
+  EXPECT_EQ(state.lastCall.view(), "YY2B");
 }
 
 TEST_F(LogReplayTest, QsosThatLeaveNoRecordStillGiveTheirNumberAndCall) {
@@ -105,7 +105,7 @@ TEST_F(LogReplayTest, QsosThatLeaveNoRecordStillGiveTheirNumberAndCall) {
   // Without a record the number is not stepped on: it is offered as logged.
   EXPECT_EQ(state.sentNumberText.view(), "017 ");
   EXPECT_EQ(state.sentNumber, 5);
-  EXPECT_EQ(state.lastCall.view(), "YY2B        ");
+  EXPECT_EQ(state.lastCall.view(), "YY2B");
 }
 
 TEST_F(LogReplayTest, TourComesFromTheMinutesOfEachLine) {

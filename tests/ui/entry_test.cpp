@@ -155,10 +155,12 @@ TEST_F(EntryTest, SteppingTheSentNumberBuildsItsText) {
   for (const Case& c : cases) {
     state.sentNumber = static_cast<std::uint16_t>(c.before);
     state.sentNumberText = "XYZ";
+    state.lastSentNumberText = "LST";
     stepSentNumber(c.step);
     EXPECT_EQ(state.sentNumber, c.after) << c.before;
     EXPECT_EQ(state.sentNumberText.str(), c.text) << c.before;
-    EXPECT_EQ(state.lastSentNumberText.str(), "XYZ") << c.before;
+    // Only a real step leaves the text before it; 0 only gives the form.
+    EXPECT_EQ(state.lastSentNumberText.str(), c.step == 0 ? "LST" : "XYZ") << c.before;
     std::string shown = c.text;
     shown.resize(5, ' ');
     EXPECT_EQ(console::rowText(23, 30, 34), shown) << c.before;
@@ -166,11 +168,12 @@ TEST_F(EntryTest, SteppingTheSentNumberBuildsItsText) {
   }
 }
 
-TEST_F(EntryTest, StepZeroStillRemembersTheTextBeforeIt) {
+TEST_F(EntryTest, StepZeroGivesTheTextItsFormAndKeepsTheLastQsosNumber) {
   state.sentNumber = 7;
   state.sentNumberText = "007 ";  // padded by the log
+  state.lastSentNumberText = "006 ";
   stepSentNumber(0);
-  EXPECT_EQ(state.lastSentNumberText.str(), "007 ");
+  EXPECT_EQ(state.lastSentNumberText.str(), "006 ");
   EXPECT_EQ(state.sentNumberText.str(), "007");
 }
 

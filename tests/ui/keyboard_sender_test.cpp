@@ -75,13 +75,16 @@ TEST_F(KeyboardSenderTest, MessageKeysSendTheirMessagesAndTheNextCharacterRaises
   fake.pressKey(keys::kEsc, 7000 * kMs);
   keyboardSender();
   EXPECT_EQ(keyedText(30), "D M N N M T");
-  // The last message ends with the line idle; the typed T goes straight to key-down.
+  // The last message ends with the line idle; the typed T raises PTT and
+  // goes down the lead after it.
   const auto& changes = fake.lineChanges();
   std::size_t lastIdle = 0;
-  for (std::size_t i = 0; i + 1 < changes.size(); ++i)
+  for (std::size_t i = 0; i + 2 < changes.size(); ++i)
     if (changes[i].state == LineState::Idle) lastIdle = i;
-  EXPECT_EQ(changes[lastIdle + 1].state, LineState::KeyDown);
+  EXPECT_EQ(changes[lastIdle + 1].state, LineState::Ptt);
   EXPECT_EQ(changes[lastIdle + 1].atMicros, 6000 * kMs);
+  EXPECT_EQ(changes[lastIdle + 2].state, LineState::KeyDown);
+  EXPECT_EQ(changes[lastIdle + 2].atMicros, 6050 * kMs);
   EXPECT_EQ(marks().back().length(), 90 * kMs);
 }
 

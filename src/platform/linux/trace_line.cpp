@@ -1,5 +1,6 @@
 #include "platform/linux/trace_line.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,29 @@ class TraceLine : public KeyLineDevice {
   std::uint8_t value_;
 };
 
+// The own file of the working folder that is this very file (a hard link to
+// the log, or the log a link of its own points here), empty when none is.
+std::string ownFileSharing(const struct stat& file) {
+  std::string found;
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr) return found;
+  while (const struct dirent* entry = ::readdir(folder)) {
+    if (!isOwnFileName(entry->d_name)) continue;
+    struct stat info {};
+    if (::stat(entry->d_name, &info) == 0 && info.st_dev == file.st_dev &&
+        info.st_ino == file.st_ino) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
+}
+
+std::string sameFileProblem(const std::string& own) {
+  return "trace file is the same file as " + own;
+}
+
 OpenedLine refuse(std::string problem, bool beforeOpen) {
   OpenedLine result;
   result.problem = std::move(problem);
@@ -83,10 +107,12 @@ OpenedLine refuse(std::string problem, bool beforeOpen) {
 
 std::string traceProblem(const std::string& name) {
   if (!isPlainFileName(name)) return "trace needs a plain file name";
+  if (isOwnFileName(name)) return "trace file is one of the program's own files";
   struct stat info {};
   if (::lstat(name.c_str(), &info) == 0) {
     if (S_ISLNK(info.st_mode)) return "trace file is a symbolic link";
     if (!S_ISREG(info.st_mode)) return "trace file is not a plain file";
+    if (std::string own = ownFileSharing(info); !own.empty()) return sameFileProblem(own);
     if (::access(name.c_str(), W_OK) != 0) return "no permission to write the trace file";
     return {};
   }
@@ -98,19 +124,29 @@ std::string traceProblem(const std::string& name) {
 OpenedLine openTraceLine(const std::string& name, PortType type) {
   // Checked first so that open() never reaches a device, a FIFO or a link.
   if (std::string problem = traceProblem(name); !problem.empty()) return refuse(problem, true);
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0666);
+  // Truncated only once the file opened is known to be none of the program's
+  // own, so a link made meanwhile loses nothing.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     return refuse(errno == ELOOP ? "trace file is a symbolic link"
                                  : std::string("trace file: ") + std::strerror(errno),
                   false);
   }
-  std::int64_t start = monotonicMicros();
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return refuse("trace file is not a plain file", false);
   }
+  if (std::string own = ownFileSharing(info); !own.empty()) {
+    ::close(fd);
+    return refuse(sameFileProblem(own), false);
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    int error = errno;
+    ::close(fd);
+    return refuse(std::string("trace file: ") + std::strerror(error), false);
+  }
+  std::int64_t start = monotonicMicros();
   auto line = std::make_unique<TraceLine>(fd, type, start);
   if (int error = line->writeLine(idleValueOf(type), 0)) {
     return refuse(std::string("trace file: ") + std::strerror(error), false);
