@@ -9,6 +9,12 @@ namespace {
 
 platform::Platform& os() { return platform::current(); }
 
+// A wake later than this is an overshoot, not the machine's usual lateness.
+constexpr std::int64_t kMostUsualLateness = 250;
+// The key-up is set this much less early than the least recent lateness, so
+// an unusually quick wake still leaves the key-down its full length.
+constexpr std::int64_t kLatenessMargin = 20;
+
 }  // namespace
 
 KeyingSchedule startSchedule(std::int64_t leadMicros) {
@@ -27,12 +33,23 @@ void startKeyDown(KeyingSchedule& schedule, std::int64_t micros) {
   if (schedule.interrupted) schedule.deadline = std::max(schedule.deadline, edge);
   schedule.interrupted = false;
   schedule.deadline += micros;
-  schedule.keyUpAt = edge + micros;
+  const auto& lateness = schedule.keyUpLateness;
+  std::int64_t early = *std::min_element(lateness.begin(), lateness.end()) - kLatenessMargin;
+  schedule.keyUpAt = edge + micros - std::clamp<std::int64_t>(early, 0, micros / 2);
 }
 
 void waitKeyDown(KeyingSchedule& schedule) {
-  if (os().nowMicros() < schedule.keyUpAt) os().waitUntil(schedule.keyUpAt, false);
-  schedule.silentSince = os().nowMicros();
+  std::int64_t now = os().nowMicros();
+  if (now < schedule.keyUpAt) {
+    os().waitUntil(schedule.keyUpAt, false);
+    now = os().nowMicros();
+    std::int64_t late = now - schedule.keyUpAt;
+    if (late <= kMostUsualLateness) {
+      auto& lateness = schedule.keyUpLateness;
+      lateness[schedule.nextLateness++ % lateness.size()] = late;
+    }
+  }
+  schedule.silentSince = now;
   schedule.silenceDue = 0;
 }
 

@@ -12,6 +12,7 @@
 // line goes on from the key-up, so a gap is never squashed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "cw/keyer.h"
@@ -32,12 +33,19 @@ struct KeyingSchedule {
   // waits the lead again.
   bool pttOn = true;
   std::int64_t leadMicros = 0;  // the PTT lead of this transmission
+  // How late the last key-ups' wakes came (up to 0.25 ms each): a key-down's
+  // own edge was written after its wake too, so its end is set the least of
+  // these earlier and the length on the line comes out exact, not one
+  // wake-up long.
+  std::array<std::int64_t, 8> keyUpLateness{};
+  std::size_t nextLateness = 0;
 };
 
 // A schedule whose first interval starts now, with PTT on since now.
 KeyingSchedule startSchedule(std::int64_t leadMicros = 0);
 
-// The key has just gone down: the key-down ends exactly `micros` after now,
+// The key has just gone down: the key-down ends `micros` after now (less the
+// least lateness of the recent key-up wakes, which its end will take too),
 // however late this edge came. (The caller shows the screen before the edge,
 // leaving nothing to do inside the key-down that could stretch it.)
 void startKeyDown(KeyingSchedule& schedule, std::int64_t micros);

@@ -322,13 +322,16 @@ TEST_F(SendMessageTest, ALongMessageEndsAtItsIdealTimeOnASlowMachine) {
   EXPECT_EQ(changes.back().atMicros, ideal + slow.wakeLateMicros);
   std::vector<Mark> keyed = marksOf(changes);
   EXPECT_EQ(decodeMorse(keyed, 30 * kMs, testing::MarkLengths::Nearest) + " ", text);
-  // Each key-down is timed from its own edge, after the line write: only
-  // that write and its own late wake add to it, the lateness before the edge
-  // never takes from it.
+  // Each key-down is timed from its own edge, after the line write: the
+  // lateness before the edge never takes from it, and its own late wake adds
+  // to it only until the keyer has seen how late this machine wakes.
   for (const Mark& mark : keyed) {
     std::int64_t element = mark.length() < 60 * kMs ? 30 * kMs : 90 * kMs;
-    EXPECT_EQ(mark.length(), element + slow.writeMicros + slow.wakeLateMicros);
+    EXPECT_GE(mark.length(), element + slow.writeMicros);
+    EXPECT_LE(mark.length(), element + slow.writeMicros + slow.wakeLateMicros);
   }
+  std::int64_t lastElement = keyed.back().length() < 60 * kMs ? 30 * kMs : 90 * kMs;
+  EXPECT_LT(keyed.back().length(), lastElement + slow.writeMicros + slow.wakeLateMicros);
   platform::install(&fake);
 }
 

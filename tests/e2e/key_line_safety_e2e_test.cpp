@@ -168,8 +168,8 @@ TEST_F(KeyLineSafetyEndToEnd, EscStoppingAFastAutomaticCqNeverCutsAKeyDownShort)
   quit();
 }
 
-// Needs a terminal read that never waits out the Esc delay inside the
-// keyer's sleep: until then a dash that the Esc falls into is stretched.
+// Nor is one stretched: the terminal read never waits out the Esc delay
+// inside the keyer's sleep.
 TEST_F(KeyLineSafetyEndToEnd, EscStoppingAFastAutomaticCqBendsNoKeyDown) {
   startToMainScreen();
   std::vector<std::int64_t> lengths = escAtSeveralMoments();
