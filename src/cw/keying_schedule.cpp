@@ -11,9 +11,12 @@ platform::Platform& os() { return platform::current(); }
 
 // A wake later than this is an overshoot, not the machine's usual lateness.
 constexpr std::int64_t kMostUsualLateness = 250;
-// The key-up is set this much less early than the least recent lateness, so
-// an unusually quick wake still leaves the key-down its full length.
-constexpr std::int64_t kLatenessMargin = 20;
+
+std::int64_t usualLateness(std::array<std::int64_t, 8> lateness) {
+  auto middle = lateness.begin() + lateness.size() / 2;
+  std::nth_element(lateness.begin(), middle, lateness.end());
+  return *middle;
+}
 
 }  // namespace
 
@@ -33,9 +36,8 @@ void startKeyDown(KeyingSchedule& schedule, std::int64_t micros) {
   if (schedule.interrupted) schedule.deadline = std::max(schedule.deadline, edge);
   schedule.interrupted = false;
   schedule.deadline += micros;
-  const auto& lateness = schedule.keyUpLateness;
-  std::int64_t early = *std::min_element(lateness.begin(), lateness.end()) - kLatenessMargin;
-  schedule.keyUpAt = edge + micros - std::clamp<std::int64_t>(early, 0, micros / 2);
+  std::int64_t early = std::min(usualLateness(schedule.keyUpLateness), micros / 2);
+  schedule.keyUpAt = edge + micros - early;
 }
 
 void waitKeyDown(KeyingSchedule& schedule) {

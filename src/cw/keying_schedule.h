@@ -3,13 +3,14 @@
 //
 // A key-down always lasts its full length from its own edge: a late edge (an
 // overshot wait, a keystroke handled just before it) never shortens it, and
-// nothing done after the edge moves its end. Silences keep the time line: a
-// silence ends a fixed time after the previous deadline, not after the moment
-// it began, so the small lateness of every wake-up, line write and screen
-// update is caught up there and a long message does not drift. A silence
-// gives at most a quarter of itself to that; a larger lag (a wait that
-// overshot by much, work outside the schedule) is not caught up and the time
-// line goes on from the key-up, so a gap is never squashed.
+// nothing done after the edge moves its end. Its end is set early by the
+// machine's usual wake-up lateness (at most 0.25 ms), which the key-up then
+// takes, so the length on the line is exact within the wake-ups' jitter. Silences keep the time
+// line: a silence ends a fixed time after the previous deadline, not after the moment it began, so
+// the small lateness of every wake-up, line write and screen update is caught up there and a long
+// message does not drift. A silence gives at most a quarter of itself to that; a larger lag (a wait
+// that overshot by much, work outside the schedule) is not caught up and the time line goes on from
+// the key-up, so a gap is never squashed.
 #pragma once
 
 #include <array>
@@ -34,9 +35,8 @@ struct KeyingSchedule {
   bool pttOn = true;
   std::int64_t leadMicros = 0;  // the PTT lead of this transmission
   // How late the last key-ups' wakes came (up to 0.25 ms each): a key-down's
-  // own edge was written after its wake too, so its end is set the least of
-  // these earlier and the length on the line comes out exact, not one
-  // wake-up long.
+  // end is set their median earlier, so the length on the line comes out
+  // exact (within the wake-ups' jitter) rather than one wake-up long.
   std::array<std::int64_t, 8> keyUpLateness{};
   std::size_t nextLateness = 0;
 };
@@ -44,10 +44,10 @@ struct KeyingSchedule {
 // A schedule whose first interval starts now, with PTT on since now.
 KeyingSchedule startSchedule(std::int64_t leadMicros = 0);
 
-// The key has just gone down: the key-down ends `micros` after now (less the
-// least lateness of the recent key-up wakes, which its end will take too),
-// however late this edge came. (The caller shows the screen before the edge,
-// leaving nothing to do inside the key-down that could stretch it.)
+// The key goes down now (the line write follows at once): the key-down ends
+// `micros` after now, less the usual lateness of the recent key-up wakes,
+// which its end will take too, however late this edge came. (The caller shows the screen before the
+// edge, leaving nothing to do inside the key-down that could stretch it.)
 void startKeyDown(KeyingSchedule& schedule, std::int64_t micros);
 
 // Sleeps to the end of the key-down begun last; the key goes up right after.

@@ -51,9 +51,10 @@ void keyCharacter(KeyingSchedule& schedule, char code, const std::uint16_t& unit
   for (char digit : morsePattern(code)) {
     if (!schedule.pttOn) raisePtt(schedule, host);
     host.showScreen();
-    os().setLine(LineState::KeyDown);
-    // Timed from after the line write, so the key-down is never shorter on the line.
+    // Timed from just before the line write, as the key-up's write follows
+    // its wake: both writes take as long, so the line sees the length.
     startKeyDown(schedule, micros(digit - '0', unitMs));
+    os().setLine(LineState::KeyDown);
     if (contest::state.soundOn) os().toneOn(kSidetoneHertz);
     waitKeyDown(schedule);
     os().setLine(LineState::Ptt);

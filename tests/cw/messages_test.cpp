@@ -322,16 +322,15 @@ TEST_F(SendMessageTest, ALongMessageEndsAtItsIdealTimeOnASlowMachine) {
   EXPECT_EQ(changes.back().atMicros, ideal + slow.wakeLateMicros);
   std::vector<Mark> keyed = marksOf(changes);
   EXPECT_EQ(decodeMorse(keyed, 30 * kMs, testing::MarkLengths::Nearest) + " ", text);
-  // Each key-down is timed from its own edge, after the line write: the
-  // lateness before the edge never takes from it, and its own late wake adds
-  // to it only until the keyer has seen how late this machine wakes.
-  for (const Mark& mark : keyed) {
-    std::int64_t element = mark.length() < 60 * kMs ? 30 * kMs : 90 * kMs;
-    EXPECT_GE(mark.length(), element + slow.writeMicros);
-    EXPECT_LE(mark.length(), element + slow.writeMicros + slow.wakeLateMicros);
+  // Each key-down is timed from its own edge: the lateness before the edge
+  // never takes from it, and its own late wake adds to it only until the
+  // keyer has seen how late this machine wakes; then it is exact.
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    std::int64_t element = keyed[i].length() < 60 * kMs ? 30 * kMs : 90 * kMs;
+    EXPECT_GE(keyed[i].length(), element) << "key-down " << i;
+    EXPECT_LE(keyed[i].length(), element + slow.wakeLateMicros) << "key-down " << i;
+    if (i >= 8) EXPECT_EQ(keyed[i].length(), element) << "key-down " << i;
   }
-  std::int64_t lastElement = keyed.back().length() < 60 * kMs ? 30 * kMs : 90 * kMs;
-  EXPECT_LT(keyed.back().length(), lastElement + slow.writeMicros + slow.wakeLateMicros);
   platform::install(&fake);
 }
 
