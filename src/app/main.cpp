@@ -1,5 +1,10 @@
 // zt-kori: contest logger and CW keyer.
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "platform/linux/run_on_linux.h"
 
-int main() { return kori::platform::runOnLinux(kori::app::runProgram); }
+int main(int argc, char** argv) {
+  // Arguments are commands that never touch the terminal.
+  if (argc > 1) return kori::app::runCommand(argc, argv);
+  return kori::platform::runOnLinux(kori::app::runProgram);
+}
