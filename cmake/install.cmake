@@ -36,7 +36,7 @@ add_custom_target(zt_compressed_docs ALL DEPENDS ${ZT_COMPRESSED})
 
 set(CPACK_PACKAGE_NAME zt-kori)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "zt-kori authors <zt-kori@localhost>")
+set(CPACK_PACKAGE_CONTACT "zt-kori authors <zt-kori@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "contest logger and CW keyer for Linux terminals")
 set(CPACK_PACKAGE_DESCRIPTION
     "zt-kori logs an amateur radio contest on a text terminal, keys CW on serial\n\

@@ -1,7 +1,8 @@
 # Installs the system packages the build and the tests need, when missing.
 # As root it installs them; otherwise it prints the command and stops.
 ZT_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-  libasound2-dev libvterm-dev libgtest-dev libgmock-dev tmux)
+  libasound2-dev libvterm-dev libgtest-dev libgmock-dev tmux
+  dpkg-dev lintian man-db)
 
 zt_ensure_packages() {
   local missing=()

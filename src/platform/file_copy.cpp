@@ -23,7 +23,10 @@ int writeAll(int handle, std::string_view text) {
 }  // namespace
 
 int copyToNewFile(const std::string& from, const std::string& to) {
-  if (resolveName(to) != to) return EEXIST;
+  // Anything under the name, a link or a folder too, is the operator's; the
+  // exclusive create below still catches one made meanwhile.
+  PathInfo info;
+  if (fileSystem().inspectName(to, info) != ENOENT || resolveName(to) != to) return EEXIST;
   std::string content;
   if (int error = readWholeFile(from, content)) return error;
   int handle = -1;
