@@ -204,7 +204,9 @@ TEST_F(CommandLine, InitNeverReplacesWhatTheFolderHas) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_NE(result.out.find(std::string("kept ") + c.kept), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(std::string("copied ") + c.kept), std::string::npos) << result.out;
-    if (*c.planted) EXPECT_EQ(readFile(folder / c.planted), before);
+    if (*c.planted) {
+      EXPECT_EQ(readFile(folder / c.planted), before);
+    }
     EXPECT_EQ(readFile(outside), "not the program's\n");
     EXPECT_FALSE(fs::exists(outside.string() + ".none"));
     // Every other shipped file came in, no second name beside the planted one.

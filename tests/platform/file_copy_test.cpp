@@ -82,7 +82,9 @@ TEST_F(FileCopyTest, ATakenNameIsNeverWritten) {
     files.addFile("data/DXCC.lst", kShipped);
     c.plant(files);
     EXPECT_EQ(copyToNewFile("data/DXCC.lst", "contest/DXCC.lst"), EEXIST);
-    if (*c.taken) EXPECT_EQ(files.content(std::string("contest/") + c.taken), "mine");
+    if (*c.taken) {
+      EXPECT_EQ(files.content(std::string("contest/") + c.taken), "mine");
+    }
     EXPECT_EQ(files.content("data/mine"), std::nullopt) << "written through the link";
   }
 }
