@@ -329,7 +329,9 @@ TEST_F(SendMessageTest, ALongMessageEndsAtItsIdealTimeOnASlowMachine) {
     std::int64_t element = keyed[i].length() < 60 * kMs ? 30 * kMs : 90 * kMs;
     EXPECT_GE(keyed[i].length(), element) << "key-down " << i;
     EXPECT_LE(keyed[i].length(), element + slow.wakeLateMicros) << "key-down " << i;
-    if (i >= 8) EXPECT_EQ(keyed[i].length(), element) << "key-down " << i;
+    if (i >= 8) {
+      EXPECT_EQ(keyed[i].length(), element) << "key-down " << i;
+    }
   }
   platform::install(&fake);
 }
