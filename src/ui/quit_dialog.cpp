@@ -10,6 +10,7 @@
 #include "log/log_export.h"
 #include "log/log_file.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace kori::ui {
 namespace {
@@ -34,7 +35,9 @@ void quitDialog() {
     // exports' failures are told; the settings' failure is told and ends
     // with its error number.
     log::writeLogTrailer();
-    std::string report = log::quitReport(log::writeExports(log::logFileName()));
+    log::ExportChoice choice;
+    choice.created = platform::current().utcNow();
+    std::string report = log::quitReport(log::writeExports(log::logFileName(), choice));
     int settingsError = contest::saveConfigFile();
     if (settingsError != 0) {
       if (!report.empty()) report += '\n';

@@ -109,7 +109,8 @@ TEST_F(ExportCommandTest, WritesTheChosenFilesBesideTheLog) {
                   .ends_with("<CALL:5>QQ1ZZ <QSO_DATE:8>20240114 <TIME_ON:4>1812 <BAND:3>80m "
                              "<FREQ:3>3.5 <MODE:2>CW "
                              "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>018 <SRX_STRING:2>5A "
-                             "<STATION_CALLSIGN:6>QQ9XYZ <EOR>\r\n"));
+                             "<STATION_CALLSIGN:6>QQ9XYZ "
+                             "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"));
 }
 
 TEST_F(ExportCommandTest, StdoutGetsTheOneChosenFileAndNothingIsWritten) {
@@ -204,7 +205,9 @@ TEST_F(ExportCommandTest, ALogWithoutScoreTableIsScoredWithTheListBesideIt) {
   CommandResult unscored = run({"--stdout", "--cabrillo", "old/QQ9XYZ.log"});
   EXPECT_EQ(unscored.exitCode, 0);
   EXPECT_EQ(unscored.err,
-            "zt-kori-export: no old/DXCC.lst: the claimed score is counted without it\n");
+            "zt-kori-export: no old/DXCC.lst: the claimed score is counted without it\n"
+            "zt-kori-export: old/Station.lst could add CATEGORY-POWER, NAME, ADDRESS, EMAIL, "
+            "LOCATION to the Cabrillo header\n");
   EXPECT_TRUE(contains(unscored.out, "\r\nCLAIMED-SCORE: 0\r\n"));
 }
 
