@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
     choice.cabrillo = arguments.cabrillo;
     choice.adif = arguments.adif;
   }
-  choice.created = utcNow();
   const std::string& logPath = arguments.files.front();
-  kori::log::ExportRun run = arguments.toStdout ? kori::log::buildExports(logPath, choice)
-                                                : kori::log::writeExports(logPath, choice);
+  kori::log::ExportRun run = arguments.toStdout
+                                 ? kori::log::buildExports(logPath, choice, utcNow())
+                                 : kori::log::writeExports(logPath, choice, utcNow());
   for (const std::string& notice : run.notices) tell(notice);
   for (const std::string& error : run.errors) tell(error);
 

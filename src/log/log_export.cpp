@@ -305,7 +305,8 @@ std::string exportPathFor(const std::string& logPath, ExportKind kind) {
   return base + std::string(extension);
 }
 
-ExportRun buildExports(const std::string& logPath, ExportChoice choice) {
+ExportRun buildExports(const std::string& logPath, ExportChoice choice,
+                       const platform::CivilTime& created) {
   ExportRun run;
   std::vector<std::string> lines;
   if (int error = platform::readLines(logPath, lines, nullptr, kMostLogBytes)) {
@@ -366,13 +367,14 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice) {
   }
   if (choice.adif) {
     run.files.push_back({ExportKind::adif, exportPathFor(logPath, ExportKind::adif),
-                         adifText(log, cabrilloContest(log, station), choice.created)});
+                         adifText(log, cabrilloContest(log, station), created)});
   }
   return run;
 }
 
-ExportRun writeExports(const std::string& logPath, ExportChoice choice) {
-  ExportRun run = buildExports(logPath, choice);
+ExportRun writeExports(const std::string& logPath, ExportChoice choice,
+                       const platform::CivilTime& created) {
+  ExportRun run = buildExports(logPath, choice, created);
   for (ExportFile& file : run.files) {
     bool kept = false;
     if (int error = keepOldFile(file.path, file.text, kept)) {

@@ -86,7 +86,6 @@ struct ExportRun {
 struct ExportChoice {
   bool cabrillo = true;
   bool adif = true;
-  platform::CivilTime created;  // UTC, for the ADIF header
 };
 
 // Puts qsos in time order, a stable sort on date and time; returns how many
@@ -102,14 +101,17 @@ bool sameExport(std::string_view old, std::string_view fresh);
 // Reads the log at logPath and builds the chosen files without writing them.
 // A missing log, one without the own callsign or one without a readable QSO
 // line gives an error and no file.
-ExportRun buildExports(const std::string& logPath, ExportChoice choice = {});
+// created (UTC) stamps the ADIF header.
+ExportRun buildExports(const std::string& logPath, ExportChoice choice = {},
+                       const platform::CivilTime& created = {});
 
 // Builds the chosen files and writes each under a temporary name that is
 // renamed into place. An existing file that differs from the new one is kept
 // as NAME.bak first (one generation), and stays in place when it cannot be.
 // Never ends the program: failures come back in errors, and a file that
 // failed does not keep the other from being written.
-ExportRun writeExports(const std::string& logPath, ExportChoice choice = {});
+ExportRun writeExports(const std::string& logPath, ExportChoice choice = {},
+                       const platform::CivilTime& created = {});
 
 // What the quit path prints on standard error once the screen is reset: a
 // "zt-kori: " line for each error, notice and report, in that order. Empty

@@ -35,9 +35,8 @@ void quitDialog() {
     // exports' failures are told; the settings' failure is told and ends
     // with its error number.
     log::writeLogTrailer();
-    log::ExportChoice choice;
-    choice.created = platform::current().utcNow();
-    std::string report = log::quitReport(log::writeExports(log::logFileName(), choice));
+    std::string report =
+        log::quitReport(log::writeExports(log::logFileName(), {}, platform::current().utcNow()));
     int settingsError = contest::saveConfigFile();
     if (settingsError != 0) {
       if (!report.empty()) report += '\n';

@@ -185,10 +185,13 @@ TEST_F(StationExportTest, SortingCountsTheQsosItMoved) {
   for (const Case& c : cases) {
     std::vector<ExportQso> qsos;
     for (std::size_t i = 0; i < c.times.size(); ++i) {
-      std::string date = "JAN." + c.times[i].substr(0, 2) + ".2024";
-      std::string call = "Q" + std::to_string(i);
+      std::string date = "JAN.";
+      date += c.times[i].substr(0, 2);
+      date += ".2024";
+      char call[24];
+      std::snprintf(call, sizeof call, "Q%zu", i);
       qsos.push_back(*readQsoLine(
-          lineOf(date.c_str(), c.times[i].substr(3).c_str(), call.c_str(), "5").substr(0, 74)));
+          lineOf(date.c_str(), c.times[i].substr(3).c_str(), call, "5").substr(0, 74)));
     }
     EXPECT_EQ(sortByTime(qsos), c.moved) << c.name;
     std::vector<std::string> calls;
@@ -235,9 +238,9 @@ TEST_F(StationExportTest, QsosMarkedNotSureAreCountedAndExportedAsLogged) {
 
 TEST_F(StationExportTest, AChangedFileIsKeptAsBakAndAnUnchangedOneIsNot) {
   writeLog(kTwoQsos);
-  writeExports("QQ9XYZ.log", {.created = {2024, 1, 15, 9, 0, 0}});
+  writeExports("QQ9XYZ.log", {}, {2024, 1, 15, 9, 0, 0});
   // Again, only the creation time differs: nothing to keep.
-  ExportRun again = writeExports("QQ9XYZ.log", {.created = {2024, 1, 16, 10, 30, 5}});
+  ExportRun again = writeExports("QQ9XYZ.log", {}, {2024, 1, 16, 10, 30, 5});
   EXPECT_TRUE(again.errors.empty());
   EXPECT_FALSE(std::filesystem::exists("QQ9XYZ.cbr.bak"));
   EXPECT_FALSE(std::filesystem::exists("QQ9XYZ.adi.bak"));
