@@ -182,6 +182,9 @@ int keepOldFile(const std::string& path, std::string_view content, bool& kept) {
     return 0;
   }
   if (int error = platform::linkOrCopy(target.path, path + ".bak")) return error;
+  // The .bak's name must be on disk before the rename over the old file is:
+  // in between, a power cut could keep the new file and lose the old one.
+  if (int error = platform::syncFolderOf(path + ".bak")) return error;
   kept = true;
   return 0;
 }
