@@ -77,7 +77,9 @@ TEST_F(ExportDurabilityTest, ABackupThatCannotBeMadeLeavesTheEditedFile) {
     EXPECT_TRUE(run.errors[0].starts_with("cannot keep the old QQ9XYZ.cbr as QQ9XYZ.cbr.bak: "))
         << c.name << ": " << run.errors[0];
     EXPECT_EQ(files.content("QQ9XYZ.cbr"), kEdited) << c.name;
-    if (!c.backupNamed) EXPECT_EQ(files.content("QQ9XYZ.cbr.bak"), std::nullopt) << c.name;
+    if (!c.backupNamed) {
+      EXPECT_EQ(files.content("QQ9XYZ.cbr.bak"), std::nullopt) << c.name;
+    }
   }
 }
 
