@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "Usage: zt-kori-export [--cabrillo | --adif] [--stdout] LOGFILE\n"
     "Writes the Cabrillo 3.0 file (.cbr) and the ADIF 3 file (.adi) of a zt-kori\n"
     "contest log beside it: QQ3ABC.log gives QQ3ABC.cbr and QQ3ABC.adi.\n"
+    "The Cabrillo header takes the tags of Station.lst beside the log; a changed\n"
+    "earlier file is kept as .cbr.bak or .adi.bak.\n"
     "\n"
     "  --cabrillo  write only the Cabrillo file\n"
     "  --adif      write only the ADIF file\n"
