@@ -2,6 +2,7 @@
 // logs of earlier contests or a run that never reached the quit dialog. Needs
 // no terminal: nothing on its path draws or reads keys.
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ constexpr const char* kUsage =
     "Usage: zt-kori-export [--cabrillo | --adif] [--stdout] LOGFILE\n"
     "Writes the Cabrillo 3.0 file (.cbr) and the ADIF 3 file (.adi) of a zt-kori\n"
     "contest log beside it: QQ3ABC.log gives QQ3ABC.cbr and QQ3ABC.adi.\n"
+    "The Cabrillo header takes the tags of Station.lst beside the log; a changed\n"
+    "earlier file is kept as .cbr.bak or .adi.bak.\n"
     "\n"
     "  --cabrillo  write only the Cabrillo file\n"
     "  --adif      write only the ADIF file\n"
@@ -81,6 +84,21 @@ Arguments parseArguments(int argc, char** argv) {
 
 void tell(const std::string& text) { std::fprintf(stderr, "%s: %s\n", kName, text.c_str()); }
 
+// The creation time the ADIF header carries.
+kori::platform::CivilTime utcNow() {
+  std::time_t now = std::time(nullptr);
+  const std::tm* utc = std::gmtime(&now);
+  kori::platform::CivilTime time;
+  if (utc == nullptr) return time;
+  time.year = utc->tm_year + 1900;
+  time.month = utc->tm_mon + 1;
+  time.day = utc->tm_mday;
+  time.hour = utc->tm_hour;
+  time.minute = utc->tm_min;
+  time.second = utc->tm_sec;
+  return time;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,14 +118,20 @@ int main(int argc, char** argv) {
   }
 
   kori::log::ExportChoice choice;
-  if (arguments.cabrillo || arguments.adif) choice = {arguments.cabrillo, arguments.adif};
+  if (arguments.cabrillo || arguments.adif) {
+    choice.cabrillo = arguments.cabrillo;
+    choice.adif = arguments.adif;
+  }
   const std::string& logPath = arguments.files.front();
-  kori::log::ExportRun run = arguments.toStdout ? kori::log::buildExports(logPath, choice)
-                                                : kori::log::writeExports(logPath, choice);
+  kori::log::ExportRun run = arguments.toStdout
+                                 ? kori::log::buildExports(logPath, choice, utcNow())
+                                 : kori::log::writeExports(logPath, choice, utcNow());
   for (const std::string& notice : run.notices) tell(notice);
   for (const std::string& error : run.errors) tell(error);
 
   if (arguments.toStdout) {
+    // Standard output carries the file: the reports go with the notices.
+    for (const std::string& report : run.reports) tell(report);
     if (!run.errors.empty()) return kFailed;
     const std::string& text = run.files.front().text;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
@@ -129,5 +153,6 @@ int main(int argc, char** argv) {
     if (cabrilloWritten) summary += ", claimed score " + std::to_string(run.claimedScore);
     std::printf("%s: wrote %s (%s)\n", kName, written.c_str(), summary.c_str());
   }
+  for (const std::string& report : run.reports) std::printf("%s: %s\n", kName, report.c_str());
   return run.errors.empty() ? 0 : kFailed;
 }

@@ -21,7 +21,8 @@ std::string adifField(std::string_view name, std::string_view value) {
   return field;
 }
 
-std::string adifRecord(const std::string& ownCall, const ExportQso& qso) {
+std::string adifRecord(const std::string& ownCall, const ExportQso& qso,
+                       std::string_view contestId) {
   char date[16];
   char time[8];
   std::snprintf(date, sizeof date, "%04d%02d%02d", qso.year, qso.month, qso.day);
@@ -38,6 +39,7 @@ std::string adifRecord(const std::string& ownCall, const ExportQso& qso) {
       {"STX_STRING", qso.sent},
       {"SRX_STRING", qso.rcvd},
       {"STATION_CALLSIGN", ownCall},
+      {"CONTEST_ID", contestId},
   };
   std::string record;
   for (const auto& [name, value] : fields) {
@@ -48,7 +50,15 @@ std::string adifRecord(const std::string& ownCall, const ExportQso& qso) {
   return record;
 }
 
-std::string adifText(const ExportLog& log) {
+std::string adifTimestamp(const platform::CivilTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d %02d%02d%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
+  return text;
+}
+
+std::string adifText(const ExportLog& log, std::string_view contestId,
+                     const platform::CivilTime& created) {
   // A header must not begin with '<', or readers take the file as headerless.
   std::string text = "ADIF export of the " + log.ownCall + " contest log by zt-kori " +
                      std::string(programVersion());
@@ -56,10 +66,11 @@ std::string adifText(const ExportLog& log) {
   text += adifField("ADIF_VER", "3.1.4") + kLineEnd;
   text += adifField("PROGRAMID", "zt-kori") + kLineEnd;
   text += adifField("PROGRAMVERSION", programVersion()) + kLineEnd;
+  text += adifField("CREATED_TIMESTAMP", adifTimestamp(created)) + kLineEnd;
   text += "<EOH>";
   text += kLineEnd;
   for (const ExportQso& qso : log.qsos) {
-    text += adifRecord(log.ownCall, qso);
+    text += adifRecord(log.ownCall, qso, contestId);
     text += kLineEnd;
   }
   return text;

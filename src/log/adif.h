@@ -6,14 +6,24 @@
 #include <string_view>
 
 #include "log/log_export.h"
+#include "platform/platform.h"
 
 namespace kori::log {
 
 // "<NAME:length>value".
 std::string adifField(std::string_view name, std::string_view value);
-// One record, ended by <EOR>, without a line end.
-std::string adifRecord(const std::string& ownCall, const ExportQso& qso);
-// The whole file.
-std::string adifText(const ExportLog& log);
+// One record, ended by <EOR>, without a line end; contestId is the Cabrillo
+// CONTEST word.
+std::string adifRecord(const std::string& ownCall, const ExportQso& qso,
+                       std::string_view contestId);
+// "YYYYMMDD HHMMSS", UTC.
+std::string adifTimestamp(const platform::CivilTime& time);
+// The whole file, its header stamped with created; the records go in
+// log.qsos' order.
+std::string adifText(const ExportLog& log, std::string_view contestId,
+                     const platform::CivilTime& created);
+// The header's creation-time field, so that two exports can be compared apart
+// from it.
+inline constexpr std::string_view kAdifCreatedField = "<CREATED_TIMESTAMP:15>";
 
 }  // namespace kori::log

@@ -37,22 +37,73 @@ std::string cabrilloQsoLine(const std::string& ownCall, const ExportQso& qso) {
   return line;
 }
 
-std::string cabrilloText(const ExportLog& log, std::uint32_t claimedScore) {
+std::string contestWord(std::string_view contestName) {
+  std::string word;
+  for (char c : contestName) {
+    if (c != ' ') {
+      word += c;
+    } else if (!word.empty() && word.back() != '-') {
+      word += '-';
+    }
+  }
+  while (!word.empty() && word.back() == '-') word.pop_back();
+  return word;
+}
+
+std::string cabrilloContest(const ExportLog& log, const StationFile& station) {
+  if (const StationTag* tag = station.find("CONTEST")) return tag->value;
+  return contestWord(log.contestName);
+}
+
+std::vector<std::string_view> missingOperatorTags(const StationFile& station) {
+  static constexpr std::string_view kOperatorsOwn[] = {"CATEGORY-POWER", "NAME", "ADDRESS", "EMAIL",
+                                                       "LOCATION"};
+  std::vector<std::string_view> missing;
+  for (std::string_view name : kOperatorsOwn) {
+    if (station.find(name) == nullptr) missing.push_back(name);
+  }
+  return missing;
+}
+
+std::string cabrilloText(const ExportLog& log, std::uint32_t claimedScore,
+                         const StationFile& station) {
+  struct Tag {
+    std::string_view name;
+    std::string value;
+    bool own;  // the station file cannot change it
+  };
+  // Defaults that suit one operator at a home station; the rest the station
+  // file adds.
+  const Tag programTags[] = {
+      {"START-OF-LOG", "3.0", true},
+      {"CALLSIGN", log.ownCall, true},
+      {"CONTEST", contestWord(log.contestName), false},
+      {"CATEGORY-OPERATOR", "SINGLE-OP", false},
+      {"CATEGORY-BAND", std::string(contest::kCabrilloBand), false},
+      {"CATEGORY-MODE", std::string(contest::kModeText), false},
+      {"CATEGORY-ASSISTED", "NON-ASSISTED", false},
+      {"CATEGORY-STATION", "FIXED", false},
+      {"CATEGORY-TRANSMITTER", "ONE", false},
+      {"OPERATORS", log.ownCall, false},
+      {"CLAIMED-SCORE", std::to_string(claimedScore), true},
+      {"CREATED-BY", "zt-kori " + std::string(programVersion()), true},
+  };
   std::string text;
-  auto tag = [&text](std::string_view name, std::string_view value) {
+  auto line = [&text](std::string_view name, std::string_view value) {
     text += name;
     text += ": ";
     text += value;
     text += kLineEnd;
   };
-  tag("START-OF-LOG", "3.0");
-  tag("CALLSIGN", log.ownCall);
-  tag("CONTEST", log.contestName);
-  tag("CATEGORY-OPERATOR", "SINGLE-OP");
-  tag("CATEGORY-BAND", contest::kCabrilloBand);
-  tag("CATEGORY-MODE", contest::kModeText);
-  tag("CLAIMED-SCORE", std::to_string(claimedScore));
-  tag("CREATED-BY", "zt-kori " + std::string(programVersion()));
+  for (const Tag& tag : programTags) {
+    const StationTag* set = tag.own ? nullptr : station.find(tag.name);
+    line(tag.name, set != nullptr ? std::string_view(set->value) : std::string_view(tag.value));
+  }
+  for (const StationTag& tag : station.tags) {
+    bool replaced = false;
+    for (const Tag& programTag : programTags) replaced |= programTag.name == tag.name;
+    if (!replaced) line(tag.name, tag.value);
+  }
   // Dupes stay in: the robot wants the whole log and judges them itself.
   for (const ExportQso& qso : log.qsos) {
     text += cabrilloQsoLine(log.ownCall, qso);

@@ -1,6 +1,8 @@
 #include "log/log_export.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "log/cabrillo.h"
 #include "log/log_file.h"
 #include "log/log_format.h"
+#include "log/station_file.h"
 #include "platform/files.h"
 #include "scoring/entity_table.h"
 #include "scoring/score.h"
@@ -22,6 +25,7 @@ constexpr std::array<std::string_view, 12> kMonths = {
 constexpr std::string_view kStationTag = "Station: ";
 constexpr std::string_view kContestTag = "Contest: ";
 constexpr std::string_view kFinalScoreTag = "FINAL SCORE:";
+constexpr std::string_view kLineEndText = "\r\n";
 
 // Columns (1-based) that hold fixed text in every QSO line: a shifted column
 // shows here before it could be read as a wrong field.
@@ -146,6 +150,45 @@ std::string countOf(std::size_t count, std::string_view singular, std::string_vi
   return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
+std::string joined(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::string_view name : names) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+// The text without the ADIF header's creation-time field.
+std::string withoutCreationTime(std::string_view text) {
+  std::string result(text);
+  std::size_t field = result.find(kAdifCreatedField);
+  if (field == std::string::npos) return result;
+  std::size_t end = result.find(kLineEndText, field);
+  result.erase(field, end == std::string::npos ? std::string::npos : end - field);
+  return result;
+}
+
+// Keeps the file a rewrite of path would replace as path.bak when it differs
+// from content; 0 when kept or nothing needed keeping.
+int keepOldFile(const std::string& path, std::string_view content, bool& kept) {
+  kept = false;
+  platform::RewriteTarget target;
+  if (platform::findRewriteTarget(path, target) != 0 || !platform::isPlainFile(target.path)) {
+    return 0;  // nothing to keep; the write tells what is wrong
+  }
+  std::string old;
+  if (platform::readWholeFile(target.path, old, kMostLogBytes) == 0 && sameExport(old, content)) {
+    return 0;
+  }
+  if (int error = platform::linkOrCopy(target.path, path + ".bak")) return error;
+  // The .bak's name must be on disk before the rename over the old file is:
+  // in between, a power cut could keep the new file and lose the old one.
+  if (int error = platform::syncFolderOf(path + ".bak")) return error;
+  kept = true;
+  return 0;
+}
+
 }  // namespace
 
 std::string_view programVersion() { return ZT_KORI_VERSION; }
@@ -224,6 +267,36 @@ std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPat
   return scoring::finalScore(score->totals);
 }
 
+std::size_t sortByTime(std::vector<ExportQso>& qsos) {
+  auto key = [](const ExportQso& q) {
+    return std::array<int, 5>{q.year, q.month, q.day, q.hour, q.minute};
+  };
+  // The QSOs that stay put are the longest run already in time order; the
+  // others are what the sort moved (one QSO of a stepped-back clock is one).
+  std::vector<std::array<int, 5>> runEnds;
+  for (const ExportQso& qso : qsos) {
+    auto place = std::upper_bound(runEnds.begin(), runEnds.end(), key(qso));
+    if (place == runEnds.end()) {
+      runEnds.push_back(key(qso));
+    } else {
+      *place = key(qso);
+    }
+  }
+  std::stable_sort(qsos.begin(), qsos.end(),
+                   [&key](const ExportQso& a, const ExportQso& b) { return key(a) < key(b); });
+  return qsos.size() - runEnds.size();
+}
+
+std::size_t countNotSure(const std::vector<ExportQso>& qsos) {
+  return static_cast<std::size_t>(std::count_if(qsos.begin(), qsos.end(), [](const ExportQso& q) {
+    return q.call.find('?') != std::string::npos || q.rcvd.find('?') != std::string::npos;
+  }));
+}
+
+bool sameExport(std::string_view old, std::string_view fresh) {
+  return withoutCreationTime(old) == withoutCreationTime(fresh);
+}
+
 std::string exportPathFor(const std::string& logPath, ExportKind kind) {
   std::string_view extension = kind == ExportKind::cabrillo ? ".cbr" : ".adi";
   std::string base = logPath;
@@ -235,7 +308,8 @@ std::string exportPathFor(const std::string& logPath, ExportKind kind) {
   return base + std::string(extension);
 }
 
-ExportRun buildExports(const std::string& logPath, ExportChoice choice) {
+ExportRun buildExports(const std::string& logPath, ExportChoice choice,
+                       const platform::CivilTime& created) {
   ExportRun run;
   std::vector<std::string> lines;
   if (int error = platform::readLines(logPath, lines, nullptr, kMostLogBytes)) {
@@ -272,20 +346,46 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice) {
       run.notices.push_back("no " + entityList + ": the claimed score is counted without it");
     }
   }
+  // The score above counts in the log's order, as the replay does; the files
+  // go out in time order, as robots want them.
+  if (std::size_t moved = sortByTime(log.qsos)) {
+    run.reports.push_back(countOf(moved, "QSO", "QSOs") + " put in time order in the exports");
+  }
+  if (std::size_t notSure = countNotSure(log.qsos)) {
+    run.reports.push_back(countOf(notSure, "QSO holds", "QSOs hold") +
+                          " the not-sure mark '?' in the call or received number, exported "
+                          "as logged: fix them in the log editor");
+  }
+  std::string stationPath = folderOf(logPath) + std::string(kStationFileName);
+  StationFile station = readStationFile(stationPath);
   if (choice.cabrillo) {
+    run.reports.insert(run.reports.begin(), station.problems.begin(), station.problems.end());
+    std::vector<std::string_view> missing = missingOperatorTags(station);
+    if (!missing.empty()) {
+      run.reports.push_back(stationPath + " could add " + joined(missing) +
+                            " to the Cabrillo header");
+    }
     run.files.push_back({ExportKind::cabrillo, exportPathFor(logPath, ExportKind::cabrillo),
-                         cabrilloText(log, run.claimedScore)});
+                         cabrilloText(log, run.claimedScore, station)});
   }
   if (choice.adif) {
-    run.files.push_back(
-        {ExportKind::adif, exportPathFor(logPath, ExportKind::adif), adifText(log)});
+    run.files.push_back({ExportKind::adif, exportPathFor(logPath, ExportKind::adif),
+                         adifText(log, cabrilloContest(log, station), created)});
   }
   return run;
 }
 
-ExportRun writeExports(const std::string& logPath, ExportChoice choice) {
-  ExportRun run = buildExports(logPath, choice);
+ExportRun writeExports(const std::string& logPath, ExportChoice choice,
+                       const platform::CivilTime& created) {
+  ExportRun run = buildExports(logPath, choice, created);
   for (ExportFile& file : run.files) {
+    bool kept = false;
+    if (int error = keepOldFile(file.path, file.text, kept)) {
+      run.errors.push_back("cannot keep the old " + file.path + " as " + file.path +
+                           ".bak: " + errorText(error) + "; the old file stays");
+      continue;
+    }
+    if (kept) run.reports.push_back("kept the old " + file.path + " as " + file.path + ".bak");
     if (int error = platform::replaceFile(file.path, file.text)) {
       run.errors.push_back("cannot write " + file.path + ": " + errorText(error));
     } else {
@@ -298,7 +398,7 @@ ExportRun writeExports(const std::string& logPath, ExportChoice choice) {
 std::string quitReport(const ExportRun& run) {
   if (run.emptyLog) return {};
   std::string report;
-  for (const std::vector<std::string>* messages : {&run.notices, &run.errors}) {
+  for (const std::vector<std::string>* messages : {&run.errors, &run.notices, &run.reports}) {
     for (const std::string& message : *messages) {
       if (!report.empty()) report += '\n';
       report += "zt-kori: " + message;

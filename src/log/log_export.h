@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/short_string.h"
+#include "platform/platform.h"
 
 namespace kori::log {
 
@@ -71,7 +72,11 @@ struct ExportFile {
 struct ExportRun {
   std::vector<std::string> errors;   // each a whole sentence naming its file
   std::vector<std::string> notices;  // worth telling, not failures
-  bool emptyLog = false;             // no QSO line at all (errors says so)
+  // What the export did for the operator's submission: the station file's
+  // left-out lines and the tags it could add, the time sort, the QSOs marked
+  // '?', the old files kept as .bak.
+  std::vector<std::string> reports;
+  bool emptyLog = false;  // no QSO line at all (errors says so)
   std::vector<ExportFile> files;
   std::size_t qsoCount = 0;
   std::uint32_t claimedScore = 0;
@@ -83,19 +88,35 @@ struct ExportChoice {
   bool adif = true;
 };
 
+// Puts qsos in time order, a stable sort on date and time; returns how many
+// QSOs the sort moved.
+std::size_t sortByTime(std::vector<ExportQso>& qsos);
+// How many QSOs hold the operator's not-sure mark '?' in the call or the
+// received number.
+std::size_t countNotSure(const std::vector<ExportQso>& qsos);
+// Whether an existing file's content is the new one's, apart from the ADIF
+// header's creation time.
+bool sameExport(std::string_view old, std::string_view fresh);
+
 // Reads the log at logPath and builds the chosen files without writing them.
 // A missing log, one without the own callsign or one without a readable QSO
 // line gives an error and no file.
-ExportRun buildExports(const std::string& logPath, ExportChoice choice = {});
+// created (UTC) stamps the ADIF header.
+ExportRun buildExports(const std::string& logPath, ExportChoice choice = {},
+                       const platform::CivilTime& created = {});
 
 // Builds the chosen files and writes each under a temporary name that is
-// renamed into place. Never ends the program: failures come back in errors,
-// and a file that failed does not keep the other from being written.
-ExportRun writeExports(const std::string& logPath, ExportChoice choice = {});
+// renamed into place. An existing file that differs from the new one is kept
+// as NAME.bak first (one generation), and stays in place when it cannot be.
+// Never ends the program: failures come back in errors, and a file that
+// failed does not keep the other from being written.
+ExportRun writeExports(const std::string& logPath, ExportChoice choice = {},
+                       const platform::CivilTime& created = {});
 
 // What the quit path prints on standard error once the screen is reset: a
-// "zt-kori: " line for each notice and error. Empty when all went well, or
-// when the log holds no QSO line and there is nothing to export.
+// "zt-kori: " line for each error, notice and report, in that order. Empty
+// when there is nothing to tell, or when the log holds no QSO line and there
+// is nothing to export.
 std::string quitReport(const ExportRun& run);
 
 // The program's version, for the files' "created by" fields.

@@ -10,6 +10,7 @@
 #include "log/log_export.h"
 #include "log/log_file.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace kori::ui {
 namespace {
@@ -34,7 +35,8 @@ void quitDialog() {
     // exports' failures are told; the settings' failure is told and ends
     // with its error number.
     log::writeLogTrailer();
-    std::string report = log::quitReport(log::writeExports(log::logFileName()));
+    std::string report =
+        log::quitReport(log::writeExports(log::logFileName(), {}, platform::current().utcNow()));
     int settingsError = contest::saveConfigFile();
     if (settingsError != 0) {
       if (!report.empty()) report += '\n';

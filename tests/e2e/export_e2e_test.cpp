@@ -67,7 +67,15 @@ TEST_F(ExportEndToEnd, QuittingWritesBothFilesFromTheLog) {
   session.sendText("y");
   ExitStatus status = session.waitExit();
   ASSERT_TRUE(status.exitedWith(0)) << status.describe() << session.output();
-  EXPECT_EQ(session.output().find("zt-kori: "), std::string::npos) << session.output();
+  // Without a station file the one thing told is the tags it could add.
+  const std::string& output = session.output();
+  std::size_t told = output.find("zt-kori: ");
+  ASSERT_NE(told, std::string::npos) << output;
+  EXPECT_TRUE(output.substr(told).starts_with(
+      "zt-kori: Station.lst could add CATEGORY-POWER, NAME, ADDRESS, EMAIL, LOCATION to the "
+      "Cabrillo header"))
+      << output;
+  EXPECT_EQ(output.find("zt-kori: ", told + 1), std::string::npos) << output;
 
   std::vector<std::string> log = crLfLines(session.readFile("QQ9XYZ.log"));
   ASSERT_EQ(log.size(), 9u + 2 + 19);
@@ -77,29 +85,33 @@ TEST_F(ExportEndToEnd, QuittingWritesBothFilesFromTheLog) {
   finalScore.resize(finalScore.find(' '));
 
   std::vector<std::string> cabrillo = crLfLines(session.readFile("QQ9XYZ.cbr"));
-  ASSERT_EQ(cabrillo.size(), 11u);
+  ASSERT_EQ(cabrillo.size(), 15u);
   EXPECT_EQ(cabrillo[0], "START-OF-LOG: 3.0");
   EXPECT_EQ(cabrillo[1], "CALLSIGN: QQ9XYZ");
-  EXPECT_EQ(cabrillo[6], "CLAIMED-SCORE: " + finalScore);
+  EXPECT_EQ(cabrillo[2], "CONTEST: ZT-ZUL-VELDRA-KORICONTEST");
+  EXPECT_EQ(cabrillo[10], "CLAIMED-SCORE: " + finalScore);
   auto hhmm = [](const std::string& line) {
     std::string time = line.substr(22, 5);  // HH:MM
     return time.erase(2, 1);
   };
-  EXPECT_EQ(cabrillo[8], "QSO:  3500 CW " + isoDateOf(first) + " " + hhmm(first) +
-                             " QQ9XYZ        599 001    QQ3ABC        599 023");
-  EXPECT_EQ(cabrillo[9], "QSO:  3500 CW " + isoDateOf(second) + " " + hhmm(second) +
-                             " QQ9XYZ        599 002    QQ1ZZ         599 005");
-  EXPECT_EQ(cabrillo[10], "END-OF-LOG:");
+  EXPECT_EQ(cabrillo[12], "QSO:  3500 CW " + isoDateOf(first) + " " + hhmm(first) +
+                              " QQ9XYZ        599 001    QQ3ABC        599 023");
+  EXPECT_EQ(cabrillo[13], "QSO:  3500 CW " + isoDateOf(second) + " " + hhmm(second) +
+                              " QQ9XYZ        599 002    QQ1ZZ         599 005");
+  EXPECT_EQ(cabrillo[14], "END-OF-LOG:");
 
   std::string compactDate = isoDateOf(first);
   std::erase(compactDate, '-');
   std::vector<std::string> adif = crLfLines(session.readFile("QQ9XYZ.adi"));
-  ASSERT_EQ(adif.size(), 5u + 2);
-  EXPECT_EQ(adif[4], "<EOH>");
-  EXPECT_EQ(adif[5], "<CALL:6>QQ3ABC <QSO_DATE:8>" + compactDate + " <TIME_ON:4>" + hhmm(first) +
+  ASSERT_EQ(adif.size(), 6u + 2);
+  EXPECT_TRUE(adif[4].starts_with("<CREATED_TIMESTAMP:15>") && adif[4].size() == 22 + 15)
+      << adif[4];
+  EXPECT_EQ(adif[5], "<EOH>");
+  EXPECT_EQ(adif[6], "<CALL:6>QQ3ABC <QSO_DATE:8>" + compactDate + " <TIME_ON:4>" + hhmm(first) +
                          " <BAND:3>80m <FREQ:3>3.5 <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 "
-                         "<STX_STRING:3>001 <SRX_STRING:3>023 <STATION_CALLSIGN:6>QQ9XYZ <EOR>");
-  EXPECT_TRUE(adif[6].starts_with("<CALL:5>QQ1ZZ ")) << adif[6];
+                         "<STX_STRING:3>001 <SRX_STRING:3>023 <STATION_CALLSIGN:6>QQ9XYZ "
+                         "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>");
+  EXPECT_TRUE(adif[7].starts_with("<CALL:5>QQ1ZZ ")) << adif[7];
   EXPECT_FALSE(session.fileExists("QQ9XYZ.cbr.tmp"));
   EXPECT_FALSE(session.fileExists("QQ9XYZ.adi.tmp"));
 }

@@ -51,10 +51,14 @@ void checkCabrillo(std::string_view text, const log::ExportRun& run) {
   FUZZ_CHECK(lines[1].rfind("CALLSIGN: ", 0) == 0 && isEntryText(lines[1].substr(10), 12));
   std::size_t qsos = 0;
   bool claimed = false;
+  std::string lastTime;  // "YYYY-MM-DD HHMM": the QSO lines go in time order
   for (const std::string& line : lines) {
     if (line.rfind("QSO: ", 0) == 0) {
       ++qsos;
       FUZZ_CHECK(line.back() != ' ');
+      std::string time = line.substr(14, 15);
+      FUZZ_CHECK(time >= lastTime);
+      lastTime = time;
     }
     if (line.rfind("CLAIMED-SCORE: ", 0) == 0) {
       claimed = true;
@@ -82,7 +86,7 @@ void checkAdif(std::string_view text, const log::ExportRun& run) {
     std::string_view tag = text.substr(at + 1, close - at - 1);
     at = close + 1;
     if (tag == "EOR") {
-      FUZZ_CHECK(fields == 11);
+      FUZZ_CHECK(fields == 12);
       ++records;
       fields = 0;
       continue;

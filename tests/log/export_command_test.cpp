@@ -1,19 +1,13 @@
 // The zt-kori-export command as an operator runs it: the built binary in a
 // folder of its own, with its output and exit code.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/export_command.h"
 #include "support/program_fixture.h"
-
-extern char** environ;
 
 namespace kori {
 namespace {
@@ -35,42 +29,13 @@ constexpr const char* kCabrilloQsos =
     "QSO:  3500 CW 2024-01-14 1812 QQ9XYZ        599 018    QQ1ZZ         599 5A\r\n"
     "END-OF-LOG:\r\n";
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using testing::CommandResult;
 
 class ExportCommandTest : public testing::ProgramTest {
  protected:
-  // Runs the command in the working folder; stdout and stderr go to files.
+  // Runs the command in the working folder.
   CommandResult run(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {ZT_KORI_EXPORT_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (workDir + "/.out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (workDir + "/.err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    CommandResult result;
-    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(error, 0) << "cannot start " << argv[0];
-    if (error != 0) return result;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(".out");
-    result.err = readFile(".err");
-    std::filesystem::remove(".out");
-    std::filesystem::remove(".err");
-    return result;
+    return testing::runExportCommand(workDir, arguments);
   }
 
   static bool contains(const std::string& text, const std::string& part) {
@@ -109,7 +74,8 @@ TEST_F(ExportCommandTest, WritesTheChosenFilesBesideTheLog) {
                   .ends_with("<CALL:5>QQ1ZZ <QSO_DATE:8>20240114 <TIME_ON:4>1812 <BAND:3>80m "
                              "<FREQ:3>3.5 <MODE:2>CW "
                              "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>018 <SRX_STRING:2>5A "
-                             "<STATION_CALLSIGN:6>QQ9XYZ <EOR>\r\n"));
+                             "<STATION_CALLSIGN:6>QQ9XYZ "
+                             "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"));
 }
 
 TEST_F(ExportCommandTest, StdoutGetsTheOneChosenFileAndNothingIsWritten) {
@@ -204,7 +170,9 @@ TEST_F(ExportCommandTest, ALogWithoutScoreTableIsScoredWithTheListBesideIt) {
   CommandResult unscored = run({"--stdout", "--cabrillo", "old/QQ9XYZ.log"});
   EXPECT_EQ(unscored.exitCode, 0);
   EXPECT_EQ(unscored.err,
-            "zt-kori-export: no old/DXCC.lst: the claimed score is counted without it\n");
+            "zt-kori-export: no old/DXCC.lst: the claimed score is counted without it\n"
+            "zt-kori-export: old/Station.lst could add CATEGORY-POWER, NAME, ADDRESS, EMAIL, "
+            "LOCATION to the Cabrillo header\n");
   EXPECT_TRUE(contains(unscored.out, "\r\nCLAIMED-SCORE: 0\r\n"));
 }
 

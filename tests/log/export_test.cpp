@@ -75,10 +75,14 @@ TEST_F(ExportTest, CabrilloOfAKnownLogByteForByte) {
   EXPECT_EQ(cabrilloText(log, 6),
             "START-OF-LOG: 3.0\r\n"
             "CALLSIGN: QQ9XYZ\r\n"
-            "CONTEST: ZT-ZUL VELDRA KORICONTEST\r\n"
+            "CONTEST: ZT-ZUL-VELDRA-KORICONTEST\r\n"
             "CATEGORY-OPERATOR: SINGLE-OP\r\n"
             "CATEGORY-BAND: 80M\r\n"
             "CATEGORY-MODE: CW\r\n"
+            "CATEGORY-ASSISTED: NON-ASSISTED\r\n"
+            "CATEGORY-STATION: FIXED\r\n"
+            "CATEGORY-TRANSMITTER: ONE\r\n"
+            "OPERATORS: QQ9XYZ\r\n"
             "CLAIMED-SCORE: 6\r\n"
             "CREATED-BY: zt-kori " ZT_KORI_VERSION
             "\r\n"
@@ -112,7 +116,7 @@ TEST_F(ExportTest, CabrilloQsoLineKeepsTheTemplateColumns) {
 TEST_F(ExportTest, AdifOfAKnownLogByteForByte) {
   ExportLog log = readExportLog(linesOf(std::string(kHeader) + kThreeQsos));
   const std::string version = ZT_KORI_VERSION;
-  EXPECT_EQ(adifText(log),
+  EXPECT_EQ(adifText(log, "ZT-ZUL-VELDRA-KORICONTEST", {2024, 1, 15, 9, 3, 7}),
             "ADIF export of the QQ9XYZ contest log by zt-kori " + version +
                 "\r\n"
                 "<ADIF_VER:5>3.1.4\r\n"
@@ -120,16 +124,20 @@ TEST_F(ExportTest, AdifOfAKnownLogByteForByte) {
                 "<PROGRAMVERSION:" +
                 std::to_string(version.size()) + ">" + version +
                 "\r\n"
+                "<CREATED_TIMESTAMP:15>20240115 090307\r\n"
                 "<EOH>\r\n"
                 "<CALL:6>QQ3ABC <QSO_DATE:8>20240114 <TIME_ON:4>1805 <BAND:3>80m <FREQ:3>3.5 "
                 "<MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>017 "
-                "<SRX_STRING:3>023 <STATION_CALLSIGN:6>QQ9XYZ <EOR>\r\n"
+                "<SRX_STRING:3>023 <STATION_CALLSIGN:6>QQ9XYZ "
+                "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"
                 "<CALL:6>QQ3ABC <QSO_DATE:8>20240114 <TIME_ON:4>1807 <BAND:3>80m <FREQ:3>3.5 "
                 "<MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>018 "
-                "<SRX_STRING:3>024 <STATION_CALLSIGN:6>QQ9XYZ <EOR>\r\n"
+                "<SRX_STRING:3>024 <STATION_CALLSIGN:6>QQ9XYZ "
+                "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"
                 "<CALL:12>QQ3ABCDEFGHI <QSO_DATE:8>20240114 <TIME_ON:4>1812 <BAND:3>80m "
                 "<FREQ:3>3.5 <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:4>1000 "
-                "<SRX_STRING:4>1234 <STATION_CALLSIGN:6>QQ9XYZ <EOR>\r\n");
+                "<SRX_STRING:4>1234 <STATION_CALLSIGN:6>QQ9XYZ "
+                "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n");
 }
 
 TEST_F(ExportTest, AdifFieldLengthCountsBytes) {
@@ -271,7 +279,7 @@ TEST_F(ExportTest, WritesBothFilesBesideTheLog) {
   EXPECT_TRUE(run.scoreFromTrailer);
   ExportLog log = readExportLog(linesOf(std::string(kHeader) + kThreeQsos + kTrailer));
   EXPECT_EQ(readFile("old/QQ9XYZ.cbr"), cabrilloText(log, 6));
-  EXPECT_EQ(readFile("old/QQ9XYZ.adi"), adifText(log));
+  EXPECT_EQ(readFile("old/QQ9XYZ.adi"), adifText(log, "ZT-ZUL-VELDRA-KORICONTEST", {}));
   EXPECT_FALSE(std::filesystem::exists("old/QQ9XYZ.cbr.tmp"));
   EXPECT_FALSE(std::filesystem::exists("old/QQ9XYZ.adi.tmp"));
 }

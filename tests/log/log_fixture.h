@@ -114,6 +114,14 @@ class LogTest : public ProgramTest {
     log::loadLog(loadMessages);
   }
 
+  // A Station.lst that sets every tag the exports would otherwise hint at, for
+  // tests of a quit with nothing to tell.
+  void writeCompleteStationFile() {
+    writeFile("Station.lst",
+              "CATEGORY-POWER: LOW\r\nNAME: Ann Operator\r\nADDRESS: 1 Main St\r\n"
+              "EMAIL: ann@example.org\r\nLOCATION: DX\r\n");
+  }
+
   // A log with its header only, as a start with no old log leaves it.
   void startNewLog() {
     contest::state.logBaseName = log::logBaseNameFor(contest::state.ownCall);

@@ -17,6 +17,7 @@ class QuitExportTest : public testing::LogTest {
  protected:
   void SetUp() override {
     LogTest::SetUp();
+    writeCompleteStationFile();
     startNewLog();
   }
 
@@ -51,7 +52,10 @@ TEST_F(QuitExportTest, WritesBothFilesWithTheScoreTablesScore) {
       << cabrillo;
   std::string adif = readFile("XX1AA.adi");
   EXPECT_TRUE(contains(adif, "<CALL:5>YY2BB <QSO_DATE:8>20240114 <TIME_ON:4>1807 ")) << adif;
-  EXPECT_TRUE(contains(adif, "<SRX_STRING:3>005 <STATION_CALLSIGN:5>XX1AA <EOR>\r\n")) << adif;
+  EXPECT_TRUE(contains(adif,
+                       "<SRX_STRING:3>005 <STATION_CALLSIGN:5>XX1AA "
+                       "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"))
+      << adif;
 }
 
 TEST_F(QuitExportTest, AFailedExportIsToldAndTheRestIsWritten) {

@@ -17,6 +17,7 @@ class QuitOrderTest : public testing::LogTest {
  protected:
   void SetUp() override {
     LogTest::SetUp();
+    writeCompleteStationFile();
     startNewLog();
     commit("QQ3ABC", "23", "18:05", "017");
   }

@@ -1,0 +1,164 @@
+#include "log/station_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace kori::log {
+namespace {
+
+// The header tags of Cabrillo 3.0.
+constexpr std::string_view kHeaderTags[] = {
+    "START-OF-LOG",
+    "END-OF-LOG",
+    "CALLSIGN",
+    "CONTEST",
+    "CATEGORY-ASSISTED",
+    "CATEGORY-BAND",
+    "CATEGORY-MODE",
+    "CATEGORY-OPERATOR",
+    "CATEGORY-POWER",
+    "CATEGORY-STATION",
+    "CATEGORY-TIME",
+    "CATEGORY-TRANSMITTER",
+    "CATEGORY-OVERLAY",
+    "CERTIFICATE",
+    "CLAIMED-SCORE",
+    "CLUB",
+    "CREATED-BY",
+    "EMAIL",
+    "GRID-LOCATOR",
+    "LOCATION",
+    "NAME",
+    "ADDRESS",
+    "ADDRESS-CITY",
+    "ADDRESS-STATE-PROVINCE",
+    "ADDRESS-POSTALCODE",
+    "ADDRESS-COUNTRY",
+    "OPERATORS",
+    "OFFTIME",
+    "SOAPBOX",
+};
+
+// QSO lines are the log's; so are the lines that frame and sum it up.
+constexpr std::string_view kOwnTags[] = {
+    "START-OF-LOG", "END-OF-LOG", "CALLSIGN", "CLAIMED-SCORE", "CREATED-BY", "QSO", "X-QSO",
+};
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string upperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool holdsControlCharacter(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return true;
+  }
+  return false;
+}
+
+// A tag's name: letters, digits and '-' only.
+bool isTagName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const StationTag* StationFile::find(std::string_view name) const {
+  for (const StationTag& tag : tags) {
+    if (tag.name == name) return &tag;
+  }
+  return nullptr;
+}
+
+bool isCabrilloHeaderTag(std::string_view name) {
+  if (name.starts_with("X-") && name.size() > 2) return true;
+  for (std::string_view tag : kHeaderTags) {
+    if (tag == name) return true;
+  }
+  return false;
+}
+
+bool isProgramsOwnTag(std::string_view name) {
+  for (std::string_view tag : kOwnTags) {
+    if (tag == name) return true;
+  }
+  return false;
+}
+
+bool mayRepeat(std::string_view name) { return name == "ADDRESS" || name == "SOAPBOX"; }
+
+StationFile readStationFile(const std::string& path) {
+  StationFile station;
+  platform::LineReader reader;
+  if (int error = reader.open(path, kMostStationFileBytes)) {
+    if (error != ENOENT) {
+      station.problems.push_back("cannot read " + path + ": " + std::strerror(error) +
+                                 "; the header has the program's values");
+    }
+    return station;
+  }
+  std::vector<StationTag> tags;
+  std::vector<std::string> problems;
+  std::string line;
+  std::size_t number = 0;
+  while (reader.next(line)) {
+    ++number;
+    std::string_view text = trimmed(line);
+    if (text.empty() || text.front() == '#') continue;
+    auto leftOut = [&](const std::string& what) {
+      problems.push_back(path + " line " + std::to_string(number) + ": " + what + ", left out");
+    };
+    std::size_t colon = text.find(':');
+    std::string name = upperCase(trimmed(text.substr(0, colon)));
+    if (colon == std::string_view::npos || !isTagName(name)) {
+      leftOut("not a \"TAG: value\" line");
+      continue;
+    }
+    std::string_view value = trimmed(text.substr(colon + 1));
+    if (!isCabrilloHeaderTag(name) && !isProgramsOwnTag(name)) {
+      leftOut(name + " is not a Cabrillo 3.0 header tag");
+    } else if (isProgramsOwnTag(name)) {
+      leftOut(name + " is written by zt-kori");
+    } else if (holdsControlCharacter(value)) {
+      leftOut(name + " holds a control character");
+    } else if (value.size() > kMostStationValueLength) {
+      leftOut(name + " is longer than " + std::to_string(kMostStationValueLength) + " characters");
+    } else if (!mayRepeat(name) && [&] {
+                 for (const StationTag& tag : tags) {
+                   if (tag.name == name) return true;
+                 }
+                 return false;
+               }()) {
+      leftOut(name + " given again");
+    } else {
+      tags.push_back({name, std::string(value), number});
+    }
+  }
+  if (int error = reader.close()) {
+    station.problems.push_back("cannot read " + path + ": " + std::strerror(error) +
+                               "; the header has the program's values");
+    return station;
+  }
+  station.found = true;
+  station.tags = std::move(tags);
+  station.problems = std::move(problems);
+  return station;
+}
+
+}  // namespace kori::log
