@@ -211,7 +211,8 @@ int OutputFile::open(const std::string& path, bool truncate) {
   // A rewrite is renamed into place and its folder synced then; an append
   // creates its file only when the file was removed, and must sync its name.
   std::string name = resolveName(path);
-  if (!truncate && !fileExists(name)) createdPath_ = name;
+  PathKind kind;
+  if (!truncate && fileSystem().stat(name, kind) != 0) createdPath_ = name;
   error_ = fileSystem().open(name, truncate ? OpenMode::CreateTruncate : OpenMode::Append, handle_);
   if (error_ != 0) {
     handle_ = -1;

@@ -4,26 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "log/log_fixture.h"
-#include "ui/quit_dialog.h"
+#include "ui/quit_fixture.h"
 
 namespace kori::ui {
 namespace {
 
-class QuitBackupTest : public testing::LogTest {
- protected:
-  void SetUp() override {
-    LogTest::SetUp();
-    writeCompleteStationFile();
-    startNewLog();
-    commit("QQ3ABC", "23", "18:05", "017");
-  }
-
-  base::ProgramExit quit() {
-    fake.pressKey('Y');
-    return expectEnd([] { ui::quitDialog(); });
-  }
-};
+using QuitBackupTest = QuitAfterOneQsoTest;
 
 TEST_F(QuitBackupTest, AnEditedCabrilloFileIsKeptAndAnUnchangedOneIsNot) {
   ASSERT_EQ(quit().report, "");

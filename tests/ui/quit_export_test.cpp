@@ -1,31 +1,19 @@
-// Quitting writes the submission files after the settings and the score table.
+// Quitting writes the submission files after the score table, before the settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "log/log_fixture.h"
 #include "platform/keys.h"
 #include "scoring/score.h"
-#include "ui/quit_dialog.h"
+#include "ui/quit_fixture.h"
 
 namespace kori::ui {
 
 namespace {
 
-class QuitExportTest : public testing::LogTest {
+class QuitExportTest : public QuitTest {
  protected:
-  void SetUp() override {
-    LogTest::SetUp();
-    writeCompleteStationFile();
-    startNewLog();
-  }
-
-  base::ProgramExit quit() {
-    fake.pressKey('Y');
-    return expectEnd([] { ui::quitDialog(); });
-  }
-
   static bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }

@@ -7,26 +7,12 @@
 #include <string>
 
 #include "contest/config_file.h"
-#include "log/log_fixture.h"
-#include "ui/quit_dialog.h"
+#include "ui/quit_fixture.h"
 
 namespace kori::ui {
 namespace {
 
-class QuitOrderTest : public testing::LogTest {
- protected:
-  void SetUp() override {
-    LogTest::SetUp();
-    writeCompleteStationFile();
-    startNewLog();
-    commit("QQ3ABC", "23", "18:05", "017");
-  }
-
-  base::ProgramExit quit() {
-    fake.pressKey('Y');
-    return expectEnd([] { ui::quitDialog(); });
-  }
-};
+using QuitOrderTest = QuitAfterOneQsoTest;
 
 TEST_F(QuitOrderTest, ASettingsFolderCostsOnlyTheSettings) {
   std::filesystem::create_directory(contest::kConfigFileName);

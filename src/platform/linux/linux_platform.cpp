@@ -133,6 +133,7 @@ void LinuxPlatform::waitForInput(std::int64_t deadlineMicros) {
   // The wait signals are blocked everywhere else, so one arriving just before
   // this call still wakes it.
   int ready = ::ppoll(sources, count, pollTimeout, &waitMask_);
+  if (ready < 0 && errno == EINTR) terminal_.checkSize();  // SIGWINCH, among others
   if (ready > 0 && (sources[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
     signals::requestEnd(SIGHUP);  // the terminal is gone
   if (count == 2) {

@@ -265,7 +265,6 @@ void Terminal::readAvailable(std::int64_t nowMicros, std::deque<Key>& keys) {
     enhancementPushed_ = true;
     buildResetSequence();
   }
-  checkSize();
 }
 
 void Terminal::checkSize() {

@@ -47,6 +47,10 @@ class Terminal {
   const std::string& resetSequence() const { return resetSequence_; }
   // True once after resetSequence() changed.
   bool takeResetSequenceChange() { return std::exchange(resetChanged_, false); }
+  // Follows a resize of the terminal, if there was one. SIGWINCH is taken
+  // only inside the platform's wait, which it interrupts: the wait calls this
+  // then, so no key read pays for a size query.
+  void checkSize();
 
  private:
   bool largeEnough() const;
@@ -57,7 +61,6 @@ class Terminal {
   int colourAttributes(std::uint8_t attribute, short& pair) const;
   void buildResetSequence();
   void askForUnambiguousKeys();
-  void checkSize();
 
   ::screen* screen_ = nullptr;
   bool utf8_ = false;
