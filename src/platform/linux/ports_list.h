@@ -33,13 +33,13 @@ struct PortTarget {
   std::string path;     // Device: the device path; Trace: the file name;
                         // Winkeyer, Hamlib: the serial device (Hamlib: may be empty);
                         // Unusable: the target as written
+  std::string problem;  // Unusable: why, for the dialog
   std::string host;     // Cwdaemon, Rigctld: a name or address, IPv6 without its brackets
   int port = 0;         // Cwdaemon, Rigctld: the UDP or TCP port
   int model = 0;        // Hamlib: the rig model number
   int baud = 0;         // Hamlib: the serial speed (0: the model's default)
   bool rtsHandledByHamlib = false;  // Hamlib: Ports.lst lets hamlib drive RTS
   bool dtrHandledByHamlib = false;  // Hamlib: and DTR
-  std::string problem;  // Unusable: why, for the dialog
 };
 
 struct PortMapping {
