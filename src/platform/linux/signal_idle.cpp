@@ -19,6 +19,9 @@ std::atomic<int> armedFd{-1};
 std::atomic<std::int64_t> traceStart{0};
 std::atomic<int> traceIdleValue{0};
 std::atomic<bool> traceIdle{true};
+// Written before the kind is armed, read by the handler only once it is.
+char keyerStop[kKeyerStopBytes];
+std::atomic<std::size_t> keyerStopLength{0};
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
@@ -38,6 +41,15 @@ void armSignalIdle(SignalIdleKind kind, int fd, std::int64_t traceStartMicros,
 void disarmSignalIdle() {
   armedKind.store(static_cast<int>(SignalIdleKind::None));
   armedFd.store(-1);
+}
+
+void armSignalKeyerStop(int fd, const char* bytes, std::size_t length) {
+  disarmSignalIdle();
+  length = length < kKeyerStopBytes ? length : kKeyerStopBytes;
+  for (std::size_t i = 0; i < length; ++i) keyerStop[i] = bytes[i];
+  keyerStopLength.store(length);
+  armedFd.store(fd);
+  armedKind.store(static_cast<int>(SignalIdleKind::Keyer));
 }
 
 void noteTraceIdle(bool idle) { traceIdle.store(idle); }
@@ -63,6 +75,10 @@ void idleLineFromSignalHandler() {
       std::size_t length =
           formatTraceLine(line, monotonicMicros() - traceStart.load(), "IDLE", idle);
       [[maybe_unused]] ssize_t written = ::write(fd, line, length);
+      break;
+    }
+    case SignalIdleKind::Keyer: {
+      [[maybe_unused]] ssize_t written = ::write(fd, keyerStop, keyerStopLength.load());
       break;
     }
     case SignalIdleKind::None:

@@ -4,16 +4,22 @@
 // the transmitter keyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kori::platform {
 
-enum class SignalIdleKind : int { None, Serial, Parallel, Trace };
+enum class SignalIdleKind : int { None, Serial, Parallel, Trace, Keyer };
 
 // The open line; for a trace also its start time and idle value.
 void armSignalIdle(SignalIdleKind kind, int fd, std::int64_t traceStartMicros = 0,
                    std::uint8_t traceIdleValue = 0);
 void disarmSignalIdle();
+// A keyer that takes text: the handler writes these bytes (its abort, and for
+// a Winkeyer its host close; at most kKeyerStopBytes) to the fd, which may
+// be a connected socket.
+inline constexpr std::size_t kKeyerStopBytes = 8;
+void armSignalKeyerStop(int fd, const char* bytes, std::size_t length);
 // A trace tells whether its last line was the idle state.
 void noteTraceIdle(bool idle);
 
