@@ -1,7 +1,10 @@
 // The real zt-kori at its main screen: a call typed in lower case shows in
 // upper case in the call field, the partial-call grid lists the logged calls
-// that contain it, and Alt+H brings the help panel and takes it away again.
+// that contain it, the entry line shows the call's entity and points, the
+// bottom row tells a clock out of step, and Alt+H brings the help panel and
+// takes it away again.
 #include <gtest/gtest.h>
+#include <sys/timex.h>
 
 #include <fstream>
 #include <iterator>
@@ -134,6 +137,21 @@ TEST_F(MainScreenEndToEnd, TheCallInHandShowsItsEntityAndPointsUntilTheFieldClea
   ASSERT_TRUE(session.waitForTextAt(kEntryRow, 40, "DL")) << session.screenText();
   session.sendKey(NamedKey::kEsc);
   EXPECT_TRUE(session.waitForTextAt(kEntryRow, 40, std::string(10, ' '))) << session.screenText();
+}
+
+TEST_F(MainScreenEndToEnd, TheBottomRowSaysWhatTheKernelSaysOfTheClock) {
+  timex query{};
+  const int clockState = ::adjtimex(&query);
+  const bool inStep = clockState != TIME_ERROR && (query.status & STA_UNSYNC) == 0;
+  if (!inStep) {
+    EXPECT_TRUE(session.waitForTextAt(25, 19, "Clock not synchronised")) << session.screenText();
+  } else if (query.esterror > 1000000) {
+    EXPECT_TRUE(session.waitForTextAt(25, 19, "Clock off by up to")) << session.screenText();
+  } else {
+    session.settle();
+    EXPECT_EQ(session.textAt(25, 19, 33), std::string(33, ' ')) << session.screenText();
+  }
+  EXPECT_EQ(session.textAt(25, 4, 14), kMainScreenText);
 }
 
 TEST_F(MainScreenEndToEnd, BackspaceBelowTwoCharactersEmptiesTheGrid) {
