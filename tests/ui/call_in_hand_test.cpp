@@ -62,7 +62,9 @@ TEST_F(CallInHandTest, ShowsTheEntityAndPointsOfEachCallAsItIsTyped) {
     EXPECT_EQ(entityCells(), c.entity) << c.typed;
     EXPECT_EQ(pointsCells(), c.points) << c.typed;
     EXPECT_EQ(console::attributeAt(45, kRow), kCyanOnBlue) << c.typed;
-    if (c.entity[0] != ' ') EXPECT_EQ(entityColour(), c.colour) << c.typed;
+    if (c.entity[0] != ' ') {
+      EXPECT_EQ(entityColour(), c.colour) << c.typed;
+    }
     // The marker's cells around the points stay blank.
     EXPECT_EQ(console::rowText(kRow, 44, 44), " ");
     EXPECT_EQ(console::rowText(kRow, 47, 49), "   ");

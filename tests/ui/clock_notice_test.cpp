@@ -69,7 +69,9 @@ TEST_F(ClockNoticeTest, EachClockStateShowsAsItIsFoundOnTheMainScreen) {
     runText("QQ3A");
     idleFor(2);
     EXPECT_EQ(notice(), padded(c.notice)) << c.what;
-    if (*c.notice != 0) EXPECT_EQ(console::attributeAt(19, 25), kYellowOnBlue) << c.what;
+    if (*c.notice != 0) {
+      EXPECT_EQ(console::attributeAt(19, 25), kYellowOnBlue) << c.what;
+    }
     EXPECT_EQ(console::rowText(25, 4, 17), "Alt+H for HELP") << c.what;
     // The entry goes on: the cursor stays in the call field.
     EXPECT_EQ(fake.lastPresented().cursorRow, 23) << c.what;
