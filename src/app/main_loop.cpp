@@ -9,6 +9,7 @@
 #include "ui/entry.h"
 #include "ui/main_screen.h"
 #include "ui/qso_commit.h"
+#include "ui/rate_display.h"
 
 namespace kori::app {
 
@@ -54,6 +55,7 @@ void clearEntry() {
   ui::showRecentQsos();
   ui::showResults();
   ui::showTourMultipliers();
+  ui::showRate();
   console::openPanel(35, 23, 49, 23, 1, 15);
 }
 

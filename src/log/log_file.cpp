@@ -1,6 +1,6 @@
 #include "log/log_file.h"
 
-#include <array>
+#include <optional>
 #include <string>
 
 #include "base/program_exit.h"
@@ -8,6 +8,7 @@
 #include "contest/contest_state.h"
 #include "contest/rules.h"
 #include "log/log_format.h"
+#include "log/logged_time.h"
 #include "platform/platform.h"
 #include "scoring/dupe_table.h"
 
@@ -18,9 +19,6 @@ using contest::state;
 platform::OutputFile logFile;
 
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonths = {
-    "JAN.", "FEB.", "MAR.", "APR.", "MAY.", "JUN.", "JUL.", "AUG.", "SEP.", "OCT.", "NOV.", "DEC."};
 
 const std::string kRule78(78, '-');
 const std::string kRule32(32, '-');
@@ -90,6 +88,9 @@ LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
 
   score.totals.tours[fields.tour - 1].qsos++;
   score.totals.sum.qsos++;
+  if (std::optional<scoring::UtcMinute> minute = loggedMinute(fields.date, fields.time)) {
+    scoring::countQsoAt(score.rate, *minute);
+  }
 
   LoggedQso logged;
   logged.dupe = scoring::dupeLookupInsert(score.dupes, fields.call, fields.tour);
@@ -122,7 +123,7 @@ LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
 ShortString<11> currentDateText() {
   platform::CivilTime now = platform::current().utcNow();
   state.yearText = std::to_string(now.year);
-  std::string text(kMonths[static_cast<std::size_t>(now.month - 1) % 12]);
+  std::string text(kMonthTexts[static_cast<std::size_t>(now.month - 1) % 12]);
   text += base::twoDigits(static_cast<unsigned>(now.day)) + "." + state.yearText.str();
   return ShortString<11>(text);
 }

@@ -33,10 +33,10 @@ struct LoggedQso {
 };
 
 // The steps of logging one QSO, shared by a commit, the replay, the rewrite
-// and the export's rescoring: pads the fields, counts the QSO in its tour,
-// checks and records the dupe, scores it against the entity list and own
-// station, and builds its line and record. Changes only the fields and the
-// score; writes nothing.
+// and the export's rescoring: pads the fields, counts the QSO in its tour
+// and at its logged minute (the rate), checks and records the dupe, scores
+// it against the entity list and own station, and builds its line and
+// record. Changes only the fields and the score; writes nothing.
 // REQUIRES: 1 <= fields.tour <= 7.
 LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
                       const scoring::EntityTable& entities, const scoring::OwnStation& own);

@@ -51,6 +51,12 @@ struct CivilTime {
   int microsecond = 0;  // into the second, so a waiter can sleep to the next one
 };
 
+// What the kernel says of the wall clock that the tours are cut by.
+struct ClockSync {
+  bool synchronised = true;               // kept in step with a time source
+  std::int64_t estimatedErrorMicros = 0;  // how far off it may be
+};
+
 // What a keying port choice maps to, found out without opening the device.
 struct PortDescription {
   std::string target;      // "/dev/ttyUSB0", "none", "trace:keying.trace"
@@ -83,6 +89,8 @@ class Platform {
   // Monotonic clock in microseconds; every timing is measured on it.
   virtual std::int64_t nowMicros() = 0;
   virtual CivilTime utcNow() = 0;
+  // Asks the kernel, never waits.
+  virtual ClockSync clockSync() = 0;
 
   // Sleeps until the monotonic deadline while the keyboard keeps being read
   // into a queue. With wakeOnKey, returns early once a key is waiting.

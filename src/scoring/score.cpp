@@ -15,13 +15,7 @@ QsoScore scoreQso(Score& score, const EntityTable& entities, const OwnStation& o
   TourCounts& counts = totals.tours[tour - 1];
   std::uint16_t entity = resolveEntity(entities, callsign);
   if (entity != 0) {
-    if (entity == own.entity) {
-      result.qsoPoints = 1;
-    } else if (entityContinent(entities, entity) == own.continent) {
-      result.qsoPoints = 2;
-    } else {
-      result.qsoPoints = 3;
-    }
+    result.qsoPoints = pointsOfEntity(entities, own, entity);
     std::uint8_t& worked = score.worked.flags[entity - 1][tour - 1];
     if (worked == 0) {
       worked = 1;
@@ -37,6 +31,24 @@ QsoScore scoreQso(Score& score, const EntityTable& entities, const OwnStation& o
   return result;
 }
 
+std::uint8_t pointsOfEntity(const EntityTable& entities, const OwnStation& own,
+                            std::uint16_t entity) {
+  if (entity == 0) return 0;
+  if (entity == own.entity) return 1;
+  return entityContinent(entities, entity) == own.continent ? 2 : 3;
+}
+
+QsoPreview previewQso(const Score& score, const EntityTable& entities, const OwnStation& own,
+                      std::string_view callsign, std::uint8_t tour) {
+  QsoPreview preview;
+  preview.entity = resolveEntity(entities, dupeKey(callsign).view());
+  if (preview.entity == 0) return preview;
+  preview.shortName = entityShortName(entities, preview.entity);
+  preview.points = pointsOfEntity(entities, own, preview.entity);
+  preview.newMultiplier = score.worked.flags[preview.entity - 1][tour - 1] == 0;
+  return preview;
+}
+
 void resetScoring() {
   // In place: a fresh Score built on the stack and copied over would touch
   // every page of the dupe table, and a contest only ever reads its entries
@@ -44,6 +56,7 @@ void resetScoring() {
   clearDupeTable(liveScore.dupes);
   liveScore.totals = TourTotals{};
   liveScore.worked = WorkedFlags{};
+  liveScore.rate.minutes.clear();
   contest::state.qsoCount = 0;
 }
 

@@ -8,6 +8,7 @@
 #include "base/short_string.h"
 #include "scoring/dupe_table.h"
 #include "scoring/entity_table.h"
+#include "scoring/qso_rate.h"
 #include "scoring/tour_totals.h"
 
 namespace kori::scoring {
@@ -20,6 +21,7 @@ struct Score {
   DupeTable dupes;
   TourTotals totals;
   WorkedFlags worked;
+  QsoRate rate;  // every QSO counted, dupes too, at its logged minute
 };
 
 // The running contest's score; resetScoring empties it before its first use.
@@ -37,6 +39,24 @@ struct QsoScore {
 // REQUIRES: 1 <= tour <= 7.
 QsoScore scoreQso(Score& score, const EntityTable& entities, const OwnStation& own,
                   std::string_view callsign, std::uint8_t tour);
+
+// Points of a QSO with the entity (0 = none): 1 own entity, 2 own continent,
+// 3 elsewhere, 0 without an entity.
+std::uint8_t pointsOfEntity(const EntityTable& entities, const OwnStation& own,
+                            std::uint16_t entity);
+
+// What a callsign would score if it were logged now, in the tour.
+struct QsoPreview {
+  std::uint16_t entity = 0;  // 0 = none
+  ShortString<4> shortName = "    ";
+  std::uint8_t points = 0;
+  bool newMultiplier = false;  // the entity has not counted in the tour yet
+};
+
+// Looks the callsign up as the log will (padded to 12) without changing the
+// score; the caller tells a dupe apart. REQUIRES: 1 <= tour <= 7.
+QsoPreview previewQso(const Score& score, const EntityTable& entities, const OwnStation& own,
+                      std::string_view callsign, std::uint8_t tour);
 
 // The running contest counts again from nothing: a fresh score and an empty
 // QSO store (its records are overwritten as QSOs are logged again).

@@ -11,8 +11,11 @@
 #include "contest/rules.h"
 #include "contest/sent_number.h"
 #include "platform/keys.h"
+#include "ui/call_in_hand.h"
+#include "ui/clock_notice.h"
 #include "ui/main_screen.h"
 #include "ui/partial_grid.h"
+#include "ui/rate_display.h"
 
 namespace kori::ui {
 
@@ -100,6 +103,7 @@ void storeEntryText(std::uint8_t number, std::string_view text) {
   if (number == 1) {
     state.callField = text;
     checkPartial();
+    showCallInHand();
   } else {
     state.rcvdField = text;
   }
@@ -144,11 +148,14 @@ void updateClock() {
     state.currentTour = contest::tourOfMinute(now.minute);
     if (state.currentTour != state.previousTour) {
       refreshTourPanels();
+      showCallInHand();  // a new tour makes every entity a new multiplier again
       state.previousTour = state.currentTour;
     }
     state.minuteText = base::twoDigits(static_cast<unsigned>(now.minute));
     writeClockText(43, kClockRow, kLightGrey, state.minuteText);
     writeClockText(14, kEntryRow, kWhite, state.minuteText);
+    showRate();
+    checkClockWhenDue();
   }
   if (now.second != state.shownSecond) {
     state.shownSecond = static_cast<std::uint16_t>(now.second);

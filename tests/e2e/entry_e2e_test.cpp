@@ -1,7 +1,10 @@
 // The real zt-kori at its main screen: a call typed in lower case shows in
 // upper case in the call field, the partial-call grid lists the logged calls
-// that contain it, and Alt+H brings the help panel and takes it away again.
+// that contain it, the entry line shows the call's entity and points, the
+// bottom row tells a clock out of step, and Alt+H brings the help panel and
+// takes it away again.
 #include <gtest/gtest.h>
+#include <sys/timex.h>
 
 #include <fstream>
 #include <iterator>
@@ -65,6 +68,13 @@ class MainScreenEndToEnd : public ::testing::Test {
         << session.screenText();
   }
 
+  // Esc alone: the next key waits until the terminal's Esc can no longer
+  // begin a sequence with it.
+  void clearCallField() {
+    session.sendKey(NamedKey::kEsc);
+    session.settle(100);
+  }
+
   std::string callField() const { return session.textAt(kEntryRow, kCallColumn, kCallWidth); }
 
   TerminalSession session;
@@ -89,7 +99,9 @@ TEST_F(MainScreenEndToEnd, LowerCaseCallShowsInUpperCaseWithItsPartialMatches) {
     EXPECT_EQ(session.textAt(row, 3, 47), std::string(47, ' ')) << "row " << row;
   EXPECT_EQ(session.textAt(7, 12, 38), std::string(38, ' '));
   EXPECT_EQ(session.cell(7, 3).pcForeground(), 12) << "worked in this tour: light red";
-  EXPECT_EQ(session.textAt(kEntryRow, 44, 6), std::string(6, ' '));
+  // No dupe marker (L1A's entity and points stand beside its place).
+  EXPECT_EQ(session.cell(kEntryRow, 44).pcBackground(), 1);
+  EXPECT_EQ(session.textAt(kEntryRow, 47, 3), std::string(3, ' '));
 
   // The whole call of a station worked in this tour is a dupe.
   for (int i = 0; i < 3; ++i) session.sendKey(NamedKey::kBackspace);
@@ -98,6 +110,48 @@ TEST_F(MainScreenEndToEnd, LowerCaseCallShowsInUpperCaseWithItsPartialMatches) {
   EXPECT_EQ(callField(), padded("DL1ABC", kCallWidth));
   EXPECT_EQ(session.cell(kEntryRow, 45).pcForeground(), 14);
   EXPECT_EQ(session.cell(kEntryRow, 45).pcBackground(), 4);
+}
+
+TEST_F(MainScreenEndToEnd, TheCallInHandShowsItsEntityAndPointsUntilTheFieldClears) {
+  ASSERT_NO_FATAL_FAILURE(logQso("UA9XAA", "5"));
+  const struct {
+    const char* typed;
+    const char* shown;  // columns 40..46: the entity, a blank, the points
+    int entityColour;
+  } cases[] = {
+      {"dl1", "DL    2", 14},   // a prefix-list call, a new multiplier: yellow
+      {"ua9xb", "UA9X  2", 3},  // a call area worked in this tour: cyan
+      {"qq1", "       ", 3},    // no entity: blank
+  };
+  for (const auto& c : cases) {
+    clearCallField();
+    session.sendText(c.typed);
+    ASSERT_TRUE(session.waitForTextAt(kEntryRow, 40, c.shown)) << c.typed << "\n"
+                                                               << session.screenText();
+    if (c.shown[0] != ' ') {
+      EXPECT_EQ(session.cell(kEntryRow, 40).pcForeground(), c.entityColour) << c.typed;
+    }
+  }
+  clearCallField();
+  session.sendText("dl1");
+  ASSERT_TRUE(session.waitForTextAt(kEntryRow, 40, "DL")) << session.screenText();
+  session.sendKey(NamedKey::kEsc);
+  EXPECT_TRUE(session.waitForTextAt(kEntryRow, 40, std::string(10, ' '))) << session.screenText();
+}
+
+TEST_F(MainScreenEndToEnd, TheBottomRowSaysWhatTheKernelSaysOfTheClock) {
+  timex query{};
+  const int clockState = ::adjtimex(&query);
+  const bool inStep = clockState != TIME_ERROR && (query.status & STA_UNSYNC) == 0;
+  if (!inStep) {
+    EXPECT_TRUE(session.waitForTextAt(25, 19, "Clock not synchronised")) << session.screenText();
+  } else if (query.esterror > 1000000) {
+    EXPECT_TRUE(session.waitForTextAt(25, 19, "Clock off by up to")) << session.screenText();
+  } else {
+    session.settle();
+    EXPECT_EQ(session.textAt(25, 19, 33), std::string(33, ' ')) << session.screenText();
+  }
+  EXPECT_EQ(session.textAt(25, 4, 14), kMainScreenText);
 }
 
 TEST_F(MainScreenEndToEnd, BackspaceBelowTwoCharactersEmptiesTheGrid) {

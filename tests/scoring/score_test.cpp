@@ -112,6 +112,7 @@ TEST_F(ScoreTest, AScoreCountsApartFromTheRunningContests) {
 }
 
 TEST_F(ScoreTest, ResetEmptiesTotalsFlagsStoreAndDupes) {
+  countQsoAt(liveScore.rate, 100);
   entityTable = entities;
   ownStation = own;
   scoreQso(liveScore, entityTable, ownStation, "JA1AA       ", 1);
@@ -128,9 +129,48 @@ TEST_F(ScoreTest, ResetEmptiesTotalsFlagsStoreAndDupes) {
   EXPECT_EQ(liveScore.worked.flags[2][0], 0);
   EXPECT_EQ(contest::state.qsoCount, 0);
   EXPECT_EQ(liveScore.dupes.count(), 1u);
+  EXPECT_TRUE(liveScore.rate.minutes.empty());
   EXPECT_EQ(dupeEntryText(liveScore.dupes.entries[0]), "1111111ZZZZZZZZ    ");
   EXPECT_EQ(ownStation.entity, 1);  // the own entity stays
   EXPECT_EQ(scoreQso(liveScore, entityTable, ownStation, "JA1AA       ", 1).entityText, "JA  ");
+}
+
+TEST_F(ScoreTest, PreviewTellsEntityPointsAndANewMultiplierAsTyped) {
+  score("DL2BBB", 1);
+  const struct {
+    const char* typed;
+    std::uint8_t tour;
+    std::uint16_t entity;
+    const char* name;
+    int points;
+    bool newMultiplier;
+  } cases[] = {
+      {"DL3", 1, 1, "DL  ", 1, false},  // worked in this tour already
+      {"DL3", 2, 1, "DL  ", 1, true},   // not yet in tour 2
+      {"OH1", 1, 2, "OH  ", 2, true},    {"UA9X", 1, 22, "R22 ", 2, true},  // a call area
+      {"K1ABC", 1, 28, "W   ", 3, true}, {"XX1A", 1, 0, "    ", 0, false},  // no entity
+  };
+  for (const auto& c : cases) {
+    QsoPreview preview = previewQso(scored, entities, own, c.typed, c.tour);
+    EXPECT_EQ(preview.entity, c.entity) << c.typed;
+    EXPECT_EQ(preview.shortName, c.name) << c.typed;
+    EXPECT_EQ(preview.points, c.points) << c.typed;
+    EXPECT_EQ(preview.newMultiplier, c.newMultiplier) << c.typed << " in tour " << int(c.tour);
+  }
+  // Looking counts nothing.
+  EXPECT_EQ(scored.totals.sum.points, 1);
+  EXPECT_EQ(scored.totals.sum.multipliers, 1);
+  EXPECT_EQ(scored.worked.flags[1][0], 0);
+}
+
+TEST_F(ScoreTest, PreviewAgreesWithTheScoreOfTheLoggedQso) {
+  for (const char* call : {"DL2BBB", "DA0XX", "UA1NAB", "RA1NA", "UR5JAB", "W1AW", "LAST1"}) {
+    QsoPreview preview = previewQso(scored, entities, own, call, 3);
+    QsoScore logged = score(call, 3);
+    EXPECT_EQ(preview.points, logged.qsoPoints) << call;
+    EXPECT_EQ(preview.newMultiplier ? preview.shortName : ShortString<4>("    "), logged.entityText)
+        << call;
+  }
 }
 
 }  // namespace

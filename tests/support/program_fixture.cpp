@@ -15,6 +15,7 @@
 #include "log/qso_store.h"
 #include "scoring/entity_table.h"
 #include "scoring/score.h"
+#include "ui/clock_notice.h"
 
 namespace kori::testing {
 
@@ -30,6 +31,7 @@ void resetAllState() {
   cw::messageTexts = cw::MessageTexts{};
   cw::sending = cw::SendingState{};
   cw::installKeyer(nullptr);
+  ui::clockCheck = ui::ClockCheck{};
 }
 
 void ProgramTest::SetUp() {

@@ -48,6 +48,8 @@ class FakePlatform : public Platform {
   // time, before the run ends with ScriptExhausted.
   void setIdleUntil(std::int64_t micros) { idleUntil_ = micros; }
   void advance(std::int64_t micros) { now_ += micros; }
+  // What clockSync answers from now on; synchronised to start with.
+  void setClockSync(ClockSync sync) { clockSync_ = sync; }
 
   // Keying ports.
   void setPort(int choice, PortDescription description);
@@ -65,6 +67,7 @@ class FakePlatform : public Platform {
   // Platform.
   std::int64_t nowMicros() override { return now_; }
   CivilTime utcNow() override;
+  ClockSync clockSync() override { return clockSync_; }
   bool waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) override;
   bool keyWaiting() override;
   Key readKey() override;
@@ -88,6 +91,7 @@ class FakePlatform : public Platform {
   std::int64_t now_ = 0;
   std::int64_t idleUntil_ = 0;
   std::int64_t wallStartSeconds_ = 0;  // seconds since 1970 at virtual time 0
+  ClockSync clockSync_;
   std::deque<ScriptedKey> keys_;
   std::vector<ToneEvent> tones_;
   std::vector<LineChange> lineChanges_;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
+#include <sys/timex.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,15 @@ CivilTime LinuxPlatform::utcNow() {
           parts.tm_min,
           parts.tm_sec,
           static_cast<int>(now.tv_nsec / 1000)};
+}
+
+ClockSync LinuxPlatform::clockSync() {
+  timex query{};  // modes 0: reads, changes nothing, needs no privilege
+  const int state = ::adjtimex(&query);
+  if (state == -1) return {false, 0};
+  // TIME_ERROR also stands for a clock the kernel gave up keeping in step.
+  const bool synchronised = state != TIME_ERROR && (query.status & STA_UNSYNC) == 0;
+  return {synchronised, query.esterror};
 }
 
 bool LinuxPlatform::waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) {

@@ -30,6 +30,8 @@ class LinuxPlatform : public Platform {
 
   std::int64_t nowMicros() override;
   CivilTime utcNow() override;
+  // adjtimex(2) without changing anything.
+  ClockSync clockSync() override;
   // These three throw SignalExit once SIGTERM or SIGHUP arrived, or the
   // terminal hung up.
   bool waitUntil(std::int64_t deadlineMicros, bool wakeOnKey) override;
