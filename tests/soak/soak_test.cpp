@@ -337,7 +337,9 @@ class SoakTest : public ProgramTest {
     ASSERT_EQ(shape.problem, "") << when;
     if (std::filesystem::exists("ZT_KORI.ini")) {
       std::string problem;
-      EXPECT_EQ(crLfLines(fileText("ZT_KORI.ini"), problem).size(), 4u) << when;
+      // Four lines, and a fifth "1" while the run mode is on.
+      std::vector<std::string> lines = crLfLines(fileText("ZT_KORI.ini"), problem);
+      EXPECT_TRUE(lines.size() == 4u || (lines.size() == 5u && lines[4] == "1")) << when;
       EXPECT_EQ(problem, "") << when;
     }
     std::string problem;
