@@ -14,12 +14,12 @@ namespace {
 constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14;
 constexpr int kFirstColumn = 41, kLastColumn = 64;
 
-}  // namespace
-
 int wordsPerMinute(std::uint16_t dotLength) {
   if (dotLength == 0) return 0;
   return (1200 + dotLength / 2) / dotLength;
 }
+
+}  // namespace
 
 std::string keyerSpeedText(std::uint16_t dotLength, bool halfBaud) {
   std::string text = std::to_string(wordsPerMinute(dotLength));
