@@ -16,10 +16,12 @@
 #include "platform/keys.h"
 #include "ui/entry.h"
 #include "ui/keyboard_sender.h"
+#include "ui/keyer_state_display.h"
 #include "ui/log_editor.h"
 #include "ui/main_screen.h"
 #include "ui/message_editor.h"
 #include "ui/quit_dialog.h"
+#include "ui/run_mode.h"
 #include "ui/sending_keys.h"
 
 namespace kori::app {
@@ -52,12 +54,19 @@ void requestCommit(EntryCycle& cycle) {
 
 // Character keys.
 
-void toggleSound(EntryCycle&, std::uint8_t) { state.soundOn = !state.soundOn; }
+void toggleSound(EntryCycle&, std::uint8_t) {
+  state.soundOn = !state.soundOn;
+  ui::showKeyerState();
+}
 
 void editField(EntryCycle&, std::uint8_t key) { editEntryKey(static_cast<char>(key)); }
 
+void runModeEnter(EntryCycle& cycle);
+
 void enterKey(EntryCycle& cycle, std::uint8_t) {
-  if (bothFieldsFilled()) {
+  if (state.runMode) {
+    runModeEnter(cycle);
+  } else if (bothFieldsFilled()) {
     requestCommit(cycle);
   } else {
     toggleField();
@@ -79,6 +88,7 @@ void toggleHalfBaud(EntryCycle&, std::uint8_t) {
     state.halfBaud = true;
     console::writeText("+ Half-baud CW");
   }
+  ui::showKeyerState();
 }
 
 void sendThanks(EntryCycle& cycle, std::uint8_t) {
@@ -142,10 +152,12 @@ void cursorHome(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Home); }
 
 void faster(EntryCycle&, std::uint8_t) {
   contest::applySpeedKey(state.dotLength, true, contest::kSpeedStep);
+  ui::showKeyerState();
 }
 
 void slower(EntryCycle&, std::uint8_t) {
   contest::applySpeedKey(state.dotLength, false, contest::kSpeedStep);
+  ui::showKeyerState();
 }
 
 void sentNumberUp(EntryCycle&, std::uint8_t) {
@@ -167,6 +179,27 @@ void deleteKey(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Del); }
 void sendCallAndNumber(EntryCycle& cycle, std::uint8_t) {
   sendMessageNumber(kInsMessage);
   if (cycle.activeField == 1) ui::enterField(2);
+}
+
+void toggleRunMode(EntryCycle&, std::uint8_t) { ui::toggleRunMode(); }
+
+// Each step is the key that does it on its own, so F1, Ins and '+' and the
+// run mode's Enter cannot drift apart.
+void runModeEnter(EntryCycle& cycle) {
+  switch (ui::nextRunStep()) {
+    case ui::RunStep::CallCq:
+      sendFkeyMessage(cycle, keys::kF1);
+      break;
+    case ui::RunStep::SendExchange:
+      sendCallAndNumber(cycle, keys::kIns);
+      break;
+    case ui::RunStep::ThankAndLog:
+      sendThanks(cycle, '+');
+      break;
+    case ui::RunStep::GoToCall:
+      ui::enterField(1);
+      break;
+  }
 }
 
 using console::onCharacter;
@@ -202,6 +235,7 @@ constexpr console::KeyBinding<EntryCycle> kMainScreenKeys[] = {
     onExtended<EntryCycle>(keys::kAltL, pttDelay),
     onExtended<EntryCycle>(keys::kAltX, quit),
     onExtended<EntryCycle>(keys::kAltC, toggleCwKeys),
+    onExtended<EntryCycle>(keys::kAltM, toggleRunMode),
     console::onExtendedRun<EntryCycle>(keys::kF1, keys::kF1 + 8, sendFkeyMessage),
     onExtended<EntryCycle>(keys::kF10, autoCq),
     onExtended<EntryCycle>(keys::kHome, cursorHome),

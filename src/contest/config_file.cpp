@@ -53,9 +53,14 @@ void readDelays(std::string_view line) {
     state.autoCqPause = static_cast<std::uint16_t>(twoDigitValue(line[2], line[3]));
 }
 
+// The first character alone, as the port line is read.
+void readRunMode(std::string_view line) {
+  if (!line.empty() && (line[0] == '0' || line[0] == '1')) state.runMode = line[0] == '1';
+}
+
 // Line n of the file is read by kLineReaders[n - 1]; further lines are ignored.
 constexpr void (*kLineReaders[])(std::string_view) = {readOwnCall, readPort, readDotLength,
-                                                      readDelays};
+                                                      readDelays, readRunMode};
 
 }  // namespace
 
@@ -77,6 +82,8 @@ int saveConfigFile() {
   // Two digits each; the line holds no more than 99.
   content += base::twoDigits(std::min<unsigned>(state.pttDelay, 99)) +
              base::twoDigits(std::min<unsigned>(state.autoCqPause, 99)) + "\r\n";
+  // Off writes the four lines of older runs, which read back as off.
+  if (state.runMode) content += "1\r\n";
   return platform::replaceFile(kConfigFileName, content);
 }
 

@@ -18,6 +18,7 @@ struct ContestState {
   std::uint16_t dotLength = 30;    // ms
   std::uint16_t pttDelay = 50;     // ms between PTT on and the first element
   std::uint16_t autoCqPause = 30;  // units of 100 ms
+  bool runMode = false;            // Enter sends the message the next step of a QSO needs
 
   // Switches of the main screen.
   bool soundOn = true;

@@ -61,6 +61,12 @@ constexpr int applySpeedKey(std::uint16_t& dotLength, bool faster, int step,
   return change;
 }
 
+// With half-baud on, the plain text of a message goes at two thirds of the
+// dot length; the calls and the exchange keep the full one.
+constexpr std::uint16_t halfBaudDot(std::uint16_t dotLength) {
+  return static_cast<std::uint16_t>(dotLength * 2 / 3);
+}
+
 // What the entry fields hold: a callsign of 12 characters, a number of 4; a
 // callsign typed while a message is sent holds 9.
 inline constexpr std::size_t kCallFieldLength = 12;

@@ -7,6 +7,7 @@
 
 #include "base/program_exit.h"
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "cw/keyer.h"
 #include "cw/texts_file.h"
 #include "platform/files.h"
@@ -75,8 +76,7 @@ class MessageSource : public SendSource {
     if (working_.view().find("TEST") != std::string_view::npos) host_.setTestLamp(true);
     host_.redrawActiveField();
     expandPlaceholders(working_);
-    sending.baseUnit =
-        state.halfBaud ? static_cast<std::uint16_t>(state.dotLength * 2 / 3) : state.dotLength;
+    sending.baseUnit = state.halfBaud ? contest::halfBaudDot(state.dotLength) : state.dotLength;
     sending.currentUnit = sending.baseUnit;
     sending.sendAborted = false;
   }

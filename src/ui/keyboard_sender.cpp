@@ -17,6 +17,7 @@
 #include "cw/morse.h"
 #include "platform/keys.h"
 #include "ui/entry.h"
+#include "ui/keyer_state_display.h"
 #include "ui/main_screen.h"
 #include "ui/port_dialog.h"
 #include "ui/quit_dialog.h"
@@ -59,7 +60,10 @@ void sendStationCall(TypedKeys& typed, std::uint8_t) {
   sendMessage("DE @");
   typed.fromNow = true;
 }
-void toggleSound(TypedKeys&, std::uint8_t) { state.soundOn = !state.soundOn; }
+void toggleSound(TypedKeys&, std::uint8_t) {
+  state.soundOn = !state.soundOn;
+  showKeyerState();
+}
 void leave(TypedKeys& typed, std::uint8_t) { typed.item = cw::endItem(); }
 void wordGap(TypedKeys& typed, std::uint8_t) { typed.item = cw::gapItem(3, state.dotLength); }
 void sendThanks(TypedKeys& typed, std::uint8_t) {
@@ -84,6 +88,7 @@ void quit(TypedKeys& typed, std::uint8_t) {
 }
 void changeSpeed(bool faster) {
   contest::applySpeedKey(state.dotLength, faster, contest::kFineSpeedStep);
+  showKeyerState();
 }
 void faster(TypedKeys&, std::uint8_t) { changeSpeed(true); }
 void slower(TypedKeys&, std::uint8_t) { changeSpeed(false); }
@@ -137,10 +142,14 @@ struct CqPause {};
 void pauseSpeed(bool faster) {
   contest::applySpeedKey(state.dotLength, faster, contest::kFineSpeedStep,
                          contest::kSlowestAutoCqDot);
+  showKeyerState();
 }
 void pauseFaster(CqPause&, std::uint8_t) { pauseSpeed(true); }
 void pauseSlower(CqPause&, std::uint8_t) { pauseSpeed(false); }
-void toggleHalfBaud(CqPause&, std::uint8_t) { state.halfBaud = !state.halfBaud; }
+void toggleHalfBaud(CqPause&, std::uint8_t) {
+  state.halfBaud = !state.halfBaud;
+  showKeyerState();
+}
 void typeIntoEntry(CqPause&, std::uint8_t code) {
   ui::editEntryKey(static_cast<char>(code));
   sending.sendAborted = true;

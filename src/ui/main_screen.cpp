@@ -11,6 +11,9 @@
 #include "scoring/entity_table.h"
 #include "scoring/score.h"
 #include "ui/entry.h"
+#include "ui/keep_window.h"
+#include "ui/keyer_state_display.h"
+#include "ui/run_mode.h"
 
 namespace kori::ui {
 namespace {
@@ -42,7 +45,7 @@ constexpr std::string_view kHelpRows[] = {
     "    -    Send 'DE'+OwnCall",
     "   Esc   Stop CW sending",
     "         or Clear Stn/Rcvd",
-    "",
+    "  Alt+M   RUN: Enter sends",
     " Ctrl+S  SOUND ON/OFF",
 };
 
@@ -63,36 +66,6 @@ void writeTourRow(std::string_view label, const scoring::TourCounts& counts) {
   console::writeNumber(counts.points, 6);
   console::writeNumber(counts.multipliers, 5);
 }
-
-// Restores the active window, its colours and the cursor when it goes.
-class KeepWindow {
- public:
-  KeepWindow()
-      : left_(console::console.windowLeft),
-        top_(console::console.windowTop),
-        right_(console::console.windowRight),
-        bottom_(console::console.windowBottom),
-        x_(console::console.cursorX),
-        y_(console::console.cursorY),
-        textColor_(console::console.textColor),
-        background_(console::console.background) {}
-  ~KeepWindow() {
-    console::console.windowLeft = left_;
-    console::console.windowTop = top_;
-    console::console.windowRight = right_;
-    console::console.windowBottom = bottom_;
-    console::console.cursorX = x_;
-    console::console.cursorY = y_;
-    console::console.textColor = textColor_;
-    console::console.background = background_;
-  }
-  KeepWindow(const KeepWindow&) = delete;
-  KeepWindow& operator=(const KeepWindow&) = delete;
-
- private:
-  int left_, top_, right_, bottom_, x_, y_;
-  std::uint8_t textColor_, background_;
-};
 
 }  // namespace
 
@@ -134,6 +107,8 @@ void drawMainScreen() {
   setCwKeysHeader(true);
   console::openPanel(4, 25, 51, 25, kBlue, kLightGrey);
   console::writeText("Alt+H for HELP");
+  showKeyerState();
+  showRunMode();
 
   console::openPanel(3, 23, 48, 23, kBlue, kWhite);
   console::writeText(" ");

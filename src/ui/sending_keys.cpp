@@ -18,6 +18,7 @@
 #include "cw/messages.h"
 #include "platform/keys.h"
 #include "ui/entry.h"
+#include "ui/keyer_state_display.h"
 #include "ui/main_screen.h"
 #include "ui/partial_grid.h"
 #include "ui/port_dialog.h"
@@ -43,6 +44,7 @@ struct SendingEdit {
 void changeSpeed(bool faster) {
   int step = contest::applySpeedKey(state.dotLength, faster, contest::kSpeedStep);
   if (step == 0) return;
+  showKeyerState();
   auto shift = [step](std::uint16_t& unit) {
     unit = static_cast<std::uint16_t>(std::max(1, unit + step));
   };
@@ -62,7 +64,10 @@ void commitAfterSend(SendingEdit&, std::uint8_t) {
     contest::entryCycle.commitRequested = true;
 }
 
-void toggleSound(SendingEdit&, std::uint8_t) { state.soundOn = !state.soundOn; }
+void toggleSound(SendingEdit&, std::uint8_t) {
+  state.soundOn = !state.soundOn;
+  showKeyerState();
+}
 
 void switchField(SendingEdit& edit, std::uint8_t) { enterField(edit.fieldNumber == 1 ? 2 : 1); }
 

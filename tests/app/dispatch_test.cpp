@@ -49,7 +49,7 @@ TEST_F(DispatchTest, ArrowsChangeTheDotLengthWithinItsLimits) {
   }
 }
 
-TEST_F(DispatchTest, CtrlSSwitchesTheSoundAndDrawsNothing) {
+TEST_F(DispatchTest, CtrlSSwitchesTheSoundAndDrawsOnlyItsState) {
   runText("QQ3");
   press({'\x13'});
   dispatchKey();
@@ -57,7 +57,10 @@ TEST_F(DispatchTest, CtrlSSwitchesTheSoundAndDrawsNothing) {
   auto before = screenCells();
   run({'\x13'});
   EXPECT_TRUE(state.soundOn);
-  EXPECT_EQ(screenCells(), before);
+  auto after = screenCells();
+  // Only the keyer's state, columns 41..64 of row 1, changed.
+  for (std::size_t cell = 40; cell < 64; ++cell) before[cell] = after[cell];
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(DispatchTest, IgnoredKeysChangeNothing) {

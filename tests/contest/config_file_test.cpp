@@ -140,6 +140,50 @@ TEST_F(ConfigFileTest, PttDelayAndPauseLine) {
   }
 }
 
+TEST_F(ConfigFileTest, RunModeLine) {
+  struct Case {
+    const char* fifthLines;  // nullptr: the four lines older runs wrote
+    bool runMode;
+  };
+  const Case cases[] = {
+      {nullptr, false}, {"1", true},       {"0", false},  {"", false},
+      {"2", false},     {"1x", true},      {"on", false}, {" 1", false},
+      {"1\r\n0", true}, {"0\r\n1", false},  // lines after the fifth are ignored
+  };
+  for (const Case& c : cases) {
+    state = ContestState{};
+    std::string file = "QQ3ABC\r\n2\r\n40\r\n1020\r\n";
+    if (c.fifthLines) file += std::string(c.fifthLines) + "\r\n";
+    writeFile(kConfigFileName, file);
+    readConfigFile();
+    const char* shown = c.fifthLines ? c.fifthLines : "(none)";
+    EXPECT_EQ(state.runMode, c.runMode) << shown;
+    // The first four lines mean what they always did.
+    EXPECT_EQ(state.ownCall.view(), "QQ3ABC") << shown;
+    EXPECT_EQ(state.portChoice, 2) << shown;
+    EXPECT_EQ(state.dotLength, 40) << shown;
+    EXPECT_EQ(state.pttDelay, 10) << shown;
+    EXPECT_EQ(state.autoCqPause, 20) << shown;
+  }
+}
+
+TEST_F(ConfigFileTest, TheRunModeIsWrittenAsAFifthLineOnlyWhileOn) {
+  state.ownCall = "QQ3ABC";
+  state.runMode = true;
+  writeConfigFile();
+  EXPECT_EQ(readFile(kConfigFileName), "QQ3ABC\r\n1\r\n30\r\n5030\r\n1\r\n");
+  state = ContestState{};
+  readConfigFile();
+  EXPECT_TRUE(state.runMode);
+
+  state.runMode = false;
+  writeConfigFile();
+  EXPECT_EQ(readFile(kConfigFileName), "QQ3ABC\r\n1\r\n30\r\n5030\r\n");
+  state = ContestState{};
+  readConfigFile();
+  EXPECT_FALSE(state.runMode);
+}
+
 TEST_F(ConfigFileTest, WrittenFileHasFourLinesInItsForm) {
   state.ownCall = "QQ3ABC/P";
   state.portChoice = 5;

@@ -1,6 +1,7 @@
 // The real zt-kori keying a trace key line: a function key's message comes
-// out in the trace as exactly that Morse, between PTT and idle, and Esc stops
-// a long message on a character boundary.
+// out in the trace as exactly that Morse, between PTT and idle, Esc stops
+// a long message on a character boundary, and in run mode Enter sends the
+// message each step of a QSO calls for.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -152,6 +153,70 @@ TEST_F(KeyingEndToEnd, EscStopsALongMessageOnACharacterBoundary) {
   // Nothing is keyed after the idle line.
   session.settle(300);
   EXPECT_EQ(parseTrace(session.readFile(kTrace)).size(), lines.size());
+}
+
+// Run mode read from the settings: Enter calls CQ, answers a call with the
+// exchange, and thanks and logs once the number is in.
+class RunModeEndToEnd : public KeyingEndToEnd {
+ protected:
+  void SetUp() override {
+    KeyingEndToEnd::SetUp();
+    session.writeFile("ZT_KORI.ini", "QQ0XYZ\r\n1\r\n30\r\n5030\r\n1\r\n");
+    session.writeFile("Texts.lst",
+                      "F1:  CQ $\r\nF2:\r\nF3:\r\nF4:\r\nF5:\r\nF6:\r\nF7:\r\nF8:\r\nF9:\r\n"
+                      "F10:\r\nIns:  @ 5NN\r\n + :  TU\r\n - :\r\n \\ :\r\n");
+  }
+
+  // Presses Enter and reads back what the line keyed for it.
+  std::string keyedForEnter() {
+    const std::size_t before = parseTrace(session.readFile(kTrace)).size();
+    const std::size_t downs = keyDowns(parseTrace(session.readFile(kTrace)));
+    session.sendKey(TerminalSession::NamedKey::kEnter);
+    std::vector<TraceLine> lines = traceAfterSend(downs + 1);
+    if (lines.size() <= before) return {};
+    return decode(
+        std::vector<TraceLine>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+        30000);
+  }
+};
+
+TEST_F(RunModeEndToEnd, EnterSendsEachStepOfAQsoAndLogsIt) {
+  startToMainScreen();
+  EXPECT_EQ(session.textAt(5, 31, 16), "RUN: Enter sends") << session.screenText();
+
+  EXPECT_EQ(keyedForEnter(), "CQ QQ0XYZ");
+  session.sendText("qq3abc");
+  ASSERT_TRUE(session.waitForTextAt(23, 17, "QQ3ABC")) << session.screenText();
+  EXPECT_EQ(keyedForEnter(), "QQ3ABC 5NN");
+  session.sendText("599");  // into the number field, where the exchange left the cursor
+  ASSERT_TRUE(session.waitForTextAt(23, 35, "599")) << session.screenText();
+  EXPECT_EQ(keyedForEnter(), "TU");
+  ASSERT_TRUE(session.waitFor([this] {
+    return session.readFile("QQ0XYZ.log").find("QQ3ABC") != std::string::npos;
+  })) << session.readFile("QQ0XYZ.log");
+  ASSERT_TRUE(session.waitForTextAt(23, 17, "            ")) << session.screenText();
+
+  // Off again, and the settings keep it so: four lines as before.
+  session.sendAlt('m');
+  ASSERT_TRUE(session.waitForTextAt(5, 31, "                ")) << session.screenText();
+  session.sendAlt('x');
+  ASSERT_TRUE(session.waitForText("(Y/N)")) << session.screenText();
+  session.send("y");
+  EXPECT_TRUE(session.waitExit().exitedWith(0));
+  EXPECT_EQ(session.readFile("ZT_KORI.ini"), "QQ0XYZ\r\n1\r\n30\r\n5030\r\n");
+}
+
+TEST_F(KeyingEndToEnd, TheKeyersSpeedAndSoundFollowTheirKeys) {
+  startToMainScreen();
+  EXPECT_EQ(session.textAt(1, 41, 23), "40 WPM 30 ms      SOUND") << session.screenText();
+  session.sendKey(TerminalSession::NamedKey::kUp);
+  EXPECT_TRUE(session.waitForTextAt(1, 41, "46 WPM 26 ms")) << session.screenText();
+  session.sendCtrl('s');
+  EXPECT_TRUE(session.waitForTextAt(1, 59, " MUTE")) << session.screenText();
+  session.sendAlt('x');
+  ASSERT_TRUE(session.waitForText("(Y/N)")) << session.screenText();
+  session.send("y");
+  EXPECT_TRUE(session.waitExit().exitedWith(0));
 }
 
 }  // namespace

@@ -18,15 +18,17 @@ struct Settings {
   ShortString<12> ownCall;
   std::uint8_t portChoice;
   std::uint16_t dotLength, pttDelay, autoCqPause;
+  bool runMode;
   bool operator==(const Settings& other) const {
     return ownCall == other.ownCall && portChoice == other.portChoice &&
            dotLength == other.dotLength && pttDelay == other.pttDelay &&
-           autoCqPause == other.autoCqPause;
+           autoCqPause == other.autoCqPause && runMode == other.runMode;
   }
 };
 
 Settings currentSettings() {
-  return {state.ownCall, state.portChoice, state.dotLength, state.pttDelay, state.autoCqPause};
+  return {state.ownCall,  state.portChoice,  state.dotLength,
+          state.pttDelay, state.autoCqPause, state.runMode};
 }
 
 void checkRanges() {

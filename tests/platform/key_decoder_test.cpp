@@ -236,6 +236,7 @@ TEST(KeyDecoder, EighthBitFormsOfTheAltCommandLettersAreAlt) {
       {"Alt+H as U+00E8", {read("\xC3\xA8")}, {alt('H')}},
       {"Alt+X as U+00F8", {read("\xC3\xB8")}, {alt('X')}},
       {"Alt+K as U+00EB", {read("\xC3\xAB")}, {alt('K')}},
+      {"Alt+M as U+00ED", {read("\xC3\xAD")}, {alt('M')}},
       {"a letter with no Alt command stays a letter", {read("\xC3\xA4")}, {character(132)}},
       {"the upper-case forms stay letters", {read("\xC3\x85")}, {character(143)}},
   });

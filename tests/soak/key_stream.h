@@ -237,6 +237,7 @@ class KeyStream {
         {0.004, extended(keys::kAltA)},
         {0.007, extended(keys::kAltX)},
         {0.003, extended(keys::kAltH)},
+        {0.003, extended(keys::kAltM)},
         {0.01, character('+')},
         {0.01, character('-')},
         {0.01, character('\\')},

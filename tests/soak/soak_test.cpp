@@ -36,6 +36,7 @@
 #include "scoring/score.h"
 #include "soak/key_stream.h"
 #include "support/program_fixture.h"
+#include "ui/keyer_state_display.h"
 
 namespace kori::testing {
 namespace {
@@ -322,6 +323,16 @@ class SoakTest : public ProgramTest {
              std::to_string(cycle.activeField) + " of length " + std::to_string(length);
     if (!cw::sending.messageRunning && (console::attributeAt(54, 3) & 0x0F) == 15)
       return "TEST lamp lit with nothing sending";
+    // Row 1 tells the keyer's state and row 5 the run mode as they are now.
+    const std::string speed = ui::keyerSpeedText(state.dotLength, state.halfBaud);
+    const std::string sound = state.soundOn ? "SOUND" : " MUTE";
+    if (console::rowText(1, 41, 40 + static_cast<int>(speed.size())) != speed ||
+        console::rowText(1, 59, 63) != sound)
+      return "keyer state shown as [" + console::rowText(1, 41, 64) + "], not " + speed + " " +
+             sound;
+    if ((console::rowText(5, 31, 46) == "RUN: Enter sends") != state.runMode)
+      return std::string("run mode ") + (state.runMode ? "on" : "off") + " but row 5 shows [" +
+             console::rowText(5, 31, 50) + "]";
     return {};
   }
 
@@ -337,7 +348,9 @@ class SoakTest : public ProgramTest {
     ASSERT_EQ(shape.problem, "") << when;
     if (std::filesystem::exists("ZT_KORI.ini")) {
       std::string problem;
-      EXPECT_EQ(crLfLines(fileText("ZT_KORI.ini"), problem).size(), 4u) << when;
+      // Four lines, and a fifth "1" while the run mode is on.
+      std::vector<std::string> lines = crLfLines(fileText("ZT_KORI.ini"), problem);
+      EXPECT_TRUE(lines.size() == 4u || (lines.size() == 5u && lines[4] == "1")) << when;
       EXPECT_EQ(problem, "") << when;
     }
     std::string problem;

@@ -274,7 +274,7 @@ TEST_F(MainScreenTest, HelpPanelCoversTheTourPanelsInRed) {
       "    -    Send 'DE'+OwnCall",
       "   Esc   Stop CW sending",
       "         or Clear Stn/Rcvd",
-      "",
+      "  Alt+M   RUN: Enter sends",
       " Ctrl+S  SOUND ON/OFF",
       "",
       "",
