@@ -39,10 +39,12 @@ void runQsoCycle() {
     entryCycle.commitRequested = false;
     if (state.entryReset) return;
   }
-  state.qsoTimeText = log::currentTimeText().view().substr(0, 5);
+  // One reading of the clock for the QSO's date and time.
+  const platform::CivilTime loggedAt = console::utcNow();
+  state.qsoTimeText = log::timeTextOf(loggedAt).view().substr(0, 5);
   state.lastCall = state.callField;
   state.lastSentNumberText = state.sentNumberText;
-  ui::commitEnteredQso();
+  ui::commitEnteredQso(loggedAt);
   stepSentNumber(+1);
 }
 

@@ -120,20 +120,21 @@ LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
   return logged;
 }
 
-ShortString<11> currentDateText() {
-  platform::CivilTime now = platform::current().utcNow();
-  state.yearText = std::to_string(now.year);
-  std::string text(kMonthTexts[static_cast<std::size_t>(now.month - 1) % 12]);
-  text += base::twoDigits(static_cast<unsigned>(now.day)) + "." + state.yearText.str();
+ShortString<11> dateTextOf(const platform::CivilTime& time) {
+  state.yearText = std::to_string(time.year);
+  std::string text(kMonthTexts[static_cast<std::size_t>(time.month - 1) % 12]);
+  text += base::twoDigits(static_cast<unsigned>(time.day)) + "." + state.yearText.str();
   return ShortString<11>(text);
 }
 
-ShortString<8> currentTimeText() {
-  platform::CivilTime now = platform::current().utcNow();
-  return ShortString<8>(base::twoDigits(static_cast<unsigned>(now.hour)) + ":" +
-                        base::twoDigits(static_cast<unsigned>(now.minute)) + ":" +
-                        base::twoDigits(static_cast<unsigned>(now.second)));
+ShortString<8> timeTextOf(const platform::CivilTime& time) {
+  return ShortString<8>(base::twoDigits(static_cast<unsigned>(time.hour)) + ":" +
+                        base::twoDigits(static_cast<unsigned>(time.minute)) + ":" +
+                        base::twoDigits(static_cast<unsigned>(time.second)));
 }
+
+ShortString<11> currentDateText() { return dateTextOf(platform::current().utcNow()); }
+ShortString<8> currentTimeText() { return timeTextOf(platform::current().utcNow()); }
 
 // QQ3ABC.LOG brought from another system is this callsign's log too.
 std::string logFileName() { return platform::resolveName(state.logBaseName.str() + ".log"); }
@@ -183,11 +184,11 @@ LoggedQso logQso(QsoFields& fields) {
   return logged;
 }
 
-CommitResult commitQso() {
+CommitResult commitQso(const platform::CivilTime& loggedAt) {
   zeroFillReceived(state.rcvdField);
   // Nothing of the QSO is counted or stored when its line cannot be written.
   if (int error = openLogForAppending(logFileName())) return {error, false};
-  state.dateText = currentDateText();
+  state.dateText = dateTextOf(loggedAt);
 
   // The QSO counts in the tour of its own logged time, as the replay will
   // count it, even when the idle clock has not caught up with the minute.

@@ -9,6 +9,7 @@
 #include "contest/rules.h"
 #include "log/qso_store.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "scoring/score.h"
 
 namespace kori::log {
@@ -41,7 +42,10 @@ struct LoggedQso {
 LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
                       const scoring::EntityTable& entities, const scoring::OwnStation& own);
 
-// Current UTC date MMM.DD.YYYY (sets yearText) and time HH:MM:SS.
+// A UTC date as MMM.DD.YYYY (sets yearText) and a time as HH:MM:SS.
+ShortString<11> dateTextOf(const platform::CivilTime& time);
+ShortString<8> timeTextOf(const platform::CivilTime& time);
+// The same of the clock now.
 ShortString<11> currentDateText();
 ShortString<8> currentTimeText();
 
@@ -82,10 +86,11 @@ struct CommitResult {
 };
 
 // Commits the QSO in hand (callField, rcvdField, sentNumberText, qsoTimeText,
-// dated now): appended, synced and stored before it returns, the entry texts
-// left padded in place. The QSO counts in the tour of its own time, which
-// becomes the contest's tour.
-CommitResult commitQso();
+// dated by loggedAt, the moment qsoTimeText was taken, so that a QSO logged
+// across midnight keeps the date of its time): appended, synced and stored
+// before it returns, the entry texts left padded in place. The QSO counts in
+// the tour of its own time, which becomes the contest's tour.
+CommitResult commitQso(const platform::CivilTime& loggedAt);
 // Appends the running contest's score table on quitting.
 void writeLogTrailer();
 

@@ -22,8 +22,8 @@ namespace {
 
 }  // namespace
 
-void commitEnteredQso() {
-  log::CommitResult committed = log::commitQso();
+void commitEnteredQso(const platform::CivilTime& loggedAt) {
+  log::CommitResult committed = log::commitQso(loggedAt);
   if (committed.openError != 0) showDiskWritingError(committed.openError);
   if (committed.tourChanged) refreshTourPanels();
 }

@@ -226,6 +226,18 @@ TEST_F(LogFileTest, CommitCountsInTheTourOfItsOwnTimeWhateverTheIdleClockSays) {
   EXPECT_EQ(state.currentTour, 3);
 }
 
+TEST_F(LogFileTest, QsoTakenJustBeforeMidnightKeepsTheDateOfItsTime) {
+  // The clock has passed midnight by the time the line is written.
+  fake.setWallClock({2025, 1, 2, 0, 0, 0});
+  state.callField = "QQ3ABC";
+  state.rcvdField = "1";
+  state.qsoTimeText = "23:59";
+  log::commitQso({2025, 1, 1, 23, 59, 59, 999999});
+  ASSERT_FALSE(qsoLinesOf("XX1AA.log").empty());
+  EXPECT_TRUE(qsoLinesOf("XX1AA.log").back().starts_with("JAN.01.2025"))
+      << qsoLinesOf("XX1AA.log").back();
+}
+
 TEST_F(LogFileTest, DateAndTimeTextsFollowTheUtcClock) {
   struct Case {
     platform::CivilTime time;

@@ -136,7 +136,7 @@ class LogTest : public ProgramTest {
     state.callField = call;
     state.rcvdField = rcvd;
     state.qsoTimeText = time;
-    return log::commitQso();
+    return log::commitQso(platform::current().utcNow());
   }
 
   // Lines of a file, CR LF ends checked: a line without one fails the test.

@@ -41,7 +41,7 @@ TEST_F(QsoCommitTest, LogThatCannotBeOpenedShowsDiskWritingErrorAndEndsWithItsCo
   std::int64_t before = fake.nowMicros();
   enter("YY2B", "18:06");
 
-  base::ProgramExit exit = expectEnd([] { commitEnteredQso(); });
+  base::ProgramExit exit = expectEnd([] { commitEnteredQso(platform::current().utcNow()); });
 
   EXPECT_EQ(exit.code, EISDIR);
   EXPECT_EQ(console::rowText(1, 1, 21), "DISK WRITING ERROR " + std::to_string(EISDIR));
@@ -56,11 +56,11 @@ TEST_F(QsoCommitTest, AQsoOfANewTourRedrawsTheTourPanelsUnlessTheHelpCoversThem)
   drawMainScreen();
   showResults();  // as the entry cycle shows it
   enter("QQ3ABC", "18:05");
-  commitEnteredQso();
+  commitEnteredQso(platform::current().utcNow());
   EXPECT_EQ(console::attributeAt(54, 17), kBlueOnGrey);
 
   enter("QQ3XYZ", "18:15");
-  commitEnteredQso();
+  commitEnteredQso(platform::current().utcNow());
   EXPECT_EQ(console::attributeAt(54, 17), kGreyOnBlue);
   EXPECT_EQ(console::attributeAt(54, 18), kBlueOnGrey) << "tour 2 is shown as the current one";
 
@@ -68,7 +68,7 @@ TEST_F(QsoCommitTest, AQsoOfANewTourRedrawsTheTourPanelsUnlessTheHelpCoversThem)
   showHelp();
   const std::string help = console::rowText(18, 52, 78);
   enter("QQ4XYZ", "18:25");
-  commitEnteredQso();
+  commitEnteredQso(platform::current().utcNow());
   EXPECT_EQ(state.currentTour, 3);
   EXPECT_EQ(console::rowText(18, 52, 78), help);
   EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 3);
