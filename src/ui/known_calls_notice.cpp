@@ -22,9 +22,18 @@ void loadKnownCalls() {
       scoring::readKnownCalls(scoring::kKnownCallsFileName, scoring::knownCalls);
   std::string note = knownCallsNote(read, scoring::knownCalls.count());
   if (note.empty()) return;
-  // Below the start-up prompts, which use the rows above and the port list.
+  // Below the start-up prompts and the port list; the own-call prompt then
+  // writes on in the window and at the place the steps before it left.
+  const console::ConsoleState& now = console::console;
+  const int left = now.windowLeft, top = now.windowTop, right = now.windowRight,
+            bottom = now.windowBottom, foreground = now.textColor, background = now.background,
+            x = now.cursorX, y = now.cursorY;
   console::openPanel(5, 15, 76, 15, 1, 15);
   console::writeText(note.substr(0, 72));
+  console::setWindow(left, top, right, bottom);
+  console::setTextColor(foreground);
+  console::setBackground(background);
+  console::gotoXY(x, y);
 }
 
 }  // namespace kori::ui

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/screen.h"
 #include "scoring/known_calls.h"
 #include "support/program_fixture.h"
 
@@ -35,6 +36,16 @@ TEST_F(KnownCallsLoadTest, StartUpReadsTheCallsAndShowsTheSkippedCount) {
   loadKnownCalls();
   EXPECT_EQ(scoring::knownCalls.count(), 1u);
   EXPECT_EQ(console::rowText(15, 5, 44), " MASTER.SCP: 1 calls, 2 lines skipped   ");
+}
+
+TEST_F(KnownCallsLoadTest, TheNextPromptWritesOnWhereTheStepsBeforeLeftIt) {
+  writeFile("MASTER.SCP", "not a call\n");
+  console::openPanel(2, 2, 34, 5, 1, 7);
+  console::gotoXY(3, 2);
+  loadKnownCalls();
+  console::writeText("X");
+  EXPECT_EQ(console::rowText(3, 4, 4), "X");
+  EXPECT_EQ(console::attributeAt(4, 3), 0x17);
 }
 
 TEST_F(KnownCallsLoadTest, NoFileShowsNothing) {
