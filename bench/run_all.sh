@@ -110,8 +110,10 @@ summary() {
       row("  its slowest keystroke", $10 " us", "(noise)", 1)
       row("bytes to the terminal, plain character", $12 " bytes", "< 64 bytes", $12 < 64)
     }
-    what == "call_keystroke" && /^  median/ {
-      row("call-field keystroke, program alone (fake)", $2 " us", "< 200 us", $2 < 200)
+    what == "call_keystroke" && /^figure:/ {
+      gsub(/[,;]/, "")
+      row("call-field keystroke, program alone (fake)", $4 " us", "< 200 us", $4 < 200)
+      row("  with 60,000 known calls", $12 " us (ratio " $15 ")", "< 200 us", $12 < 200)
     }
     what == "startup_replay_e2e" && /^figure:/ {
       gsub(/,/, "")

@@ -15,8 +15,12 @@ namespace {
 
 // The characters a known call holds: '/', the digits and the letters.
 constexpr std::size_t kSymbols = 1 + 10 + 26;
-constexpr std::size_t kPairs = kSymbols * kSymbols;
 constexpr std::size_t kNoSymbol = kSymbols;
+// A pair is two characters of a call one or two places apart: "DL1" holds DL
+// and L1 one apart, D_1 two apart. The pairs two apart find text like "D?1"
+// that has no two call characters side by side.
+constexpr std::size_t kMostPairGap = 2;
+constexpr std::size_t kPairs = kMostPairGap * kSymbols * kSymbols;
 
 constexpr std::size_t symbolOf(char c) {
   if (c == '/') return 0;
@@ -25,24 +29,38 @@ constexpr std::size_t symbolOf(char c) {
   return kNoSymbol;
 }
 
-std::size_t pairOf(char first, char second) {
-  return symbolOf(first) * kSymbols + symbolOf(second);
+// REQUIRES: 1 <= gap <= kMostPairGap, both characters call characters.
+std::size_t pairOf(char first, char second, std::size_t gap) {
+  return ((gap - 1) * kSymbols + symbolOf(first)) * kSymbols + symbolOf(second);
+}
+
+// A bit for each character a call holds, some letters sharing a bit with
+// '/' or a digit: it rules most calls out at one look where the typed text
+// holds no pair.
+std::uint32_t signatureOf(std::string_view text) {
+  std::uint32_t signature = 0;
+  for (char c : text)
+    if (c != kAnyCharacter) signature |= std::uint32_t{1} << (symbolOf(c) % 32);
+  return signature;
 }
 
 std::string_view callOf(const ShownCall& shown) {
   return callOfKey(std::string_view(shown.data(), shown.size()));
 }
 
-// Calls each pair of neighbouring characters of the call once, however often
-// it occurs in it.
+// Calls visit with each pair the call holds, once however often it occurs.
 template <typename Visit>
 void forEachPair(std::string_view call, Visit visit) {
-  for (std::size_t i = 0; i + 1 < call.size(); ++i) {
-    std::size_t pair = pairOf(call[i], call[i + 1]);
-    bool seen = false;
-    for (std::size_t j = 0; j < i && !seen; ++j) seen = pairOf(call[j], call[j + 1]) == pair;
-    if (!seen) visit(pair);
-  }
+  std::array<std::size_t, kMostPairGap * kShownCallLength> seen;
+  std::size_t seenCount = 0;
+  for (std::size_t gap = 1; gap <= kMostPairGap; ++gap)
+    for (std::size_t i = 0; i + gap < call.size(); ++i) {
+      std::size_t pair = pairOf(call[i], call[i + gap], gap);
+      if (std::find(seen.begin(), seen.begin() + seenCount, pair) != seen.begin() + seenCount)
+        continue;
+      seen[seenCount++] = pair;
+      visit(pair);
+    }
 }
 
 // Whether a logged entry shows as this call does: its first 8 characters.
@@ -61,7 +79,8 @@ constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::size_t KnownCalls::bytes() const {
   return calls.capacity() * sizeof(ShownCall) +
-         (pairStart.capacity() + postings.capacity()) * sizeof(std::uint32_t);
+         (pairStart.capacity() + postings.capacity() + signatures.capacity()) *
+             sizeof(std::uint32_t);
 }
 
 KnownCallsLine readKnownCallsLine(std::string_view line, std::string& call) {
@@ -104,6 +123,8 @@ KnownCalls indexKnownCalls(std::vector<ShownCall> calls) {
     forEachPair(callOf(calls[index]), [&](std::size_t pair) {
       known.postings[next[pair]++] = static_cast<std::uint32_t>(index);
     });
+  known.signatures.reserve(calls.size());
+  for (const ShownCall& shown : calls) known.signatures.push_back(signatureOf(callOf(shown)));
   known.calls = std::move(calls);
   return known;
 }
@@ -142,14 +163,16 @@ void addKnownMatches(const KnownCalls& calls, const DupeTable& logged, std::stri
   // match; text without a pair of call characters looks at every call.
   const std::uint32_t* first = nullptr;
   const std::uint32_t* last = nullptr;
-  for (std::size_t i = 0; i + 1 < typed.size(); ++i) {
-    if (typed[i] == kAnyCharacter || typed[i + 1] == kAnyCharacter) continue;
-    if (symbolOf(typed[i]) == kNoSymbol || symbolOf(typed[i + 1]) == kNoSymbol) return;
-    std::size_t pair = pairOf(typed[i], typed[i + 1]);
-    const std::uint32_t* begin = calls.postings.data() + calls.pairStart[pair];
-    const std::uint32_t* end = calls.postings.data() + calls.pairStart[pair + 1];
-    if (!first || end - begin < last - first) first = begin, last = end;
-  }
+  for (char c : typed)
+    if (c != kAnyCharacter && symbolOf(c) == kNoSymbol) return;  // in no known call
+  for (std::size_t gap = 1; gap <= kMostPairGap; ++gap)
+    for (std::size_t i = 0; i + gap < typed.size(); ++i) {
+      if (typed[i] == kAnyCharacter || typed[i + gap] == kAnyCharacter) continue;
+      std::size_t pair = pairOf(typed[i], typed[i + gap], gap);
+      const std::uint32_t* begin = calls.postings.data() + calls.pairStart[pair];
+      const std::uint32_t* end = calls.postings.data() + calls.pairStart[pair + 1];
+      if (!first || end - begin < last - first) first = begin, last = end;
+    }
   auto consider = [&](const ShownCall& shown) {
     if (findPattern(callOf(shown), typed) == std::string_view::npos) return;
     if (shownAsLogged(logged, shown)) return;
@@ -159,8 +182,9 @@ void addKnownMatches(const KnownCalls& calls, const DupeTable& logged, std::stri
     for (const std::uint32_t* at = first; at != last && found.cellCount < kPartialCells; ++at)
       consider(calls.calls[*at]);
   } else {
+    const std::uint32_t wanted = signatureOf(typed);
     for (std::size_t i = 0; i < calls.count() && found.cellCount < kPartialCells; ++i)
-      consider(calls.calls[i]);
+      if ((calls.signatures[i] & wanted) == wanted) consider(calls.calls[i]);
   }
 }
 

@@ -26,12 +26,14 @@ inline constexpr std::size_t kKnownCallsMostBytes = std::size_t{4} << 20;
 using ShownCall = std::array<char, kShownCallLength>;  // blank-filled
 
 // The calls in ascending order, each once, and for every pair of call
-// characters the calls that hold it, so a keystroke looks only at the calls
-// that can match: a posting list per character pair, all in one array.
+// characters side by side or one apart the calls that hold it, so a keystroke
+// looks only at the calls that can match: a posting list per pair, all in one
+// array. Text without such a pair looks at every call's characters.
 struct KnownCalls {
   std::vector<ShownCall> calls;
-  std::vector<std::uint32_t> pairStart;  // list p is postings[pairStart[p], pairStart[p + 1])
-  std::vector<std::uint32_t> postings;   // indexes into calls, ascending in each list
+  std::vector<std::uint32_t> pairStart;   // list p is postings[pairStart[p], pairStart[p + 1])
+  std::vector<std::uint32_t> postings;    // indexes into calls, ascending in each list
+  std::vector<std::uint32_t> signatures;  // of each call: which characters it holds
 
   std::size_t count() const { return calls.size(); }
   std::size_t bytes() const;  // what the calls and their index take

@@ -187,10 +187,12 @@ TEST(KnownCallsIndexTest, IndexFindsWhatAScanOfEveryCallFinds) {
   for (std::size_t i = 0; i < calls.size(); i += 7) dupeLookupInsert(logged, calls[i], 1);
 
   std::vector<std::string> patterns = {
-      "DL",   "DL1",   "L1",     "AAAA",    "A?A",     "??",       "?",        "D?",
-      "?1?A", "OH?/",  "/P",     "P/",      "ZZ",      "ZZZZZZZZ", "1?",       "??????????",
-      "QX",   "9A?B",  "E0?",    "2E0???C", "OH1/DL1", "DL1AB",    "K?C",      "BBBBBBBB",
-      "Q",    "JA11A", "?????A", "A??",     "/",       "W0AAAAAB", "W0AAAAABC"};
+      "DL", "DL1", "L1", "AAAA", "A?A", "??", "?", "D?", "?1?A", "OH?/", "/P", "P/", "ZZ",
+      "ZZZZZZZZ", "1?", "??????????", "QX", "9A?B", "E0?", "2E0???C", "OH1/DL1", "DL1AB", "K?C",
+      "BBBBBBBB", "Q", "JA11A", "?????A", "A??", "/", "W0AAAAAB", "W0AAAAABC",
+      // No pair side by side or one apart; letters that share a bit with
+      // '/' or a digit in the calls' character signatures.
+      "D??1", "A???B", "Z??2", "V??/", "2??E", "O???/P"};
   // And pieces of the calls themselves, some with a character made a '?'.
   for (std::size_t i = 0; i < calls.size(); i += 97) {
     std::string piece = calls[i].substr(i % 3, 2 + i % 5);
