@@ -191,8 +191,9 @@ TEST(KnownCallsIndexTest, IndexFindsWhatAScanOfEveryCallFinds) {
       "ZZZZZZZZ", "1?", "??????????", "QX", "9A?B", "E0?", "2E0???C", "OH1/DL1", "DL1AB", "K?C",
       "BBBBBBBB", "Q", "JA11A", "?????A", "A??", "/", "W0AAAAAB", "W0AAAAABC",
       // No pair side by side or one apart; letters that share a bit with
-      // '/' or a digit in the calls' character signatures.
-      "D??1", "A???B", "Z??2", "V??/", "2??E", "O???/P"};
+      // '/' or a digit in the calls' character signatures ("\?" keeps "??/"
+      // from reading as a trigraph).
+      "D??1", "A???B", "Z??2", "V?\?/", "2??E", "O??\?/P"};
   // And pieces of the calls themselves, some with a character made a '?'.
   for (std::size_t i = 0; i < calls.size(); i += 97) {
     std::string piece = calls[i].substr(i % 3, 2 + i % 5);
