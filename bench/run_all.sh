@@ -103,7 +103,12 @@ summary() {
     what == "idle_cpu" && /CPU time:/ {
       sub(/.*\(/, ""); row("idle CPU at the main screen", $1 " % of one core", "< 0.05 %", $1 < 0.05)
     }
-    what == "keystroke_e2e" && /^figure:/ {
+    what == "keystroke_e2e" && /^figure: with/ {
+      gsub(/[,;]/, "")
+      row("  with 60,000 known calls (MASTER.SCP)", \
+          sprintf("median %s us, p90 %s us (ratio %s)", $7, $10, $13), "< 200 us", $7 < 200)
+    }
+    what == "keystroke_e2e" && /^figure: keystroke/ {
       gsub(/[,;]/, "")
       row("call-field keystroke, end to end (2499 calls)", \
           sprintf("median %s us, p90 %s us", $4, $7), "< 200 us", $4 < 200)
@@ -125,6 +130,8 @@ summary() {
     }
     what == "peak_memory" && /^figure:/ {
       row("peak memory (VmHWM), 4000 QSOs", $3 " kB", "< 5120 kB", $3 < 5120)
+      gsub(/[,;]/, "")
+      row("  what 60,000 known calls add", $11 " kB", "<= 3072 kB", $11 <= 3072)
     }
   ' "$file"
 }
