@@ -93,7 +93,9 @@ TEST_F(KnownCallsEndToEnd, KnownCallsFollowTheLoggedOnesInLightCyanAndNeverTwice
   };
   for (int n = 0; n < 5; ++n) {
     EXPECT_EQ(cellText(n), expected[n].first) << "cell " << n << "\n" << gridText();
-    if (n < 4) EXPECT_EQ(cellColour(n), expected[n].second) << "cell " << n;
+    if (n < 4) {
+      EXPECT_EQ(cellColour(n), expected[n].second) << "cell " << n;
+    }
   }
   EXPECT_EQ(gridText().find("DL1ABC"), gridText().rfind("DL1ABC")) << gridText();
 

@@ -69,7 +69,9 @@ TEST(KnownCallsLineTest, LinesGiveACallACommentOrASkip) {
     std::string call;
     KnownCallsLine kind = readKnownCallsLine(c.line, call);
     EXPECT_EQ(kind, c.kind) << '"' << c.line << '"';
-    if (kind == KnownCallsLine::call) EXPECT_EQ(call, c.call) << '"' << c.line << '"';
+    if (kind == KnownCallsLine::call) {
+      EXPECT_EQ(call, c.call) << '"' << c.line << '"';
+    }
   }
 }
 
