@@ -160,7 +160,7 @@ void addKnownMatches(const KnownCalls& calls, const DupeTable& logged, std::stri
   if (calls.count() == 0 || typed.size() < kShortestPartialCall || typed.size() > kShownCallLength)
     return;
   // The calls of the shortest list among the typed text's pairs hold every
-  // match; text without a pair of call characters looks at every call.
+  // match; text without a pair looks at every call's signature.
   const std::uint32_t* first = nullptr;
   const std::uint32_t* last = nullptr;
   for (char c : typed)
