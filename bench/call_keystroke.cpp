@@ -115,7 +115,10 @@ int main() {
   std::vector<scoring::ShownCall> shown;
   for (const std::string& call : bench::knownCallList())
     shown.push_back(scoring::shownCallOf(call));
+  Clock::time_point indexStart = Clock::now();
   scoring::KnownCalls known = scoring::indexKnownCalls(std::move(shown));
+  const double indexMillis =
+      std::chrono::duration<double, std::milli>(Clock::now() - indexStart).count();
   const std::size_t knownBytes = known.bytes(), knownCount = known.count();
 
   // Without and with the known calls in turns, so both meet the same load
@@ -160,8 +163,8 @@ int main() {
   std::printf(
       "  checkPartial alone over the logged calls, median %.1f us (%.0f %% of a keystroke)\n",
       percentile(search, 0.5), 100.0 * percentile(search, 0.5) / without[0].median);
-  std::printf("  the known calls and their index: %zu kB for %zu calls\n", knownBytes / 1024,
-              knownCount);
+  std::printf("  the known calls and their index: %zu kB for %zu calls, built in %.1f ms\n",
+              knownBytes / 1024, knownCount, indexMillis);
   std::printf(
       "figure: keystroke median %.1f us; with 60,000 known calls at most %.1f us, ratio %.2f\n",
       without[0].median, worstMedian, worstRatio);
