@@ -7,7 +7,9 @@
 // Goals: under 200 us a keystroke; under 64 bytes for a plain character.
 //
 // The same run times a child that only echoes a byte to the terminal, so the
-// part of the figure that the pseudo-terminal and the emulator take is known.
+// part of the figure that the pseudo-terminal and the emulator take is known,
+// and the program again with a MASTER.SCP of 60,000 known calls, whose
+// keystrokes are given as a ratio to the ones without it.
 // Usage: bench_keystroke_e2e [rounds]   (400 without an argument)
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 
 #include "contest_log.h"
 #include "e2e/terminal_session.h"
+#include "known_calls_file.h"
 
 namespace {
 
@@ -164,63 +167,97 @@ void printSpread(const char* label, const std::vector<double>& micros) {
               micros.size(), spread.median, spread.p90, spread.max);
 }
 
+// One program's run: its keystrokes and the bytes of two of them.
+struct ProgramRun {
+  Samples samples;
+  std::string sums;
+  unsigned dupeEntries = 0;
+  std::size_t plain = 0;
+  std::string plainBytes;
+  std::size_t gridFill = 0;
+};
+
+bool runProgram(int rounds, bool knownCalls, ProgramRun& run) {
+  TerminalSession session;
+  kori::bench::prepareFolder(session, kOwnCall);
+  if (knownCalls) session.writeFile("MASTER.SCP", kori::bench::knownCallsFile());
+  kori::bench::writeContestLog(session.workDir(), kOwnCall, {kLoggedCalls, kLoggedCalls});
+  run.dupeEntries = kori::scoring::liveScore.dupes.count();
+  session.start();
+  if (!session.waitForText("KORI_TEST") || !session.pressEnterUntil(kori::bench::kMainScreenText)) {
+    std::printf("the main screen was not reached:\n%s", session.screenText().c_str());
+    return false;
+  }
+  session.settle(200);
+  run.sums = session.textAt(24, 54, 22);
+
+  // A first letter, so the timed keys start from a warm program.
+  Samples warmUp;
+  if (!timeRounds(session, 5, warmUp)) return false;
+  if (!timeRounds(session, rounds, run.samples)) return false;
+
+  session.send("Q9");
+  waitForField(session, "Q9");
+  run.plain = bytesForKey(session, 'A', &run.plainBytes);
+  for (int i = 0; i < 3; ++i) session.send(std::string(1, kBackspace));
+  waitForField(session, "");
+  session.send("D");
+  waitForField(session, "D");
+  run.gridFill = bytesForKey(session, 'L');
+  kori::bench::quit(session);
+  return true;
+}
+
+std::vector<double> searchedKeys(const Samples& samples) {
+  std::vector<double> searched = samples.plain;
+  searched.insert(searched.end(), samples.grid.begin(), samples.grid.end());
+  return searched;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 400;
   if (rounds <= 0) rounds = 400;
 
-  TerminalSession session;
-  kori::bench::prepareFolder(session, kOwnCall);
-  kori::bench::writeContestLog(session.workDir(), kOwnCall, {kLoggedCalls, kLoggedCalls});
-  unsigned dupeEntries = kori::scoring::liveScore.dupes.count();
-  session.start();
-  if (!session.waitForText("KORI_TEST") || !session.pressEnterUntil(kori::bench::kMainScreenText)) {
-    std::printf("the main screen was not reached:\n%s", session.screenText().c_str());
-    return 1;
-  }
-  session.settle(200);
-  std::string sums = session.textAt(24, 54, 22);
-
-  // A first letter, so the timed keys start from a warm program.
-  Samples warmUp;
-  if (!timeRounds(session, 5, warmUp)) return 1;
-  Samples samples;
-  if (!timeRounds(session, rounds, samples)) return 1;
-
-  std::string plainBytes;
-  session.send("Q9");
-  waitForField(session, "Q9");
-  std::size_t plain = bytesForKey(session, 'A', &plainBytes);
-  for (int i = 0; i < 3; ++i) session.send(std::string(1, kBackspace));
-  waitForField(session, "");
-  session.send("D");
-  waitForField(session, "D");
-  std::size_t gridFill = bytesForKey(session, 'L');
-  kori::bench::quit(session);
+  ProgramRun today, known;
+  if (!runProgram(rounds, false, today) || !runProgram(rounds, true, known)) return 1;
 
   std::vector<double> harness = harnessRoundTrips(2000);
 
-  std::vector<double> searched = samples.plain;
-  searched.insert(searched.end(), samples.grid.begin(), samples.grid.end());
+  std::vector<double> searched = searchedKeys(today.samples);
   kori::bench::Spread all = kori::bench::spreadOf(searched);
+  std::vector<double> searchedKnown = searchedKeys(known.samples);
+  kori::bench::Spread withKnown = kori::bench::spreadOf(searchedKnown);
   kori::bench::Spread bare = kori::bench::spreadOf(harness);
 
   std::printf("call-field keystroke on the real program, end to end through the terminal\n");
   std::printf("  log replayed: %d different calls, dupe table %u entries; results row: %s\n",
-              kLoggedCalls, dupeEntries, sums.c_str());
+              kLoggedCalls, today.dupeEntries, today.sums.c_str());
   printSpread("with a search, all", searched);
-  printSpread("  plain (grid unchanged)", samples.plain);
-  printSpread("  the grid redrawn", samples.grid);
-  printSpread("under two characters (no search)", samples.unsearched);
+  printSpread("  plain (grid unchanged)", today.samples.plain);
+  printSpread("  the grid redrawn", today.samples.grid);
+  printSpread("under two characters (no search)", today.samples.unsearched);
   printSpread("pty + emulator alone (echo child)", harness);
   std::printf("  the program's share of the median: %.1f us (%.0f %%)\n", all.median - bare.median,
               100.0 * (all.median - bare.median) / all.median);
+  std::printf("the same with MASTER.SCP, 60,000 known calls; results row: %s\n",
+              known.sums.c_str());
+  printSpread("with a search, all", searchedKnown);
+  printSpread("  plain (grid unchanged)", known.samples.plain);
+  printSpread("  the grid redrawn", known.samples.grid);
+  std::printf("  the program's share of the median: %.1f us (%.0f %%)\n",
+              withKnown.median - bare.median,
+              100.0 * (withKnown.median - bare.median) / withKnown.median);
+  std::printf("  ratio of the medians, with known calls to without: %.2f\n",
+              withKnown.median / all.median);
   std::printf("  goal: under 200 us a keystroke\n");
-  std::printf("bytes to the terminal for a plain character: %zu (goal: under 64)\n", plain);
-  std::printf("  they are: %s\n", printable(plainBytes).c_str());
-  std::printf("bytes when D becomes DL and the grid fills: %zu\n", gridFill);
+  std::printf("bytes to the terminal for a plain character: %zu (goal: under 64)\n", today.plain);
+  std::printf("  they are: %s\n", printable(today.plainBytes).c_str());
+  std::printf("bytes when D becomes DL and the grid fills: %zu\n", today.gridFill);
   std::printf("figure: keystroke median %.1f us, p90 %.1f us, max %.1f us; %zu bytes\n", all.median,
-              all.p90, all.max, plain);
+              all.p90, all.max, today.plain);
+  std::printf("figure: with 60,000 known calls median %.1f us, p90 %.1f us; ratio %.2f\n",
+              withKnown.median, withKnown.p90, withKnown.median / all.median);
   return 0;
 }

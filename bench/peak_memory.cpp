@@ -4,7 +4,9 @@
 //
 // The same run measures a start with no log, so what the QSOs add is told
 // apart from what the program and its libraries take anyway, and lists the
-// mappings that hold the most of the resident set.
+// mappings that hold the most of the resident set; and a start with the 4000
+// QSOs and a MASTER.SCP of 60,000 known calls, whose goal is at most 3 MB
+// more than the start without it.
 // Usage: bench_peak_memory [seconds at the main screen]   (5 without an argument)
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 
 #include "contest_log.h"
 #include "e2e/terminal_session.h"
+#include "known_calls_file.h"
 
 namespace {
 
@@ -69,10 +72,11 @@ long rollupKilobytes(pid_t pid, const std::string& field) {
   return -1;
 }
 
-Memory measure(int qsos, int idleSeconds) {
+Memory measure(int qsos, int idleSeconds, bool knownCalls = false) {
   Memory memory;
   TerminalSession session;
   kori::bench::prepareFolder(session, kOwnCall);
+  if (knownCalls) session.writeFile("MASTER.SCP", kori::bench::knownCallsFile());
   if (qsos > 0) kori::bench::writeContestLog(session.workDir(), kOwnCall, {qsos, 1800});
   session.start();
   memory.mainScreen =
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
   if (seconds <= 0) seconds = 5;
   Memory contest = measure(4000, seconds);
   Memory empty = measure(0, seconds);
+  Memory known = measure(4000, seconds, true);
 
   std::printf("peak memory of the real program at its main screen after %d s\n", seconds);
   printMemory("4000 QSOs replayed", contest);
@@ -118,9 +123,13 @@ int main(int argc, char** argv) {
   printMemory("no log", empty);
   std::printf("  the 4000 QSOs add %ld kB to the peak\n", contest.peak - empty.peak);
   std::printf("  goal: peak under 5 MB (5120 kB)\n");
+  printMemory("4000 QSOs, MASTER.SCP", known);
+  std::printf("  the %zu known calls add %ld kB to the peak (goal: at most 3072 kB)\n",
+              kori::bench::kWorldwideKnownCalls, known.peak - contest.peak);
   std::printf("  largest resident mappings with 4000 QSOs:\n");
   for (std::size_t i = 0; i < contest.mappings.size() && i < 8; ++i)
     std::printf("    %6ld kB  %s\n", contest.mappings[i].first, contest.mappings[i].second.c_str());
-  std::printf("figure: peak %ld kB\n", contest.peak);
-  return contest.mainScreen && empty.mainScreen ? 0 : 1;
+  std::printf("figure: peak %ld kB; with 60,000 known calls %ld kB, %ld kB more\n", contest.peak,
+              known.peak, known.peak - contest.peak);
+  return contest.mainScreen && empty.mainScreen && known.mainScreen ? 0 : 1;
 }

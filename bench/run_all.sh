@@ -103,15 +103,22 @@ summary() {
     what == "idle_cpu" && /CPU time:/ {
       sub(/.*\(/, ""); row("idle CPU at the main screen", $1 " % of one core", "< 0.05 %", $1 < 0.05)
     }
-    what == "keystroke_e2e" && /^figure:/ {
+    what == "keystroke_e2e" && /^figure: with/ {
+      gsub(/[,;]/, "")
+      row("  with 60,000 known calls (MASTER.SCP)", \
+          sprintf("median %s us, p90 %s us (ratio %s)", $7, $10, $13), "< 200 us", $7 < 200)
+    }
+    what == "keystroke_e2e" && /^figure: keystroke/ {
       gsub(/[,;]/, "")
       row("call-field keystroke, end to end (2499 calls)", \
           sprintf("median %s us, p90 %s us", $4, $7), "< 200 us", $4 < 200)
       row("  its slowest keystroke", $10 " us", "(noise)", 1)
       row("bytes to the terminal, plain character", $12 " bytes", "< 64 bytes", $12 < 64)
     }
-    what == "call_keystroke" && /^  median/ {
-      row("call-field keystroke, program alone (fake)", $2 " us", "< 200 us", $2 < 200)
+    what == "call_keystroke" && /^figure:/ {
+      gsub(/[,;]/, "")
+      row("call-field keystroke, program alone (fake)", $4 " us", "< 200 us", $4 < 200)
+      row("  with 60,000 known calls", $12 " us (ratio " $15 ")", "< 200 us", $12 < 200)
     }
     what == "startup_replay_e2e" && /^figure:/ {
       gsub(/,/, "")
@@ -123,6 +130,8 @@ summary() {
     }
     what == "peak_memory" && /^figure:/ {
       row("peak memory (VmHWM), 4000 QSOs", $3 " kB", "< 5120 kB", $3 < 5120)
+      gsub(/[,;]/, "")
+      row("  what 60,000 known calls add", $11 " kB", "<= 3072 kB", $11 <= 3072)
     }
   ' "$file"
 }

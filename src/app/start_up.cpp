@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "scoring/score.h"
 #include "ui/entity_list_notice.h"
+#include "ui/known_calls_notice.h"
 #include "ui/log_messages.h"
 #include "ui/main_screen.h"
 #include "ui/port_dialog.h"
@@ -51,6 +52,7 @@ constexpr Step kStartUp[] = {
     cw::initMorseTable,
     ui::messageTextsDialog,  // Texts.lst, or its notice
     ui::loadEntityList,      // DXCC.lst, or its notice
+    ui::loadKnownCalls,      // MASTER.SCP when there is one
     scoring::resetScoring,  ownCallChain, ui::drawMainScreen,
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scoring/partial_pattern.h"
+
 namespace kori::scoring {
 namespace {
 
@@ -34,9 +36,11 @@ bool sameKey(const DupeEntry& entry, const std::array<char, kDupeKeyLength>& key
 // The typed text among the entry's tour flags (as '1' and blanks) and its
 // first 8 characters: only a first occurrence among the characters counts,
 // as the grid has always shown it. Typed text can only meet the flags when it
-// starts with '1'.
+// starts with '1'. Text with a '?' is looked for in the call alone: a
+// wildcard that met the flags or the blank fill would show every entry.
 bool shownCallHolds(const DupeEntry& entry, std::string_view typed) {
   std::string_view shown(entry.call.data(), kShownCallLength);
+  if (hasWildcard(typed)) return findPattern(callOfKey(shown), typed) != std::string_view::npos;
   if (typed.front() != '1') return shown.find(typed) != std::string_view::npos;
   char text[kFlagCount + kShownCallLength];
   for (int t = 0; t < kFlagCount; ++t) text[t] = (entry.tours >> t) & 1u ? '1' : ' ';

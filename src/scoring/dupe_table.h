@@ -59,11 +59,12 @@ inline constexpr std::size_t kShownCallLength = 8;
 struct PartialCell {
   ShortString<8> key;
   bool workedThisTour = false;
+  bool known = false;  // a known call never logged, after the logged ones
 };
 
 // What the partial-call check shows for a typed callsign: the entries whose
-// first 8 characters hold it, in table order, and whether the callsign is a
-// dupe.
+// first 8 characters hold it ('?' standing for any one character), in table
+// order, and whether the callsign is a dupe (by its exact text).
 struct PartialMatches {
   std::array<PartialCell, kPartialCells> cells;
   std::uint8_t cellCount = 0;  // the first 30 matches only

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "contest/contest_state.h"
+#include "scoring/known_calls.h"
 #include "scoring/score.h"
 
 namespace kori::ui {
@@ -12,7 +13,7 @@ namespace {
 
 using contest::state;
 
-constexpr int kBlue = 1, kRed = 4, kLightGrey = 7, kLightRed = 12, kYellow = 14;
+constexpr int kBlue = 1, kRed = 4, kLightGrey = 7, kLightCyan = 11, kLightRed = 12, kYellow = 14;
 constexpr int kGridRows = 6;
 
 void drawDupeMarker() {
@@ -24,7 +25,8 @@ void drawDupeMarker() {
 void drawGridCell(int n, const scoring::PartialCell& cell) {
   int x = 3 + 9 * (n / kGridRows);
   int y = 7 + n % kGridRows;
-  console::openPanel(x, y, x + 8, y, kBlue, cell.workedThisTour ? kLightRed : kLightGrey);
+  int colour = cell.known ? kLightCyan : cell.workedThisTour ? kLightRed : kLightGrey;
+  console::openPanel(x, y, x + 8, y, kBlue, colour);
   console::writeText(cell.key);
 }
 
@@ -35,6 +37,8 @@ void checkPartial() {
   std::optional<scoring::PartialMatches> found = scoring::findPartialMatches(
       scoring::liveScore.dupes, state.callField.view(), state.currentTour);
   if (found) {
+    scoring::addKnownMatches(scoring::knownCalls, scoring::liveScore.dupes, state.callField.view(),
+                             *found);
     // Drawn in table order: the marker when the scan meets the dupe's entry.
     int n = 0;
     auto drawCellsUpTo = [&](int end) {

@@ -4,10 +4,11 @@
 
 namespace kori::ui {
 
-// Shows the logged stations whose key holds callField (30 at most, light red
-// when worked in this tour) and the marker when callField is a dupe; sets
-// dupeFlag. With fewer than two characters the grid is empty and the flag and
-// a marker drawn before stay.
+// Shows the logged stations whose key holds callField ('?' standing for any
+// one character; light red when worked in this tour), then the known calls
+// never logged that hold it (light cyan), 30 at most, and the marker when
+// callField is a dupe; sets dupeFlag. With fewer than two characters the
+// grid is empty and the flag and a marker drawn before stay.
 void checkPartial();
 
 }  // namespace kori::ui

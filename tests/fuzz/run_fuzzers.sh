@@ -9,7 +9,7 @@
 # Options: --runs N (runs per target of --quick), --jobs N (targets at once;
 # default the cores, at most 7), --no-build, and target names to run only those
 # (entity_table, message_texts, config_file, ports_list, log_replay, log_editor,
-# log_export, key_decoder).
+# log_export, key_decoder, known_calls).
 #
 # Long runs keep what they find in build/fuzz/corpus/<target>/, so the next run
 # goes on from there. A crash, leak or broken invariant leaves its input in

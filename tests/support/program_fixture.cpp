@@ -14,6 +14,7 @@
 #include "cw/morse.h"
 #include "log/qso_store.h"
 #include "scoring/entity_table.h"
+#include "scoring/known_calls.h"
 #include "scoring/score.h"
 #include "ui/clock_notice.h"
 
@@ -24,6 +25,7 @@ void resetAllState() {
   contest::entryCycle = contest::EntryCycle{};
   console::console = console::ConsoleState{};
   scoring::entityTable = scoring::EntityTable{};
+  scoring::knownCalls = scoring::KnownCalls{};
   scoring::ownStation = scoring::OwnStation{};
   scoring::liveScore = scoring::Score{};
   log::qsoStore = log::QsoStore{};

@@ -2,9 +2,12 @@
 #include "ui/partial_grid.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "contest/contest_state.h"
+#include "scoring/known_calls.h"
 #include "scoring/score.h"
 #include "support/program_fixture.h"
 
@@ -15,6 +18,7 @@ constexpr std::uint8_t kGreyOnBlue = 0x17;
 constexpr std::uint8_t kLightRedOnBlue = 0x1C;
 constexpr std::uint8_t kYellowOnRed = 0x4E;
 constexpr std::uint8_t kBlueOnBlue = 0x11;
+constexpr std::uint8_t kLightCyanOnBlue = 0x1B;
 
 class PartialGridTest : public testing::ProgramTest {
  protected:
@@ -128,6 +132,57 @@ TEST_F(PartialGridTest, TheMarkerIsDrawnWhereTheTableMeetsTheDupe) {
   console::flush();
   EXPECT_EQ(console::console.screen.cursorRow, 7);
   EXPECT_EQ(console::console.screen.cursorColumn, 3 + 8) << "behind the cell's 8 characters";
+}
+
+class KnownCallsGridTest : public PartialGridTest {
+ protected:
+  static void know(const std::vector<std::string>& calls) {
+    std::vector<scoring::ShownCall> shown;
+    for (const std::string& call : calls) shown.push_back(scoring::shownCallOf(call));
+    scoring::knownCalls = scoring::indexKnownCalls(std::move(shown));
+  }
+};
+
+TEST_F(KnownCallsGridTest, KnownCallsFollowTheLoggedOnesInTheirOwnColourAndNeverTwice) {
+  know({"DL9AA", "DL1ABC", "OH2/DL1ABCD", "DL5ZZ", "K1AB"});
+  log("DL1ABC", 1);  // known as well: shown once, as logged
+  log("SM5DL", 2);
+  contest::state.currentTour = 1;
+  type("DL");
+  const std::pair<std::string, std::uint8_t> expected[] = {
+      {"DL1ABC   ", kLightRedOnBlue},  {"SM5DL    ", kGreyOnBlue},
+      {"DL5ZZ    ", kLightCyanOnBlue}, {"DL9AA    ", kLightCyanOnBlue},
+      {"OH2/DL1A ", kLightCyanOnBlue}, {"         ", kGreyOnBlue},
+  };
+  for (int n = 0; n < 6; ++n) {
+    EXPECT_EQ(cellText(n), expected[n].first) << "cell " << n;
+    EXPECT_EQ(cellColour(n), expected[n].second) << "cell " << n;
+  }
+  // '?' for one character, over both kinds; the dupe check stays exact.
+  type("DL?A");
+  EXPECT_EQ(cellText(0), "DL1ABC   ");
+  EXPECT_EQ(cellText(1), "DL9AA    ");
+  EXPECT_EQ(cellColour(1), kLightCyanOnBlue);
+  EXPECT_EQ(cellText(2), "OH2/DL1A ");
+  EXPECT_EQ(cellText(3), "         ");
+  type("DL?ABC");
+  EXPECT_FALSE(contest::state.dupeFlag);
+  type("DL1ABC");
+  EXPECT_TRUE(contest::state.dupeFlag);
+}
+
+TEST_F(KnownCallsGridTest, KnownCallsTakeOnlyTheCellsTheLoggedOnesLeave) {
+  std::vector<std::string> known;
+  for (int n = 0; n < 40; ++n) known.push_back("K2B" + std::to_string(100 + n));
+  know(known);
+  for (int n = 0; n < 28; ++n) log("K2A" + std::to_string(100 + n), 1);
+  type("K2");
+  EXPECT_EQ(cellText(27), "K2A127   ");
+  EXPECT_EQ(cellText(28), "K2B100   ");
+  EXPECT_EQ(cellColour(28), kLightCyanOnBlue);
+  EXPECT_EQ(cellText(29), "K2B101   ");
+  for (int row = 6; row <= 12; ++row)
+    EXPECT_EQ(console::rowText(row, 1, 80).find("K2B102"), std::string::npos) << "row " << row;
 }
 
 }  // namespace
