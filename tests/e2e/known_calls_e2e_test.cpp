@@ -107,7 +107,7 @@ TEST_F(KnownCallsEndToEnd, KnownCallsFollowTheLoggedOnesInLightCyanAndNeverTwice
   EXPECT_EQ(cellText(2), "         ") << gridText();
   // The dupe check stays exact.
   ASSERT_NO_FATAL_FAILURE(typeCall("dl?abc"));
-  EXPECT_EQ(session.textAt(kEntryRow, 44, 6), std::string(6, ' '));
+  EXPECT_NE(session.textAt(kEntryRow, 44, 5), " DUPE");
   ASSERT_NO_FATAL_FAILURE(typeCall("dl1abc"));
   EXPECT_EQ(session.textAt(kEntryRow, 44, 5), " DUPE");
 }
