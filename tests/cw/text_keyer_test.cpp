@@ -233,6 +233,23 @@ TEST_F(TextKeyerOnDeviceTest, SpeedKeysReachTheDeviceAtOnceAndTheRestFollows) {
   EXPECT_EQ(device->keyedText(), "TEST QQ0XYZ");
 }
 
+TEST_F(TextKeyerOnDeviceTest, AReportThatNeverComesHoldsTheSendUpOnlyForAWhile) {
+  for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+    SCOPED_TRACE(kind.name);
+    openWith(kind.traits);
+    device->muteReports();  // lost replies, lost echoes
+    std::int64_t start = fake.nowMicros();
+    send("TEST TEST");
+    EXPECT_EQ(device->keyedText(), "TEST TEST");
+    EXPECT_GE(idleAt(), device->keyed().back().endMicros);
+    if (kind.traits.report == KeyedReport::PerText) {
+      // One text: given up twice its time and two seconds after it was handed over.
+      std::int64_t keying = 50 * kMs + unitsMicros("TEST TEST", 40);
+      EXPECT_EQ(idleAt() - start, 2 * keying + 2000 * kMs);
+    }
+  }
+}
+
 TEST_F(TextKeyerOnDeviceTest, APaddleTouchStopsTheAutomaticCqDuringTheCallAndDuringThePause) {
   messageTexts.texts[9] = "CQ TEST $";
   contest::state.cwKeysEnabled = true;
