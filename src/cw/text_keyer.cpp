@@ -145,10 +145,20 @@ bool TextKeyer::step(platform::KeyerDevice& device, Transmission& transmission) 
   return true;
 }
 
+// What comes later is pulled as late as the device allows, so that a call
+// corrected meanwhile goes out corrected.
 bool TextKeyer::mayPull(const KeyerTraits& traits, const Transmission& transmission) const {
   // Typed characters are pulled as they come: the source waits for the key.
-  if (traits.report != KeyedReport::PerCharacter || transmission.source.typedLive()) return true;
-  return handedCount_ - keyedCount_ < kCharactersAhead;
+  if (transmission.source.typedLive()) return true;
+  switch (traits.report) {
+    case KeyedReport::PerCharacter:
+      return handedCount_ - keyedCount_ < kCharactersAhead;
+    case KeyedReport::PerText:
+      return traits.speedInBuffer || handedCount_ == keyedCount_;
+    case KeyedReport::None:
+      break;
+  }
+  return os().nowMicros() >= busyUntil_;
 }
 
 void TextKeyer::addToPiece(const KeyerTraits& traits, Transmission& transmission,

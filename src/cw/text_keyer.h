@@ -5,8 +5,8 @@
 // - a device that echoes each character gets a couple of characters ahead
 //   of its echo, so a call corrected while it is keyed goes out corrected;
 // - a device that reports per text gets pieces of one speed (a whole message
-//   when it has one speed), each after the previous one was keyed, with the
-//   word gap kept at the end of the piece before;
+//   when it has one speed), each pulled and handed over after the previous
+//   one was keyed, with the word gap kept at the end of the piece before;
 // - a device that reports nothing gets a word at a time, paced by the
 //   program's own clock at the speed it was told.
 // A device that takes speed changes into its buffer gets them there, between
