@@ -63,12 +63,20 @@ TEST(KeyerTargetEndToEnd, TheDialogNamesEachKeyerAndOneThatCannotOpenKeysNothing
   session.settle();
   session.send("\r");
   ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();
+  // Told at once on the main screen, not only after the first message.
+  ASSERT_TRUE(session.waitForText("Key line not available: cwdaem")) << session.screenText();
   session.settle();
+  // A message runs on the program's own timing without a keyer, and Esc stops it.
   session.sendKey(TerminalSession::NamedKey::kF1);
-  ASSERT_TRUE(session.waitForText("Key line not available: cwdaem", 20000)) << session.screenText();
+  session.settle(100);
+  session.send("\x1b");
 
-  session.sendAlt('x');
-  ASSERT_TRUE(session.waitForText("(Y/N)")) << session.screenText();
+  bool asked = false;
+  for (int tries = 0; tries < 10 && !asked; ++tries) {  // once the message has stopped
+    session.sendAlt('x');
+    asked = session.waitForText("(Y/N)", 1000);
+  }
+  ASSERT_TRUE(asked) << session.screenText();
   session.send("y");
   EXPECT_TRUE(session.waitExit().exitedWith(0));
 }
