@@ -12,6 +12,7 @@
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
+#include "cw/keyer.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
 #include "ui/entry.h"
@@ -54,10 +55,7 @@ void requestCommit(EntryCycle& cycle) {
 
 // Character keys.
 
-void toggleSound(EntryCycle&, std::uint8_t) {
-  state.soundOn = !state.soundOn;
-  ui::showKeyerState();
-}
+void toggleSound(EntryCycle&, std::uint8_t) { ui::switchSidetone(); }
 
 void editField(EntryCycle&, std::uint8_t key) { editEntryKey(static_cast<char>(key)); }
 

@@ -11,6 +11,7 @@
 #include "cw/morse.h"
 #include "platform/platform.h"
 #include "scoring/score.h"
+#include "ui/clock_notice.h"
 #include "ui/entity_list_notice.h"
 #include "ui/known_calls_notice.h"
 #include "ui/log_messages.h"
@@ -53,7 +54,13 @@ constexpr Step kStartUp[] = {
     ui::messageTextsDialog,  // Texts.lst, or its notice
     ui::loadEntityList,      // DXCC.lst, or its notice
     ui::loadKnownCalls,      // MASTER.SCP when there is one
-    scoring::resetScoring,  ownCallChain, ui::drawMainScreen,
+    scoring::resetScoring,
+    ownCallChain,
+    ui::drawMainScreen,
+    // Both notices share the bottom row and the later one stands: a keyer
+    // that did not open is told last, before the first message.
+    ui::checkClockWhenDue,
+    ui::showPortNotice,
 };
 
 }  // namespace

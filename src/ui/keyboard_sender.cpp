@@ -44,6 +44,7 @@ std::int64_t millis(std::int64_t ms) { return ms * 1000; }
 class TypedKeys : public cw::SendSource {
  public:
   SendItem next() override;
+  bool typedLive() const override { return true; }
 
   std::optional<SendItem> item;  // what the key just carried out gives the keyer
   bool fromNow = false;          // time went by outside the schedule since the last item
@@ -60,10 +61,7 @@ void sendStationCall(TypedKeys& typed, std::uint8_t) {
   sendMessage("DE @");
   typed.fromNow = true;
 }
-void toggleSound(TypedKeys&, std::uint8_t) {
-  state.soundOn = !state.soundOn;
-  showKeyerState();
-}
+void toggleSound(TypedKeys&, std::uint8_t) { switchSidetone(); }
 void leave(TypedKeys& typed, std::uint8_t) { typed.item = cw::endItem(); }
 void wordGap(TypedKeys& typed, std::uint8_t) { typed.item = cw::gapItem(3, state.dotLength); }
 void sendThanks(TypedKeys& typed, std::uint8_t) {
@@ -189,6 +187,8 @@ void autoCqPause() {
                         millis(static_cast<std::int64_t>(step) * contest::state.autoCqPause));
     ui::updateClock();
     if (console::keyPressed()) pauseKey(console::readTypedKey());
+    // A touch of the keyer's paddle stops the calls as a key does.
+    if (cw::keyer().takeBreakIn()) sending.sendAborted = true;
     if (sending.sendAborted) return;
   }
 }

@@ -6,6 +6,7 @@
 #include "console/screen.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
+#include "cw/keyer.h"
 #include "ui/keep_window.h"
 
 namespace kori::ui {
@@ -40,6 +41,12 @@ void showKeyerState() {
   // A silent sidetone is easily forgotten: it stands out.
   console::setTextColor(state.soundOn ? kLightGrey : kYellow);
   console::writeText(sound);
+}
+
+void switchSidetone() {
+  contest::state.soundOn = !contest::state.soundOn;
+  cw::keyer().setSidetone(contest::state.soundOn);
+  showKeyerState();
 }
 
 }  // namespace kori::ui

@@ -15,5 +15,8 @@ std::string keyerSpeedText(std::uint16_t dotLength, bool halfBaud);
 // column 63, before the title box; the window, colours and cursor in use
 // stay as they were.
 void showKeyerState();
+// Ctrl+S: the sidetone on or off, on a keyer with a sidetone of its own too,
+// and its state shown.
+void switchSidetone();
 
 }  // namespace kori::ui

@@ -64,10 +64,7 @@ void commitAfterSend(SendingEdit&, std::uint8_t) {
     contest::entryCycle.commitRequested = true;
 }
 
-void toggleSound(SendingEdit&, std::uint8_t) {
-  state.soundOn = !state.soundOn;
-  showKeyerState();
-}
+void toggleSound(SendingEdit&, std::uint8_t) { switchSidetone(); }
 
 void switchField(SendingEdit& edit, std::uint8_t) { enterField(edit.fieldNumber == 1 ? 2 : 1); }
 
