@@ -32,19 +32,19 @@ Loaded load() {
   }
   HamlibLibrary& calls = loaded.calls;
   std::string& problem = loaded.problem;
-  bool all = find(handle, "rig_set_debug", calls.rig_set_debug, problem) &
-             find(handle, "rig_load_all_backends", calls.rig_load_all_backends, problem) &
-             find(handle, "rig_get_caps", calls.rig_get_caps, problem) &
-             find(handle, "rig_init", calls.rig_init, problem) &
-             find(handle, "rig_cleanup", calls.rig_cleanup, problem) &
-             find(handle, "rig_open", calls.rig_open, problem) &
-             find(handle, "rig_close", calls.rig_close, problem) &
-             find(handle, "rig_token_lookup", calls.rig_token_lookup, problem) &
-             find(handle, "rig_set_conf", calls.rig_set_conf, problem) &
-             find(handle, "rig_setting2idx", calls.rig_setting2idx, problem) &
-             find(handle, "rig_set_level", calls.rig_set_level, problem) &
-             find(handle, "rig_get_level", calls.rig_get_level, problem) &
-             find(handle, "rig_send_morse", calls.rig_send_morse, problem) &
+  bool all = find(handle, "rig_set_debug", calls.rig_set_debug, problem) &&
+             find(handle, "rig_load_all_backends", calls.rig_load_all_backends, problem) &&
+             find(handle, "rig_get_caps", calls.rig_get_caps, problem) &&
+             find(handle, "rig_init", calls.rig_init, problem) &&
+             find(handle, "rig_cleanup", calls.rig_cleanup, problem) &&
+             find(handle, "rig_open", calls.rig_open, problem) &&
+             find(handle, "rig_close", calls.rig_close, problem) &&
+             find(handle, "rig_token_lookup", calls.rig_token_lookup, problem) &&
+             find(handle, "rig_set_conf", calls.rig_set_conf, problem) &&
+             find(handle, "rig_setting2idx", calls.rig_setting2idx, problem) &&
+             find(handle, "rig_set_level", calls.rig_set_level, problem) &&
+             find(handle, "rig_get_level", calls.rig_get_level, problem) &&
+             find(handle, "rig_send_morse", calls.rig_send_morse, problem) &&
              find(handle, "rig_stop_morse", calls.rig_stop_morse, problem);
   if (!all) return loaded;
   calls.rig_set_debug(RIG_DEBUG_NONE);
