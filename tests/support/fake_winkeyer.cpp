@@ -143,6 +143,11 @@ std::vector<std::uint8_t> FakeWinkeyer::received() const {
   return received_;
 }
 
+std::vector<FakeWinkeyer::Clock::time_point> FakeWinkeyer::receivedAt() const {
+  std::lock_guard lock(mutex_);
+  return receivedAt_;
+}
+
 bool FakeWinkeyer::isOpen() const {
   std::lock_guard lock(mutex_);
   return open_;
@@ -251,6 +256,7 @@ void FakeWinkeyer::run() {
 
 void FakeWinkeyer::feed(std::uint8_t byte, Clock::time_point now) {
   received_.push_back(byte);
+  receivedAt_.push_back(now);
   command_.push_back(byte);
   std::size_t length = commandLength(command_);
   if (length == 0) {

@@ -60,6 +60,8 @@ class FakeWinkeyer {
   std::string keyedText() const;
   std::vector<std::string> violations() const;
   std::vector<std::uint8_t> received() const;
+  // When each received byte was read off the line.
+  std::vector<Clock::time_point> receivedAt() const;
   bool isOpen() const;
   bool pttOn() const;
   bool keyDown() const;
@@ -111,6 +113,7 @@ class FakeWinkeyer {
 
   mutable std::mutex mutex_;
   std::vector<std::uint8_t> received_;
+  std::vector<Clock::time_point> receivedAt_;
   std::vector<std::uint8_t> command_;
   std::deque<Entry> buffer_;
   std::size_t bufferedBytes_ = 0;
