@@ -78,6 +78,7 @@ class WinkeyerDevice : public KeyerDevice {
   void setLead(int ms) override { write(wk::pttTiming(ms, 0)); }
 
   void sendText(std::string_view text) override {
+    if (fd_ < 0) return;
     for (char character : text) {
       std::string bytes = wk::characterBytes(character);
       if (bytes.empty()) continue;
