@@ -113,6 +113,22 @@ TEST_F(WinkeyerDeviceTest, QueuedSpeedsChangeTheSpeedWhereTheyStand) {
   EXPECT_EQ(fake.keyed().back().wpm, 40);
 }
 
+TEST_F(WinkeyerDeviceTest, ASpeedQueuedAgainTakesNoRoomInTheChip) {
+  device().setSpeed(40);
+  for (char character : std::string("EEE")) {
+    device().queueSpeed(kFast);
+    device().sendText(std::string(1, character));
+  }
+  device().queueSpeed(40);
+  device().queueSpeed(40);
+  device().sendText("T");
+  ASSERT_TRUE(keyedAll("EEET"));
+  EXPECT_EQ(speedsOf(), "60 60 60 40 ");
+  int speedChanges = 0;
+  for (std::uint8_t byte : fake.received()) speedChanges += byte == 0x1C || byte == 0x1E;
+  EXPECT_EQ(speedChanges, 2);
+}
+
 TEST_F(WinkeyerDeviceTest, ASpeedSetDuringTheTextReachesWhatIsStillBuffered) {
   device().setSpeed(40);
   device().sendText("EEEEEE");

@@ -65,14 +65,10 @@ class WinkeyerDevice : public KeyerDevice {
   // A buffered change back to the base speed is a cancel, so that a later
   // setSpeed still reaches the rest of the message.
   void queueSpeed(int wpm) override {
-    if (wpm == baseWpm_) {
-      if (!overrideQueued_) return;
-      commands_ += wk::cancelBufferedSpeed();
-      overrideQueued_ = false;
-    } else {
-      commands_ += wk::bufferedSpeed(wpm);
-      overrideQueued_ = true;
-    }
+    int wanted = wpm == baseWpm_ ? 0 : wpm;
+    if (wanted == queuedWpm_) return;
+    commands_ += wanted == 0 ? wk::cancelBufferedSpeed() : wk::bufferedSpeed(wanted);
+    queuedWpm_ = wanted;
   }
 
   void setLead(int ms) override { write(wk::pttTiming(ms, 0)); }
@@ -207,8 +203,8 @@ class WinkeyerDevice : public KeyerDevice {
 
   // Nothing left to key: the base speed holds again for the next text.
   void endOverride() {
-    if (!overrideQueued_) return;
-    overrideQueued_ = false;
+    if (queuedWpm_ == 0) return;
+    queuedWpm_ = 0;
     write(wk::cancelBufferedSpeed());
   }
 
@@ -254,7 +250,7 @@ class WinkeyerDevice : public KeyerDevice {
   std::string commands_;  // buffered commands for the next character
   std::string unwritten_;
   int baseWpm_ = kOpeningWpm;
-  bool overrideQueued_ = false;  // a buffered speed change is in force or on its way
+  int queuedWpm_ = 0;  // the buffered speed of the next character; 0 = the base speed
   bool xoff_ = false;
   bool busySeen_ = false;
 };
