@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,17 @@ double millis(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// Reads the program's terminal every few ms until the condition holds: the
+// screen stays still while the chip keys, so output would not wake a wait.
+bool until(TerminalSession& session, const std::function<bool()>& condition, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (Clock::now() >= deadline) return false;
+    session.pump(1);
+  }
+  return true;
+}
+
 // The start-up dialogs up to the main screen, the Winkeyer on COM1.
 bool startToMainScreen(TerminalSession& session) {
   session.start();
@@ -67,7 +79,8 @@ void functionKeyToFirstByte(int rounds) {
   session.writeFile("Texts.lst",
                     "F1:  E\r\nF2:\r\nF3:\r\nF4:\r\nF5:\r\nF6:\r\nF7:\r\nF8:\r\nF9:\r\n"
                     "F10:\r\nIns:\r\n + :\r\n - :\r\n \\ :\r\n");
-  if (!startToMainScreen(session) || !session.waitFor([&] { return fake.isOpen(); }, 3000)) {
+  if (!startToMainScreen(session) || !until(
+                                         session, [&] { return fake.isOpen(); }, 3000)) {
     std::printf("function key to first byte: the program did not open the Winkeyer\n%s",
                 session.screenText().c_str());
     return;
@@ -79,13 +92,15 @@ void functionKeyToFirstByte(int rounds) {
     std::size_t keyedBefore = fake.keyedText().size();
     auto sent = Clock::now();
     session.sendKey(TerminalSession::NamedKey::kF1);
-    bool arrived = session.waitFor([&] { return fake.received().size() > before; }, 3000);
+    bool arrived = until(
+        session, [&] { return fake.received().size() > before; }, 3000);
     if (!arrived) {
       std::printf("round %d: nothing reached the keyer\n", round);
       return;
     }
     latencies.push_back(millis(fake.receivedAt()[before] - sent));
-    session.waitFor([&] { return fake.keyedText().size() > keyedBefore && !fake.pttOn(); }, 3000);
+    until(
+        session, [&] { return fake.keyedText().size() > keyedBefore && !fake.pttOn(); }, 3000);
     session.settle(30);
   }
   Spread spread = spreadOf(latencies);
