@@ -161,6 +161,39 @@ TEST_F(WinkeyerEndToEnd, ThePaddleStopsAMessageAsEscDoes) {
   quit();
 }
 
+TEST_F(WinkeyerEndToEnd, CtrlSSwitchesTheChipsOwnSidetone) {
+  startToMainScreen();
+  ASSERT_TRUE(until([&] { return fake.sidetoneOn(); }));
+  session.sendCtrl('s');
+  EXPECT_TRUE(until([&] { return !fake.sidetoneOn(); }));
+  session.sendCtrl('s');
+  EXPECT_TRUE(until([&] { return fake.sidetoneOn(); }));
+  quit();
+}
+
+TEST_F(WinkeyerEndToEnd, TheKeyboardSenderSendsEachCharacterAsTyped) {
+  startToMainScreen();
+  session.sendAlt('k');
+  ASSERT_TRUE(session.waitForText("KEYBOARD SENDER")) << session.screenText();
+  session.send("A");
+  ASSERT_TRUE(until([&] { return fake.keyedText() == "A"; })) << fake.keyedText();
+  session.send("B");
+  ASSERT_TRUE(until([&] { return fake.keyedText() == "AB"; })) << fake.keyedText();
+  session.sendKey(TerminalSession::NamedKey::kEsc);
+  ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();
+  quit();
+}
+
+TEST_F(WinkeyerEndToEnd, AnUnpluggedChipIsDroppedAndTheProgramGoesOn) {
+  startToMainScreen();
+  fake.hangUp();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  EXPECT_TRUE(session.waitForText("Key line lost")) << session.screenText();
+  session.sendText("QQ9XYZ");
+  EXPECT_TRUE(session.waitForText("QQ9XYZ")) << session.screenText();
+  quit();
+}
+
 TEST_F(WinkeyerEndToEnd, SigtermWhileKeyingGivesTheChipBack) {
   startToMainScreen();
   session.sendKey(TerminalSession::NamedKey::kF2);
