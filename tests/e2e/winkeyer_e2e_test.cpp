@@ -30,7 +30,7 @@ class WinkeyerEndToEnd : public ::testing::Test {
     session.writeFile("ZT_KORI.ini", "QQ3ABC\r\n1\r\n30\r\n5030\r\n");
     session.writeFile("Texts.lst", std::string("F1:  TEST $\r\nF2:  ") + kLongMessage +
                                        "\r\nF3:\r\nF4:\r\nF5:\r\nF6:\r\nF7:\r\nF8:\r\nF9:\r\n"
-                                       "F10:\r\nIns:\r\n + :\r\n - :\r\n \\ :\r\n");
+                                       "F10: CQ\r\nIns:\r\n + :\r\n - :\r\n \\ :\r\n");
   }
 
   void TearDown() override { EXPECT_THAT(fake.violations(), IsEmpty()); }
@@ -158,6 +158,19 @@ TEST_F(WinkeyerEndToEnd, ThePaddleStopsAMessageAsEscDoes) {
   // The program is back at the main screen: the next message keys.
   session.sendKey(TerminalSession::NamedKey::kF1);
   ASSERT_TRUE(sentAndReleased(afterBreakIn + "TEST QQ3ABC")) << fake.keyedText();
+  quit();
+}
+
+TEST_F(WinkeyerEndToEnd, ThePaddleInTheAutomaticCqPauseEndsTheAutomaticCq) {
+  startToMainScreen();
+  session.sendKey(TerminalSession::NamedKey::kF10);
+  ASSERT_TRUE(sentAndReleased("CQ")) << fake.keyedText();
+  fake.breakIn();
+  // The pause is 3 s: a call after it would have started by now.
+  EXPECT_FALSE(until([&] { return fake.count(Kind::PttOn) > 1; }, 4500));
+  EXPECT_EQ(fake.keyedText(), "CQ");
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(sentAndReleased("CQTEST QQ3ABC")) << fake.keyedText();
   quit();
 }
 
