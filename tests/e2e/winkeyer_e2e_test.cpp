@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -113,8 +114,13 @@ TEST_F(WinkeyerEndToEnd, HalfBaudWordsAndTheOwnCallGoWithTheirSpeedsInOneText) {
     if (keyed.character != ' ')
       speeds += keyed.wpm == kHalfBaudWpm ? 'h' : keyed.wpm == kFullWpm ? 'f' : '?';
   EXPECT_EQ(speeds, "hhhhffffff");
-  // The speeds travelled in the buffer, not as changes made while it keyed.
+  // One transmission, the full speed travelling in the buffer with the call.
   EXPECT_EQ(fake.count(Kind::PttOn), 1);
+  std::vector<std::uint8_t> bytes = fake.received();
+  const std::uint8_t bufferedFull[] = {0x1C, kFullWpm};
+  EXPECT_NE(
+      std::search(bytes.begin(), bytes.end(), std::begin(bufferedFull), std::end(bufferedFull)),
+      bytes.end());
   quit();
 }
 
