@@ -128,7 +128,7 @@ summary() {
     }
     what == "winkeyer_keying" && /^figure: element error/ {
       gsub(/,/, "")
-      row("Winkeyer fake: element error, 60 s of messages", sprintf("median %s ms, max %s ms", $5, $8), \
+      row("Winkeyer fake: element error of messages", sprintf("median %s ms, max %s ms", $5, $8), \
           "(the protocol path)", 1)
     }
     what == "peak_memory" && /^figure:/ {
