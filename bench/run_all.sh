@@ -67,6 +67,7 @@ run log_replay log_replay --
 run log_rewrite log_rewrite --
 run peak_memory peak_memory --
 run key_line_write key_line_write --
+if [ $quick = 1 ]; then run winkeyer_keying winkeyer_keying -- 20 20; else run winkeyer_keying winkeyer_keying -- 60 40; fi
 
 # The summary: each figure, its goal and whether it is met.
 summary() {
@@ -128,6 +129,15 @@ summary() {
     what == "log_replay" && /median/ {
       row("start-up replay, 4000 QSOs, program alone", $2 " ms", "< 100 ms", $2 < 100)
     }
+    what == "winkeyer_keying" && /^figure: key-to-keyer/ {
+      row("function key to the first byte at a Winkeyer", sprintf("median %s ms, max %s ms", $4, $7), \
+          "< 1 ms", $7 < 1)
+    }
+    what == "winkeyer_keying" && /^figure: element error/ {
+      gsub(/,/, "")
+      row("Winkeyer fake: element error of messages", sprintf("median %s ms, max %s ms", $5, $8), \
+          "(the protocol path)", 1)
+    }
     what == "peak_memory" && /^figure:/ {
       row("peak memory (VmHWM), 4000 QSOs", $3 " kB", "< 5120 kB", $3 < 5120)
       gsub(/[,;]/, "")
@@ -141,7 +151,7 @@ printf "| %-46s | %-30s | %-24s | %-4s |\n" Figure Measured Goal Met
 printf "|%s|%s|%s|%s|\n" "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..32})" \
   "$(printf -- '-%.0s' {1..26})" "------"
 for result in timer_wakeup timer_wakeup_realtime cw_timing cw_timing_realtime idle_cpu \
-  keystroke_e2e call_keystroke startup_replay_e2e log_replay peak_memory; do
+  keystroke_e2e call_keystroke startup_replay_e2e log_replay peak_memory winkeyer_keying; do
   summary "$result"
 done
 echo
