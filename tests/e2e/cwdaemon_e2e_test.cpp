@@ -1,0 +1,138 @@
+// The real zt-kori keying through the real cwdaemon on a loopback port: what
+// cwdaemon logs as received is what the operator's keys asked for.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/daemon_keying.h"
+#include "e2e/terminal_session.h"
+#include "support/daemon_process.h"
+
+namespace kori::testing {
+namespace {
+
+using Kind = CwdaemonRequest::Kind;
+
+// Key-downs of "CQ CQ CQ CQ CQ CQ CQ CQ TEST": eight CQs of 8, TEST of 6.
+constexpr int kLongMessageKeyDowns = 8 * 8 + 6;
+
+class CwdaemonEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int port = freeLoopbackPort(SOCK_DGRAM);
+    logPath = ::testing::TempDir() + "cwdaemon-e2e-" + std::to_string(::getpid()) + "-" +
+              std::to_string(port) + ".log";
+    ASSERT_TRUE(startCwdaemon(daemon, port, logPath));
+    writeDaemonKeyingFolder(session, "cwdaemon:127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(startToMainScreen(session)) << session.screenText();
+  }
+  void TearDown() override {
+    daemon.stop();
+    ::unlink(logPath.c_str());
+  }
+
+  // Polls cwdaemon's log, the terminal kept read, until `done` holds for it.
+  bool logWhen(const std::function<bool(const std::string&)>& done, int timeoutMs = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done(daemon.log())) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      session.pump(10);
+    }
+    return true;
+  }
+  bool textsArrive(const std::string& texts) {
+    return logWhen([&](const std::string& log) {
+      return cwdaemonTexts(cwdaemonRequests(log)).find(texts) != std::string::npos;
+    });
+  }
+
+  // The last speed requested before the request at `index`.
+  static std::string speedBefore(const std::vector<CwdaemonRequest>& requests, std::size_t index) {
+    for (std::size_t i = index; i-- > 0;)
+      if (requests[i].kind == Kind::Speed) return requests[i].value;
+    return {};
+  }
+  static std::size_t indexOfText(const std::vector<CwdaemonRequest>& requests,
+                                 const std::string& text, std::size_t from = 0) {
+    for (std::size_t i = from; i < requests.size(); ++i)
+      if (requests[i].kind == Kind::Text && requests[i].value.find(text) != std::string::npos)
+        return i;
+    return requests.size();
+  }
+
+  TerminalSession session;
+  DaemonProcess daemon;
+  std::string logPath;
+};
+
+TEST_F(CwdaemonEndToEnd, AFunctionKeySendsExactlyItsMessageAtTheSpeedSet) {
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(textsArrive("TEST QQ3ABC")) << daemon.log();
+  std::vector<CwdaemonRequest> requests = cwdaemonRequests(daemon.log());
+  EXPECT_EQ(cwdaemonTexts(requests), "TEST QQ3ABC");
+  EXPECT_EQ(speedBefore(requests, indexOfText(requests, "TEST")), "40");  // a 30 ms dot
+  // Up makes the dot shorter: the next message goes at a higher speed.
+  session.sendKey(TerminalSession::NamedKey::kUp);
+  session.settle();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(textsArrive("TEST QQ3ABCTEST QQ3ABC")) << daemon.log();
+  requests = cwdaemonRequests(daemon.log());
+  std::size_t second = indexOfText(requests, "TEST", indexOfText(requests, "QQ3ABC") + 1);
+  ASSERT_LT(second, requests.size());
+  EXPECT_GT(std::stoi(speedBefore(requests, second)), 40) << daemon.log();
+  for (const CwdaemonRequest& request : requests) EXPECT_NE(request.kind, Kind::Exit);
+  EXPECT_TRUE(quitProgram(session));
+}
+
+TEST_F(CwdaemonEndToEnd, HalfBaudSendsThePlainWordAndTheCallAsPiecesOfOneSpeed) {
+  session.send("*");
+  ASSERT_TRUE(session.waitForText("Half-baud CW")) << session.screenText();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(textsArrive("QQ3ABC")) << daemon.log();
+  std::vector<CwdaemonRequest> requests = cwdaemonRequests(daemon.log());
+  EXPECT_EQ(cwdaemonTexts(requests), "TEST QQ3ABC");
+  std::size_t test = indexOfText(requests, "TEST");
+  std::size_t call = indexOfText(requests, "QQ3ABC");
+  ASSERT_LT(test, call) << daemon.log();
+  // Plain words at two thirds of the 30 ms dot, the own call at the dot.
+  EXPECT_EQ(speedBefore(requests, test), "60");
+  EXPECT_EQ(speedBefore(requests, call), "40");
+  EXPECT_TRUE(quitProgram(session));
+}
+
+TEST_F(CwdaemonEndToEnd, EscStopsALongMessageBeforeItsEnd) {
+  session.sendKey(TerminalSession::NamedKey::kF2);
+  ASSERT_TRUE(logWhen([](const std::string& log) { return cwdaemonKeyDowns(log) >= 10; }))
+      << daemon.log();
+  session.sendKey(TerminalSession::NamedKey::kEsc);
+  ASSERT_TRUE(logWhen([](const std::string& log) {
+    return log.find("requested aborting of message") != std::string::npos;
+  })) << daemon.log();
+  session.settle(500);
+  EXPECT_LT(cwdaemonKeyDowns(daemon.log()), kLongMessageKeyDowns) << daemon.log();
+  EXPECT_TRUE(quitProgram(session));
+}
+
+TEST_F(CwdaemonEndToEnd, QuittingWhileAMessageIsKeyedStopsCwdaemon) {
+  session.sendKey(TerminalSession::NamedKey::kF2);
+  ASSERT_TRUE(logWhen([](const std::string& log) { return cwdaemonKeyDowns(log) >= 10; }))
+      << daemon.log();
+  EXPECT_TRUE(quitProgram(session));
+  ASSERT_TRUE(logWhen([](const std::string& log) {
+    return log.find("requested aborting of message") != std::string::npos;
+  })) << daemon.log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(cwdaemonKeyDowns(daemon.log()), kLongMessageKeyDowns) << daemon.log();
+  std::string log = daemon.log();
+  EXPECT_GT(log.rfind("PTT off"), log.rfind("PTT (auto) on")) << log;
+}
+
+}  // namespace
+}  // namespace kori::testing
