@@ -24,8 +24,7 @@ double microsBetween(Clock::time_point from, Clock::time_point to) {
 
 void benchTraceWrites() {
   constexpr int kChanges = 20000;
-  kori::platform::PortMapping mapping = kori::platform::defaultPortMapping();
-  mapping.targets[0] = {kori::platform::TargetKind::Trace, "bench.trace", {}};
+  kori::platform::PortMapping mapping = kori::platform::parsePortsList("COM1 trace:bench.trace\n");
   kori::platform::KeyLinePorts ports;
   ports.setMapping(mapping);
   ports.open(1);

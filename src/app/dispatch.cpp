@@ -12,6 +12,7 @@
 #include "contest/config_file.h"
 #include "contest/contest_state.h"
 #include "contest/rules.h"
+#include "cw/keyer.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
 #include "ui/entry.h"
@@ -52,7 +53,11 @@ void requestCommit(EntryCycle& cycle) {
 
 // Character keys.
 
-void toggleSound(EntryCycle&, std::uint8_t) { state.soundOn = !state.soundOn; }
+// A keyer with a sidetone of its own switches it too.
+void toggleSound(EntryCycle&, std::uint8_t) {
+  state.soundOn = !state.soundOn;
+  cw::keyer().setSidetone(state.soundOn);
+}
 
 void editField(EntryCycle&, std::uint8_t key) { editEntryKey(static_cast<char>(key)); }
 

@@ -13,7 +13,8 @@
 // it waits on the device, calls sent() as the device reports each character
 // keyed and finished() once the device is done. Its stop() sends the
 // device's own abort, so what the device holds is dropped at once, and pulls
-// nothing more; changeSpeed() sends the new speed at once.
+// nothing more; changeSpeed() sends the new speed at once. A touch of the
+// device's paddle is passed to host.breakIn().
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,10 @@ class SendSource {
   virtual void sent(const SendItem&) {}
   // The text has gone out, or was stopped; the line goes idle next.
   virtual void finished() {}
+  // Items come as the operator types them (the keyboard sender): a keyer
+  // that takes text hands each over as it comes instead of gathering a word
+  // or a piece of one speed first.
+  virtual bool typedLive() const { return false; }
 };
 
 // What a keyer needs done above it while it keys: cw never draws and never
@@ -66,6 +71,9 @@ class KeyerHost {
   // elements, reads and carries out that one key; returns whether it did.
   // The time it takes lies outside the keying schedule.
   virtual bool takeWaitingKey() = 0;
+  // The operator touched the paddle of a keyer that takes text, which has
+  // dropped what it held: a message stops as it does on Esc.
+  virtual void breakIn() {}
 };
 
 class Keyer {
@@ -73,7 +81,7 @@ class Keyer {
   virtual ~Keyer() = default;
 
   // Takes the keying port of the choice (1..6 = COM1..COM4, LPT1, LPT2),
-  // its line idle.
+  // which openKeyer has just opened on the platform, and leaves it idle.
   virtual void open(int portChoice) = 0;
   // One transmission: PTT on, source.begin(), the lead of leadMs from the PTT
   // edge, the items pulled from the source up to its End, source.finished(),
@@ -92,13 +100,21 @@ class Keyer {
   // The dot length of the transmission in progress from its next wait on,
   // the rest of the character being keyed included.
   virtual void changeSpeed(std::uint16_t unitMs) = 0;
+  // The operator switched the sidetone (contest::state.soundOn): a keyer
+  // with a tone of its own follows; the others read soundOn as they key.
+  virtual void setSidetone(bool) {}
+  // Between transmissions: whether the operator touched the keyer's paddle
+  // since the last look (the automatic CQ stops on it).
+  virtual bool takeBreakIn() { return false; }
 };
 
 // The program's one keyer: the one that took the opened port, the software
-// keyer before a port is opened.
+// keyer before a port is opened and after a keyer that takes text was lost
+// (timing and sidetone go on without a line, as after a lost line).
 Keyer& keyer();
-// Opens the keying port of the choice with the keyer that serves it (the
-// software keyer for every port, so far), its line idle.
+// Opens the keying port of the choice on the platform and gives it to the
+// keyer that serves it: TextKeyer when the port is a keyer that takes text
+// (platform::Platform::keyerDevice()), else the software keyer; the line idle.
 void openKeyer(int portChoice);
 // A keyer in place of the port's own, for tests; nullptr takes it out again.
 void installKeyer(Keyer* keyer);

@@ -172,6 +172,8 @@ void sendMessage(std::string_view text, SendingHost& host) {
   host.showPortNotice();
 }
 
+void SendingHost::breakIn() { abortSend(); }
+
 void abortSend() {
   sending.sendAborted = true;
   keyer().stop();

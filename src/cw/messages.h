@@ -55,6 +55,9 @@ class SendingHost : public KeyerHost {
   virtual void setTestLamp(bool on) = 0;
   virtual void redrawActiveField() = 0;
   virtual void showPortNotice() = 0;
+  // A touch of the keyer's paddle stops the message (and an automatic CQ) as
+  // Esc does.
+  void breakIn() override;
 };
 
 enum class TextsFile { Read, Missing };

@@ -67,10 +67,7 @@ void keyCharacter(KeyingSchedule& schedule, char code, const std::uint16_t& unit
   checkKeys();
 }
 
-void SoftwareKeyer::open(int portChoice) {
-  os().openPort(portChoice);
-  os().setLine(LineState::Idle);
-}
+void SoftwareKeyer::open(int) { os().setLine(LineState::Idle); }
 
 void SoftwareKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) {
   Transmission transmission;

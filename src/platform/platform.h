@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keyer_device.h"
+
 namespace kori::platform {
 
 inline constexpr int kScreenColumns = 80;
@@ -109,6 +111,11 @@ class Platform {
   virtual void setLine(LineState state) = 0;
   // Non-empty once after the port was lost during the run (unplugged adapter).
   virtual std::string takePortNotice() = 0;
+  // The keyer that takes text behind the opened port (a keyer chip, a keying
+  // daemon, the rig's keyer), or nullptr for a port of plain lines. It stays
+  // valid until the port closes or the device reports itself lost; from then
+  // on this returns nullptr and takePortNotice() tells of the loss.
+  virtual KeyerDevice* keyerDevice() = 0;
 
   // Takes the lock file `lockName` of the working folder and holds it until
   // the process ends, so that one program at a time logs in a folder; the

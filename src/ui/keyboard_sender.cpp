@@ -43,6 +43,7 @@ std::int64_t millis(std::int64_t ms) { return ms * 1000; }
 class TypedKeys : public cw::SendSource {
  public:
   SendItem next() override;
+  bool typedLive() const override { return true; }
 
   std::optional<SendItem> item;  // what the key just carried out gives the keyer
   bool fromNow = false;          // time went by outside the schedule since the last item
@@ -59,7 +60,11 @@ void sendStationCall(TypedKeys& typed, std::uint8_t) {
   sendMessage("DE @");
   typed.fromNow = true;
 }
-void toggleSound(TypedKeys&, std::uint8_t) { state.soundOn = !state.soundOn; }
+// A keyer with a sidetone of its own switches it too.
+void toggleSound(TypedKeys&, std::uint8_t) {
+  state.soundOn = !state.soundOn;
+  cw::keyer().setSidetone(state.soundOn);
+}
 void leave(TypedKeys& typed, std::uint8_t) { typed.item = cw::endItem(); }
 void wordGap(TypedKeys& typed, std::uint8_t) { typed.item = cw::gapItem(3, state.dotLength); }
 void sendThanks(TypedKeys& typed, std::uint8_t) {
@@ -180,6 +185,8 @@ void autoCqPause() {
                         millis(static_cast<std::int64_t>(step) * contest::state.autoCqPause));
     ui::updateClock();
     if (console::keyPressed()) pauseKey(console::readTypedKey());
+    // A touch of the keyer's paddle stops the calls as a key does.
+    if (cw::keyer().takeBreakIn()) sending.sendAborted = true;
     if (sending.sendAborted) return;
   }
 }

@@ -62,7 +62,11 @@ void commitAfterSend(SendingEdit&, std::uint8_t) {
     contest::entryCycle.commitRequested = true;
 }
 
-void toggleSound(SendingEdit&, std::uint8_t) { state.soundOn = !state.soundOn; }
+// A keyer with a sidetone of its own switches it too.
+void toggleSound(SendingEdit&, std::uint8_t) {
+  state.soundOn = !state.soundOn;
+  cw::keyer().setSidetone(state.soundOn);
+}
 
 void switchField(SendingEdit& edit, std::uint8_t) { enterField(edit.fieldNumber == 1 ? 2 : 1); }
 

@@ -96,11 +96,153 @@ TEST(PortsListTest, AnyBytesGiveOnlyAbsolutePrintableDevicePaths) {
   EXPECT_EQ(mapping.targets[4].kind, TargetKind::Unusable);
 }
 
+PortTarget targetOf(TargetKind kind, std::string path) {
+  PortTarget target;
+  target.kind = kind;
+  target.path = std::move(path);
+  return target;
+}
+
 TEST(PortsListTest, TargetTextIsWhatTheDialogShows) {
-  EXPECT_EQ(targetText({TargetKind::Device, "/dev/ttyUSB0", ""}), "/dev/ttyUSB0");
-  EXPECT_EQ(targetText({TargetKind::None, "", ""}), "none");
-  EXPECT_EQ(targetText({TargetKind::Trace, "keying.trace", ""}), "trace:keying.trace");
-  EXPECT_EQ(targetText({TargetKind::Unusable, "", "why"}), "?");
+  EXPECT_EQ(targetText(targetOf(TargetKind::Device, "/dev/ttyUSB0")), "/dev/ttyUSB0");
+  EXPECT_EQ(targetText(targetOf(TargetKind::None, "")), "none");
+  EXPECT_EQ(targetText(targetOf(TargetKind::Trace, "keying.trace")), "trace:keying.trace");
+  EXPECT_EQ(targetText(unusableTarget("", "why")), "?");
+}
+
+// The keyers that take text: what each line parses to, how a notice writes
+// it back and what the dialog says it keys through.
+struct KeyerCase {
+  const char* name;
+  const char* line;
+  TargetKind kind;
+  const char* host;  // Cwdaemon, Rigctld
+  int port;
+  const char* path;  // Winkeyer, Hamlib: the device
+  int model;
+  int baud;
+  const char* written;      // targetText
+  const char* keysThrough;  // keysThroughText
+};
+
+class PortsListKeyerTest : public ::testing::TestWithParam<KeyerCase> {};
+
+TEST_P(PortsListKeyerTest, ParsesTheTargetAndWritesItBack) {
+  const KeyerCase& c = GetParam();
+  PortMapping mapping = parsePortsList(c.line);
+  const PortTarget& target = mapping.targets[0];
+  ASSERT_EQ(target.kind, c.kind) << target.problem;
+  EXPECT_TRUE(isTextKeyer(target.kind));
+  EXPECT_EQ(target.host, c.host);
+  EXPECT_EQ(target.port, c.port);
+  EXPECT_EQ(target.path, c.path);
+  EXPECT_EQ(target.model, c.model);
+  EXPECT_EQ(target.baud, c.baud);
+  EXPECT_EQ(target.problem, "");
+  EXPECT_EQ(targetText(target), c.written);
+  EXPECT_EQ(keysThroughText(target), c.keysThrough);
+  // What a notice writes parses back to the same target.
+  PortTarget again = parsePortsList(std::string("COM1 ") + c.written).targets[0];
+  EXPECT_EQ(targetText(again), c.written);
+}
+
+const char kByPath[] = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
+
+const KeyerCase kKeyerCases[] = {
+    {"Winkeyer", "COM1 winkeyer:/dev/ttyUSB0", TargetKind::Winkeyer, "", 0, "/dev/ttyUSB0", 0, 0,
+     "winkeyer:/dev/ttyUSB0", "Winkeyer on /dev/ttyUSB0"},
+    {"WinkeyerByPath", "COM1 WinKeyer:/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0",
+     TargetKind::Winkeyer, "", 0, kByPath, 0, 0,
+     "winkeyer:/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0",
+     "Winkeyer on /dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"},
+    {"CwdaemonDefaultPort", "COM1 cwdaemon:127.0.0.1", TargetKind::Cwdaemon, "127.0.0.1", 6789, "",
+     0, 0, "cwdaemon:127.0.0.1:6789", "cwdaemon at 127.0.0.1 port 6789"},
+    {"CwdaemonNamedHost", "COM1 CWDAEMON:shack-pc.local:7000", TargetKind::Cwdaemon,
+     "shack-pc.local", 7000, "", 0, 0, "cwdaemon:shack-pc.local:7000",
+     "cwdaemon at shack-pc.local port 7000"},
+    {"CwdaemonIpv6", "COM1 cwdaemon:[::1]:6790", TargetKind::Cwdaemon, "::1", 6790, "", 0, 0,
+     "cwdaemon:[::1]:6790", "cwdaemon at ::1 port 6790"},
+    {"RigctldDefaultPort", "COM1 rigctld:localhost", TargetKind::Rigctld, "localhost", 4532, "", 0,
+     0, "rigctld:localhost:4532", "rigctld at localhost port 4532"},
+    {"RigctldIpv6DefaultPort", "COM1 rigctld:[fe80::1:2]", TargetKind::Rigctld, "fe80::1:2", 4532,
+     "", 0, 0, "rigctld:[fe80::1:2]:4532", "rigctld at fe80::1:2 port 4532"},
+    {"HamlibModelAlone", "COM1 hamlib:1", TargetKind::Hamlib, "", 0, "", 1, 0, "hamlib:1",
+     "hamlib model 1"},
+    {"HamlibOnADevice", "COM1 Hamlib:3073:/dev/ttyUSB1:19200", TargetKind::Hamlib, "", 0,
+     "/dev/ttyUSB1", 3073, 19200, "hamlib:3073:/dev/ttyUSB1:19200",
+     "hamlib model 3073 on /dev/ttyUSB1 at 19200 baud"},
+    {"HamlibByPath", "COM1 hamlib:3073:/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600",
+     TargetKind::Hamlib, "", 0, kByPath, 3073, 9600,
+     "hamlib:3073:/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600",
+     "hamlib model 3073 on /dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0 at 9600 baud"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keyers, PortsListKeyerTest, ::testing::ValuesIn(kKeyerCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(PortsListTest, KeyerTargetsThatDoNotParseKeyNothingAndSayWhy) {
+  struct Case {
+    const char* line;
+    const char* problemHas;
+  };
+  const Case cases[] = {
+      {"COM1 winkeyer:", "starts with /"},
+      {"COM1 winkeyer:ttyUSB0", "starts with /"},
+      {"COM1 cwdaemon:", "not a host"},
+      {"COM1 cwdaemon::6789", "not a host"},
+      {"COM1 cwdaemon:host:", "port is a number"},
+      {"COM1 cwdaemon:host:0", "port is a number"},
+      {"COM1 cwdaemon:host:65536", "port is a number"},
+      {"COM1 cwdaemon:host:67x9", "port is a number"},
+      {"COM1 cwdaemon:-host", "not a host"},
+      {"COM1 cwdaemon:ho_st", "not a host"},
+      {"COM1 cwdaemon:a..b", "not a host"},
+      {"COM1 rigctld:::1", "in brackets"},
+      {"COM1 rigctld:[::1", "ends with ]"},
+      {"COM1 rigctld:[::1]4532", "':' and the port"},
+      {"COM1 rigctld:[not:an:address]", "not an IPv6"},
+      {"COM1 rigctld:[127.0.0.1]", "not an IPv6"},
+      {"COM1 hamlib:", "model is a number"},
+      {"COM1 hamlib:dummy", "model is a number"},
+      {"COM1 hamlib:0", "model is a number"},
+      {"COM1 hamlib:1:/dev/ttyUSB0", "device and its baud"},
+      {"COM1 hamlib:1:ttyUSB0:9600", "starts with /"},
+      {"COM1 hamlib:1:/dev/ttyUSB0:fast", "baud"},
+      {"COM1 hamlib:1:/dev/ttyUSB0:0", "baud"},
+      {"COM1 hamlib:1::9600", "starts with /"},
+      {"COM1 cwdaemon:127.0.0.1 rts=hamlib", "one target after the port"},
+      {"COM1 winkeyer:/dev/ttyUSB0 dtr=hamlib", "one target after the port"},
+      {"COM1 hamlib:1 rts=on", "only rts=hamlib and dtr=hamlib"},
+      {"COM1 cwdaemon:host\x01", "control character"},
+      {"COM1 morse:/dev/ttyUSB0", "starts with /"},
+  };
+  for (const Case& c : cases) {
+    PortTarget target = parsePortsList(std::string(c.line) + "\n").targets[0];
+    EXPECT_EQ(target.kind, TargetKind::Unusable) << c.line;
+    EXPECT_NE(target.problem.find("Ports.lst line 1: "), std::string::npos) << target.problem;
+    EXPECT_NE(target.problem.find(c.problemHas), std::string::npos)
+        << c.line << ": " << target.problem;
+  }
+}
+
+TEST(PortsListTest, HamlibMayDriveTheControlLinesOnlyWhenTheLineSaysSo) {
+  struct Case {
+    const char* line;
+    bool rts;
+    bool dtr;
+  };
+  const Case cases[] = {
+      {"COM1 hamlib:3073:/dev/ttyUSB0:19200", false, false},
+      {"COM1 hamlib:3073:/dev/ttyUSB0:19200 rts=hamlib", true, false},
+      {"COM1 hamlib:3073:/dev/ttyUSB0:19200 DTR=hamlib", false, true},
+      {"COM1 hamlib:1 dtr=hamlib rts=HAMLIB", true, true},
+  };
+  for (const Case& c : cases) {
+    PortTarget target = parsePortsList(c.line).targets[0];
+    ASSERT_EQ(target.kind, TargetKind::Hamlib) << c.line << ": " << target.problem;
+    EXPECT_EQ(target.rtsHandledByHamlib, c.rts) << c.line;
+    EXPECT_EQ(target.dtrHandledByHamlib, c.dtr) << c.line;
+  }
 }
 
 }  // namespace

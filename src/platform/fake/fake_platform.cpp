@@ -118,7 +118,31 @@ void FakePlatform::openPort(int choice) { openedPort_ = choice; }
 
 void FakePlatform::setLine(LineState state) { lineChanges_.push_back({now_, state}); }
 
-std::string FakePlatform::takePortNotice() { return std::exchange(portNotice_, {}); }
+std::string FakePlatform::takePortNotice() {
+  dropLostKeyer();
+  return std::exchange(portNotice_, {});
+}
+
+void FakePlatform::setKeyerDevice(int choice, FakeKeyerDevice* device) {
+  if (device == nullptr) {
+    keyerDevices_.erase(choice);
+  } else {
+    keyerDevices_[choice] = device;
+  }
+}
+
+KeyerDevice* FakePlatform::keyerDevice() {
+  dropLostKeyer();
+  auto found = keyerDevices_.find(openedPort_);
+  return found == keyerDevices_.end() ? nullptr : found->second;
+}
+
+void FakePlatform::dropLostKeyer() {
+  auto found = keyerDevices_.find(openedPort_);
+  if (found == keyerDevices_.end() || !found->second->reportedLost()) return;
+  keyerDevices_.erase(found);
+  portNotice_ = "Key line lost: " + ports_[openedPort_].target;
+}
 
 FolderLock FakePlatform::lockWorkingFolder(const std::string& lockName) {
   if (folderLockAnswer_ == 0) {

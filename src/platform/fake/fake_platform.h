@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fake/fake_keyer_device.h"
 #include "platform/platform.h"
 
 namespace kori::platform {
@@ -53,6 +54,10 @@ class FakePlatform : public Platform {
   void setPort(int choice, PortDescription description);
   int openedPort() const { return openedPort_; }
   void losePort(std::string notice) { portNotice_ = std::move(notice); }
+  // The port keys through this keyer that takes text once it is opened;
+  // nullptr takes it out. The test owns the device. A device that reported
+  // its loss is dropped with the notice "Key line lost: TARGET".
+  void setKeyerDevice(int choice, FakeKeyerDevice* device);
 
   // Records.
   const std::vector<ToneEvent>& tones() const { return tones_; }
@@ -75,6 +80,7 @@ class FakePlatform : public Platform {
   void openPort(int choice) override;
   void setLine(LineState state) override;
   std::string takePortNotice() override;
+  KeyerDevice* keyerDevice() override;
   FolderLock lockWorkingFolder(const std::string& lockName) override;
 
   // The folder lock: what taking it answers (0 grants it), and the name it
@@ -84,6 +90,7 @@ class FakePlatform : public Platform {
 
  private:
   void push(Key key, std::int64_t atMicros);
+  void dropLostKeyer();
 
   std::int64_t now_ = 0;
   std::int64_t idleUntil_ = 0;
@@ -93,6 +100,7 @@ class FakePlatform : public Platform {
   std::vector<LineChange> lineChanges_;
   std::map<int, PortDescription> ports_;
   int openedPort_ = 0;
+  std::map<int, FakeKeyerDevice*> keyerDevices_;
   std::string portNotice_;
   int folderLockAnswer_ = 0;
   std::string folderLockTaken_;

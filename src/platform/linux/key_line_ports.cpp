@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/linux/console_devices.h"
 #include "platform/linux/device_check.h"
+#include "platform/linux/keyer_devices.h"
 #include "platform/linux/parallel_line.h"
 #include "platform/linux/serial_line.h"
 #include "platform/linux/signal_idle.h"
@@ -38,7 +39,7 @@ void KeyLinePorts::loadMapping(const std::string& path) {
   if (error != 0) {
     // The file was meant to move ports off their defaults: key nothing.
     for (PortTarget& target : mapping_.targets)
-      target = {TargetKind::Unusable, path, path + " cannot be read"};
+      target = unusableTarget(path, path + " cannot be read");
     mapping_.notes.clear();
     return;
   }
@@ -52,12 +53,24 @@ void KeyLinePorts::setMapping(PortMapping mapping) { mapping_ = std::move(mappin
 PortDescription KeyLinePorts::describe(int choice) const {
   if (!isChoice(choice)) return {"none", false, "no such port"};
   const PortTarget& target = mapping_.targets[choice - 1];
-  PortDescription description{targetText(target), true, {}};
+  PortDescription description{keysThroughText(target), true, {}};
   switch (target.kind) {
     case TargetKind::Device:
       description.reason =
           deviceProblem(examineDevice(target.path, consoles()), portTypeOf(choice));
       break;
+    case TargetKind::Winkeyer:
+      description.reason = deviceProblem(examineDevice(target.path, consoles()), PortType::Serial);
+      break;
+    case TargetKind::Hamlib:
+      if (!target.path.empty())
+        description.reason =
+            deviceProblem(examineDevice(target.path, consoles()), PortType::Serial);
+      if (description.reason.empty()) description.reason = hamlibModelProblem(target.model);
+      break;
+    case TargetKind::Cwdaemon:
+    case TargetKind::Rigctld:
+      break;  // the host's syntax was checked; nothing is resolved or sent while browsing
     case TargetKind::Trace:
       description.reason = traceProblem(target.path);
       break;
@@ -82,6 +95,10 @@ std::uint8_t KeyLinePorts::open(int choice) {
   const PortTarget& target = mapping_.targets[choice - 1];
   PortType type = portTypeOf(choice);
   values_ = lineValuesFor(type, 0);
+  if (isTextKeyer(target.kind)) {
+    openKeyer(target);
+    return 0;
+  }
   OpenedLine opened;
   switch (target.kind) {
     case TargetKind::Device:
@@ -91,8 +108,7 @@ std::uint8_t KeyLinePorts::open(int choice) {
     case TargetKind::Trace:
       opened = openTraceLine(target.path, type);
       break;
-    case TargetKind::None:
-    case TargetKind::Unusable:
+    default:
       return 0;
   }
   if (!opened.device) {
@@ -107,6 +123,32 @@ std::uint8_t KeyLinePorts::open(int choice) {
   return opened.initialValue;
 }
 
+void KeyLinePorts::openKeyer(const PortTarget& target) {
+  OpenedKeyer opened;
+  switch (target.kind) {
+    case TargetKind::Winkeyer:
+      opened = openWinkeyer(target.path, consoles());
+      break;
+    case TargetKind::Cwdaemon:
+      opened = openCwdaemon(target.host, target.port);
+      break;
+    case TargetKind::Rigctld:
+      opened = openRigctld(target.host, target.port);
+      break;
+    default:
+      opened = openHamlibRig({target.model, target.path, target.baud, target.rtsHandledByHamlib,
+                              target.dtrHandledByHamlib},
+                             consoles());
+      break;
+  }
+  if (!opened.device) {
+    notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
+    return;
+  }
+  keyer_ = std::move(opened.device);
+  lineTarget_ = targetText(target);
+}
+
 void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
 
 void KeyLinePorts::write(std::uint8_t value) {
@@ -118,6 +160,7 @@ void KeyLinePorts::write(std::uint8_t value) {
 }
 
 void KeyLinePorts::close() {
+  keyer_.reset();  // its destructor stops it and releases PTT
   if (!line_) return;
   line_->close();
   line_.reset();
@@ -133,6 +176,44 @@ void KeyLinePorts::idleFromSignalHandler() { idleLineFromSignalHandler(); }
 
 void KeyLinePorts::addConsoleDevices(const std::vector<std::uint64_t>& numbers) {
   extraConsoles_.insert(extraConsoles_.end(), numbers.begin(), numbers.end());
+}
+
+namespace {
+
+// What a dropped keyer answers until the caller sees it gone.
+const KeyerTraits kNoKeyerTraits{};
+
+}  // namespace
+
+const KeyerTraits& KeyLinePorts::WatchedKeyer::traits() const {
+  return ports_.keyer_ ? ports_.keyer_->traits() : kNoKeyerTraits;
+}
+void KeyLinePorts::WatchedKeyer::setSpeed(int wpm) {
+  if (ports_.keyer_) ports_.keyer_->setSpeed(wpm);
+}
+void KeyLinePorts::WatchedKeyer::queueSpeed(int wpm) {
+  if (ports_.keyer_) ports_.keyer_->queueSpeed(wpm);
+}
+void KeyLinePorts::WatchedKeyer::setLead(int ms) {
+  if (ports_.keyer_) ports_.keyer_->setLead(ms);
+}
+void KeyLinePorts::WatchedKeyer::sendText(std::string_view text) {
+  if (ports_.keyer_) ports_.keyer_->sendText(text);
+}
+void KeyLinePorts::WatchedKeyer::abort() {
+  if (ports_.keyer_) ports_.keyer_->abort();
+}
+void KeyLinePorts::WatchedKeyer::setSidetone(bool on) {
+  if (ports_.keyer_) ports_.keyer_->setSidetone(on);
+}
+KeyerReport KeyLinePorts::WatchedKeyer::poll() {
+  if (!ports_.keyer_) return {0, 0, false, true};
+  KeyerReport report = ports_.keyer_->poll();
+  if (report.lost) {
+    ports_.keyer_.reset();
+    ports_.notice_ = "Key line lost: " + ports_.lineTarget_;
+  }
+  return report;
 }
 
 std::vector<std::uint64_t> KeyLinePorts::consoles() const {

@@ -23,9 +23,9 @@ class LinuxPlatform : public Platform {
   // startProblem() says why, for the user).
   int start();
   const std::string& startProblem() const { return startProblem_; }
-  // Puts the key line idle, the tone off and restores the terminal (its modes
-  // as they were, cursor visible, colours reset, alternate screen left).
-  // Safe to call more than once.
+  // Puts the key line idle (a keyer that takes text stopped), the tone off and restores the
+  // terminal (its modes as they were, cursor visible, colours reset, alternate screen left). Safe
+  // to call more than once.
   void shutdown();
 
   std::int64_t nowMicros() override;
@@ -42,6 +42,7 @@ class LinuxPlatform : public Platform {
   void openPort(int choice) override;
   void setLine(LineState state) override;
   std::string takePortNotice() override;
+  KeyerDevice* keyerDevice() override { return ports_.keyerDevice(); }
   FolderLock lockWorkingFolder(const std::string& lockName) override;
 
  private:

@@ -1,0 +1,301 @@
+#include "cw/text_keyer.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "contest/contest_state.h"
+#include "cw/morse.h"
+#include "platform/platform.h"
+
+namespace kori::cw {
+namespace {
+
+using platform::KeyedReport;
+using platform::KeyerTraits;
+using platform::LineState;
+
+platform::Platform& os() { return platform::current(); }
+
+// Waits on the device are this short, so keys are handled at once.
+constexpr std::int64_t kWaitStepMicros = 1000;
+// How far a device that echoes each character is kept ahead of its echo.
+constexpr std::int64_t kCharactersAhead = 2;
+constexpr int kWordSpaceUnits = 4;  // after a character's own three: seven
+
+// What an item is as text: a character the device keys, a word gap as a
+// space; a blank character and the short gap after a call are nothing.
+std::string textOf(const SendItem& item) {
+  if (item.kind == SendItem::Kind::Character)
+    return morsePattern(item.character).empty() ? std::string() : std::string(1, item.character);
+  if (item.kind == SendItem::Kind::Gap && item.units >= 3) return " ";
+  return {};
+}
+
+// Units the text takes at the standard timing, gaps included.
+int unitsOf(const std::string& text) {
+  int units = 0;
+  for (char character : text) {
+    if (character == ' ') {
+      units += kWordSpaceUnits;
+      continue;
+    }
+    for (char digit : morsePattern(character)) units += digit - '0' + 1;
+    units += 2;
+  }
+  return units;
+}
+
+}  // namespace
+
+int wpmFor(std::uint16_t unitMs, const KeyerTraits& traits) {
+  int wpm = unitMs == 0 ? traits.fastestWpm : (1200 + unitMs / 2) / unitMs;
+  return std::clamp(wpm, traits.slowestWpm, std::max(traits.slowestWpm, traits.fastestWpm));
+}
+
+int leadFor(std::uint16_t leadMs, const KeyerTraits& traits) {
+  int step = std::max(1, traits.leadStepMs);
+  int rounded = (leadMs + step - 1) / step * step;
+  return std::clamp(rounded, 0, std::max(0, traits.longestLeadMs / step * step));
+}
+
+void TextKeyer::open(int) {
+  os().setLine(LineState::Idle);
+  handed_.clear();
+  handedCount_ = keyedCount_ = 0;
+  busyUntil_ = 0;
+  deviceWpm_ = 0;
+  deviceUnitMs_ = 0;
+  deviceLead_ = -1;
+  lastPulledUnitMs_ = 0;
+  breakInSeen_ = false;
+  platform::KeyerDevice* device = os().keyerDevice();
+  report_ = device != nullptr ? device->traits().report : KeyedReport::None;
+  setSidetone(contest::state.soundOn);
+}
+
+void TextKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) {
+  Transmission transmission{source, host};
+  // A send nested in another (a message from the keyboard sender) follows
+  // what the outer one handed over; the device keys both in turn.
+  struct Current {
+    TextKeyer& keyer;
+    Transmission& transmission;
+    Transmission* outer;
+    int exceptions = std::uncaught_exceptions();
+    ~Current() {
+      keyer.forget(transmission);
+      keyer.current_ = outer;
+      // The program ends in the middle of the text: the device keys no more of it.
+      if (std::uncaught_exceptions() > exceptions) {
+        if (platform::KeyerDevice* device = os().keyerDevice()) device->abort();
+        keyer.dropHanded();
+        os().setLine(LineState::Idle);
+      }
+    }
+  } restore{*this, transmission, std::exchange(current_, &transmission)};
+
+  os().setLine(LineState::Ptt);
+  if (platform::KeyerDevice* device = os().keyerDevice()) {
+    collect(*device, nullptr);
+    breakInSeen_ = false;  // a touch of the paddle before this text is not its end
+    const KeyerTraits& traits = device->traits();
+    int lead = leadFor(leadMs, traits);
+    if (traits.longestLeadMs > 0 && lead != deviceLead_) {
+      device->setLead(lead);
+      deviceLead_ = lead;
+    }
+  }
+  source.begin();
+  for (;;) {
+    platform::KeyerDevice* device = os().keyerDevice();
+    if (device == nullptr) break;  // lost: the notice tells, the software keyer goes on
+    collect(*device, &transmission);
+    if (transmission.stopped || os().keyerDevice() == nullptr) break;
+    if (transmission.pulledEnd && transmission.piece.items.empty() && !holdsItemsOf(transmission))
+      break;
+    if (!step(*device, transmission)) wait(host);
+  }
+  source.finished();
+  os().setLine(LineState::Idle);
+}
+
+bool TextKeyer::step(platform::KeyerDevice& device, Transmission& transmission) {
+  const KeyerTraits& traits = device.traits();
+  Piece& piece = transmission.piece;
+  if (piece.complete) return handOver(device, transmission);
+  if (transmission.pulledEnd) {
+    if (piece.items.empty()) return false;
+    piece.complete = true;
+    return true;
+  }
+  if (!transmission.held && !mayPull(traits, transmission)) return false;
+  SendItem item = transmission.held ? *std::exchange(transmission.held, std::nullopt)
+                                    : transmission.source.next();
+  if (item.kind == SendItem::Kind::End) {
+    transmission.pulledEnd = true;
+    piece.complete = !piece.items.empty();
+    return true;
+  }
+  if (item.kind == SendItem::Kind::Character) lastPulledUnitMs_ = item.unitMs;
+  addToPiece(traits, transmission, item);
+  return true;
+}
+
+bool TextKeyer::mayPull(const KeyerTraits& traits, const Transmission& transmission) const {
+  // Typed characters are pulled as they come: the source waits for the key.
+  if (traits.report != KeyedReport::PerCharacter || transmission.source.typedLive()) return true;
+  return handedCount_ - keyedCount_ < kCharactersAhead;
+}
+
+void TextKeyer::addToPiece(const KeyerTraits& traits, Transmission& transmission,
+                           const SendItem& item) {
+  Piece& piece = transmission.piece;
+  std::string text = textOf(item);
+  bool newSpeed = item.kind == SendItem::Kind::Character && !text.empty() && piece.unitMs != 0 &&
+                  wpmFor(item.unitMs, traits) != wpmFor(piece.unitMs, traits);
+  if (newSpeed) {
+    transmission.held = item;
+    piece.complete = true;
+    return;
+  }
+  piece.items.push_back(item);
+  piece.text += text;
+  if (!text.empty() && piece.unitMs == 0) piece.unitMs = item.unitMs;
+  bool wordEnds = item.kind == SendItem::Kind::Gap && !text.empty();
+  piece.complete = traits.report == KeyedReport::PerCharacter || transmission.source.typedLive() ||
+                   (traits.report == KeyedReport::None && wordEnds);
+}
+
+bool TextKeyer::handOver(platform::KeyerDevice& device, Transmission& transmission) {
+  const KeyerTraits& traits = device.traits();
+  Piece& piece = transmission.piece;
+  std::int64_t now = os().nowMicros();
+  bool reportsNothing = traits.report == KeyedReport::None;
+  bool busy = reportsNothing ? now < busyUntil_ : handedCount_ > keyedCount_;
+  int wpm = piece.unitMs != 0 ? wpmFor(piece.unitMs, traits) : deviceWpm_;
+  bool speedChanges = !piece.text.empty() && wpm != deviceWpm_;
+  // A speed the device cannot buffer waits for what it holds to be keyed.
+  if (reportsNothing ? busy : busy && speedChanges && !traits.speedInBuffer) return false;
+
+  if (speedChanges) {
+    if (busy && traits.speedInBuffer) {
+      device.queueSpeed(wpm);
+    } else {
+      device.setSpeed(wpm);
+    }
+    deviceWpm_ = wpm;
+    deviceUnitMs_ = piece.unitMs;
+  }
+  if (!piece.text.empty()) device.sendText(piece.text);
+  std::int64_t keyedBy = std::max(now, busyUntil_);
+  std::int64_t unitMicros = 1200000 / std::max(1, deviceWpm_);
+  if (traits.report == KeyedReport::PerText && !piece.text.empty()) ++handedCount_;
+  for (const SendItem& item : piece.items) {
+    std::string text = textOf(item);
+    std::int64_t due = handedCount_;
+    if (traits.report == KeyedReport::PerCharacter && !text.empty()) due = ++handedCount_;
+    if (reportsNothing) due = keyedBy += unitsOf(text) * unitMicros;
+    handed_.push_back({&transmission, item, due});
+  }
+  if (reportsNothing) busyUntil_ = keyedBy;
+  piece = Piece{};
+  return true;
+}
+
+void TextKeyer::collect(platform::KeyerDevice& device, Transmission* transmission) {
+  platform::KeyerReport report = device.poll();
+  if (report.lost) {
+    dropHanded();
+    return;
+  }
+  keyedCount_ = std::min(handedCount_, keyedCount_ + report.charactersKeyed + report.textsKeyed);
+  while (!handed_.empty() && isDone(handed_.front())) {
+    Handed handed = handed_.front();
+    handed_.pop_front();
+    handed.transmission->source.sent(handed.item);
+  }
+  if (!report.breakIn) return;
+  dropHanded();
+  deviceWpm_ = deviceUnitMs_ = 0;  // a speed change it held went with the text
+  if (transmission != nullptr) {
+    transmission->host.breakIn();
+  } else {
+    breakInSeen_ = true;
+  }
+}
+
+bool TextKeyer::isDone(const Handed& handed) const {
+  return report_ == KeyedReport::None ? handed.due <= os().nowMicros() : handed.due <= keyedCount_;
+}
+
+bool TextKeyer::holdsItemsOf(const Transmission& transmission) const {
+  return std::any_of(handed_.begin(), handed_.end(), [&transmission](const Handed& handed) {
+    return handed.transmission == &transmission;
+  });
+}
+
+void TextKeyer::forget(const Transmission& transmission) {
+  std::erase_if(handed_, [&transmission](const Handed& handed) {
+    return handed.transmission == &transmission;
+  });
+}
+
+void TextKeyer::dropHanded() {
+  handed_.clear();
+  keyedCount_ = handedCount_;
+  busyUntil_ = os().nowMicros();
+}
+
+void TextKeyer::wait(KeyerHost& host) {
+  host.showScreen();
+  // A key the host carries out is a step of its own; one it leaves waiting
+  // (the keyboard sender reads its keys itself) must not cut the wait short.
+  bool keyWaiting = os().keyWaiting();
+  if (keyWaiting && host.takeWaitingKey()) return;
+  os().waitUntil(os().nowMicros() + kWaitStepMicros, !keyWaiting);
+}
+
+void TextKeyer::stop() {
+  if (current_ == nullptr) return;
+  current_->stopped = true;
+  if (platform::KeyerDevice* device = os().keyerDevice()) device->abort();
+  dropHanded();
+  deviceWpm_ = deviceUnitMs_ = 0;  // a speed change it held went with the text
+}
+
+void TextKeyer::changeSpeed(std::uint16_t unitMs) {
+  if (current_ == nullptr) return;
+  platform::KeyerDevice* device = os().keyerDevice();
+  if (device == nullptr) return;
+  // The source's speed moved by this much from where it was pulled to; what
+  // the device keys now and what waits to be handed over move alike.
+  int shift = lastPulledUnitMs_ != 0 ? unitMs - lastPulledUnitMs_ : 0;
+  auto shifted = [shift](std::uint16_t unit) {
+    return unit == 0 ? unit : static_cast<std::uint16_t>(std::max(1, unit + shift));
+  };
+  lastPulledUnitMs_ = unitMs;
+  current_->piece.unitMs = shifted(current_->piece.unitMs);
+  if (current_->held) current_->held->unitMs = shifted(current_->held->unitMs);
+  if (deviceUnitMs_ == 0) return;
+  deviceUnitMs_ = shifted(deviceUnitMs_);
+  int wpm = wpmFor(deviceUnitMs_, device->traits());
+  if (wpm == deviceWpm_) return;
+  device->setSpeed(wpm);
+  deviceWpm_ = wpm;
+}
+
+void TextKeyer::setSidetone(bool on) {
+  platform::KeyerDevice* device = os().keyerDevice();
+  if (device != nullptr && device->traits().ownSidetone) device->setSidetone(on);
+}
+
+bool TextKeyer::takeBreakIn() {
+  if (current_ != nullptr) return false;
+  platform::KeyerDevice* device = os().keyerDevice();
+  if (device == nullptr) return false;
+  collect(*device, nullptr);
+  return std::exchange(breakInSeen_, false);
+}
+
+}  // namespace kori::cw
