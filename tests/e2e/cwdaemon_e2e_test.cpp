@@ -1,5 +1,6 @@
 // The real zt-kori keying through the real cwdaemon on a loopback port: what
 // cwdaemon logs as received is what the operator's keys asked for.
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,7 +31,8 @@ class CwdaemonEndToEnd : public ::testing::Test {
     logPath = ::testing::TempDir() + "cwdaemon-e2e-" + std::to_string(::getpid()) + "-" +
               std::to_string(port) + ".log";
     ASSERT_TRUE(startCwdaemon(daemon, port, logPath));
-    writeDaemonKeyingFolder(session, "cwdaemon:127.0.0.1:" + std::to_string(port));
+    target = "cwdaemon:127.0.0.1:" + std::to_string(port);
+    writeDaemonKeyingFolder(session, target);
     ASSERT_TRUE(startToMainScreen(session)) << session.screenText();
   }
   void TearDown() override {
@@ -39,13 +41,37 @@ class CwdaemonEndToEnd : public ::testing::Test {
   }
 
   // Polls cwdaemon's log, the terminal kept read, until `done` holds for it.
-  bool logWhen(const std::function<bool(const std::string&)>& done, int timeoutMs = 20000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool logWhen(const std::function<bool(const std::string&)>& done) {
+    return logWhen(session, done);
+  }
+  bool logWhen(TerminalSession& running, const std::function<bool(const std::string&)>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done(daemon.log())) {
       if (std::chrono::steady_clock::now() > end) return false;
-      session.pump(10);
+      running.pump(10);
     }
     return true;
+  }
+
+  // Ends the program by the signal while it keys the long message: cwdaemon
+  // is told to abort, and stops before the message's end with PTT off.
+  void endWhileKeyed(TerminalSession& running, int signalNumber) {
+    SCOPED_TRACE(signalNumber);
+    int downsBefore = cwdaemonKeyDowns(daemon.log());
+    std::size_t abortsBefore = countOf(daemon.log(), "requested aborting of message");
+    running.sendKey(TerminalSession::NamedKey::kF2);
+    ASSERT_TRUE(logWhen(running, [&](const std::string& log) {
+      return cwdaemonKeyDowns(log) >= downsBefore + 10;
+    })) << daemon.log();
+    running.signal(signalNumber);
+    EXPECT_TRUE(running.waitExit().killedBy(signalNumber));
+    EXPECT_TRUE(logWhen(running, [&](const std::string& log) {
+      return countOf(log, "requested aborting of message") > abortsBefore;
+    })) << daemon.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string log = daemon.log();
+    EXPECT_LT(cwdaemonKeyDowns(log) - downsBefore, kLongMessageKeyDowns) << log;
+    EXPECT_GT(log.rfind("PTT off"), log.rfind("PTT (auto) on")) << log;
   }
   bool textsArrive(const std::string& texts) {
     return logWhen([&](const std::string& log) {
@@ -67,9 +93,17 @@ class CwdaemonEndToEnd : public ::testing::Test {
     return requests.size();
   }
 
+  static std::size_t countOf(const std::string& log, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+      ++count;
+    return count;
+  }
+
   TerminalSession session;
   DaemonProcess daemon;
   std::string logPath;
+  std::string target;
 };
 
 TEST_F(CwdaemonEndToEnd, AFunctionKeySendsExactlyItsMessageAtTheSpeedSet) {
@@ -87,8 +121,13 @@ TEST_F(CwdaemonEndToEnd, AFunctionKeySendsExactlyItsMessageAtTheSpeedSet) {
   std::size_t second = indexOfText(requests, "TEST", indexOfText(requests, "QQ3ABC") + 1);
   ASSERT_LT(second, requests.size());
   EXPECT_GT(std::stoi(speedBefore(requests, second)), 40) << daemon.log();
-  for (const CwdaemonRequest& request : requests) EXPECT_NE(request.kind, Kind::Exit);
   EXPECT_TRUE(quitProgram(session));
+  // Quitting stops the keyer; it never asks cwdaemon to exit.
+  requests = cwdaemonRequests(daemon.log());
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().kind, Kind::Abort);
+  for (const CwdaemonRequest& request : requests) EXPECT_NE(request.kind, Kind::Exit);
+  EXPECT_EQ(::kill(daemon.pid(), 0), 0);
 }
 
 TEST_F(CwdaemonEndToEnd, HalfBaudSendsThePlainWordAndTheCallAsPiecesOfOneSpeed) {
@@ -120,18 +159,13 @@ TEST_F(CwdaemonEndToEnd, EscStopsALongMessageBeforeItsEnd) {
   EXPECT_TRUE(quitProgram(session));
 }
 
-TEST_F(CwdaemonEndToEnd, QuittingWhileAMessageIsKeyedStopsCwdaemon) {
-  session.sendKey(TerminalSession::NamedKey::kF2);
-  ASSERT_TRUE(logWhen([](const std::string& log) { return cwdaemonKeyDowns(log) >= 10; }))
-      << daemon.log();
-  EXPECT_TRUE(quitProgram(session));
-  ASSERT_TRUE(logWhen([](const std::string& log) {
-    return log.find("requested aborting of message") != std::string::npos;
-  })) << daemon.log();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_LT(cwdaemonKeyDowns(daemon.log()), kLongMessageKeyDowns) << daemon.log();
-  std::string log = daemon.log();
-  EXPECT_GT(log.rfind("PTT off"), log.rfind("PTT (auto) on")) << log;
+TEST_F(CwdaemonEndToEnd, EndingWhileAMessageIsKeyedStopsCwdaemon) {
+  endWhileKeyed(session, SIGTERM);
+  // A crash: the abort request goes out from the signal handler.
+  TerminalSession crashing;
+  writeDaemonKeyingFolder(crashing, target);
+  ASSERT_TRUE(startToMainScreen(crashing)) << crashing.screenText();
+  endWhileKeyed(crashing, SIGSEGV);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "e2e/daemon_keying.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace kori::testing {
@@ -31,10 +32,21 @@ bool startToMainScreen(TerminalSession& session) {
 }
 
 bool quitProgram(TerminalSession& session) {
-  session.sendAlt('x');
-  if (!session.waitForText("(Y/N)")) return false;
+  // Keys other than the sending keys are dropped while a message is keyed:
+  // Alt+X again until the message has ended and the dialog shows.
+  bool asked = false;
+  for (int tries = 0; tries < 30 && !asked; ++tries) {
+    session.sendAlt('x');
+    asked = session.waitForText("(Y/N)", 1000);
+  }
+  if (!asked) {
+    std::fprintf(stderr, "no quit dialog:\n%s", session.screenText().c_str());
+    return false;
+  }
   session.send("y");
-  return session.waitExit().exitedWith(0);
+  ExitStatus status = session.waitExit();
+  if (!status.exitedWith(0)) std::fprintf(stderr, "%s\n", status.describe().c_str());
+  return status.exitedWith(0);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The real zt-kori keying the rig's own keyer through hamlib: the real
 // rigctld serving hamlib's dummy rig on a loopback port, whose log shows
 // every request, and the dummy rig in process.
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -127,6 +128,9 @@ TEST_F(RigctldEndToEnd, AFunctionKeySendsExactlyItsMessageAtTheSpeedSet) {
   ASSERT_TRUE(wordsArrive(4)) << daemon.log();
   EXPECT_GT(std::stoi(speedBeforeWord(2)), 40) << daemon.log();
   EXPECT_TRUE(quitProgram(session));
+  // Quitting tells the rig to stop.
+  std::string log = daemon.log();
+  EXPECT_GT(log.rfind("cmd=stop_morse"), log.rfind("cmd=send_morse")) << log;
 }
 
 TEST_F(RigctldEndToEnd, EscStopsALongMessageBeforeItsEnd) {
@@ -143,10 +147,11 @@ TEST_F(RigctldEndToEnd, EscStopsALongMessageBeforeItsEnd) {
   EXPECT_TRUE(quitProgram(session));
 }
 
-TEST_F(RigctldEndToEnd, QuittingWhileAMessageIsKeyedStopsTheRig) {
+TEST_F(RigctldEndToEnd, EndingWhileAMessageIsKeyedStopsTheRig) {
   session.sendKey(TerminalSession::NamedKey::kF2);
   ASSERT_TRUE(wordsArrive(2)) << daemon.log();
-  EXPECT_TRUE(quitProgram(session));
+  session.signal(SIGTERM);
+  EXPECT_TRUE(session.waitExit().killedBy(SIGTERM));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::string log = daemon.log();
   EXPECT_LT(wordsSent(rigRequests(log)).size(), static_cast<std::size_t>(kLongMessageWords)) << log;
