@@ -149,7 +149,7 @@ TEST_F(RigctldEndToEnd, EscStopsALongMessageBeforeItsEnd) {
 
 TEST_F(RigctldEndToEnd, EndingWhileAMessageIsKeyedStopsTheRig) {
   session.sendKey(TerminalSession::NamedKey::kF2);
-  ASSERT_TRUE(wordsArrive(2)) << daemon.log();
+  ASSERT_TRUE(wordsArrive(2)) << session.screenText() << joined(wordsSent(rigRequests(daemon.log())));
   session.signal(SIGTERM);
   EXPECT_TRUE(session.waitExit().killedBy(SIGTERM));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -26,14 +26,6 @@ sockaddr_in loopback(int port) {
   return address;
 }
 
-bool acceptsConnections(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(port);
-  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
 // Whether a daemon holds the loopback port: binding it fails then.
 bool portTaken(int port, int socketType) {
   int fd = ::socket(AF_INET, socketType | SOCK_CLOEXEC, 0);
@@ -131,7 +123,7 @@ bool startRigctld(DaemonProcess& daemon, int port, const std::string& logPath) {
     return false;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < end) {
-    if (acceptsConnections(port)) return true;
+    if (portTaken(port, SOCK_STREAM)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

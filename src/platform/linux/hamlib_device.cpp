@@ -105,8 +105,8 @@ OpenedKeyer openRig(RIG* rig, const std::string& what) {
   return {std::make_unique<HamlibDevice>(rig), {}};
 }
 
-// Whether something accepts connections at the address within the wait;
-// hamlib's own connect could hang for minutes on a host that drops packets.
+// Why nothing accepts connections at the address, found within the wait;
+// empty when something does.
 std::string connectProblem(const DaemonAddress& address) {
   int fd = ::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return std::string("no socket: ") + std::strerror(errno);
@@ -193,17 +193,20 @@ OpenedKeyer openRigctld(const std::string& host, int port) {
   quietHamlib();
   ResolvedDaemon resolved = resolveDaemon(host, port, SOCK_STREAM);
   if (resolved.addresses.empty()) return {nullptr, resolved.problem};
-  std::string problem;
-  for (const DaemonAddress& address : resolved.addresses) {
-    problem = connectProblem(address);
-    if (!problem.empty()) continue;
-    RIG* rig = rig_init(RIG_MODEL_NETRIGCTL);
-    if (rig == nullptr) return {nullptr, "hamlib has no network rig model"};
-    setConf(rig, "rig_pathname", numericHostPort(address));
-    setTimeouts(rig);
-    return openRig(rig, "rigctld");
+  // hamlib connects on its own; a connection made to find out more is made
+  // only after it failed, as rigctld may drop the next client after a client
+  // that left at once.
+  const DaemonAddress& address = resolved.addresses.front();
+  RIG* rig = rig_init(RIG_MODEL_NETRIGCTL);
+  if (rig == nullptr) return {nullptr, "hamlib has no network rig model"};
+  setConf(rig, "rig_pathname", numericHostPort(address));
+  setTimeouts(rig);
+  OpenedKeyer opened = openRig(rig, "rigctld");
+  if (opened.device == nullptr) {
+    std::string why = connectProblem(address);
+    if (!why.empty()) opened.problem = "rigctld: " + why;
   }
-  return {nullptr, problem};
+  return opened;
 }
 
 OpenedKeyer openHamlibRig(const HamlibRig& wanted, const std::vector<std::uint64_t>& consoles) {
