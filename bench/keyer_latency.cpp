@@ -124,10 +124,10 @@ int main(int argc, char** argv) {
   std::printf("function key to the first datagram at a cwdaemon target, end to end (%d rounds)\n",
               rounds);
   std::printf(
-      "  first datagram (a speed request)   median %6.1f us   p90 %6.1f us   max %7.1f us\n",
+      "  first datagram                     median %6.1f us   p90 %6.1f us   max %7.1f us\n",
       packet.median, packet.p90, packet.max);
   std::printf(
-      "  first text                         median %6.1f us   p90 %6.1f us   max %7.1f us\n",
+      "  first text (after any request)     median %6.1f us   p90 %6.1f us   max %7.1f us\n",
       text.median, text.p90, text.max);
   std::printf("  goal: median and max under 1000 us\n");
   std::printf("figure: first packet median %.1f us, max %.1f us; first text median %.1f us\n",
