@@ -168,5 +168,24 @@ TEST_F(CwdaemonEndToEnd, EndingWhileAMessageIsKeyedStopsCwdaemon) {
   endWhileKeyed(crashing, SIGSEGV);
 }
 
+TEST_F(CwdaemonEndToEnd, ADaemonGoneDuringTheRunIsDroppedWithANotice) {
+  daemon.stop();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  // The notice is cut to the room beside the help hint.
+  EXPECT_TRUE(session.waitForText("Key line lost: cwdaemon:")) << session.screenText();
+  EXPECT_TRUE(quitProgram(session));
+}
+
+TEST(CwdaemonMissingEndToEnd, APortWithoutCwdaemonKeysNothingAndSaysWhy) {
+  TerminalSession session;
+  std::string target = "cwdaemon:127.0.0.1:" + std::to_string(freeLoopbackPort(SOCK_DGRAM));
+  writeDaemonKeyingFolder(session, target);
+  ASSERT_TRUE(startToMainScreen(session)) << session.screenText();
+  // The notice comes with the first message, which keys nothing.
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  EXPECT_TRUE(session.waitForText("Key line not available: cwdaemon")) << session.screenText();
+  EXPECT_TRUE(quitProgram(session));
+}
+
 }  // namespace
 }  // namespace kori::testing

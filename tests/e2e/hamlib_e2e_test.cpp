@@ -149,7 +149,8 @@ TEST_F(RigctldEndToEnd, EscStopsALongMessageBeforeItsEnd) {
 
 TEST_F(RigctldEndToEnd, EndingWhileAMessageIsKeyedStopsTheRig) {
   session.sendKey(TerminalSession::NamedKey::kF2);
-  ASSERT_TRUE(wordsArrive(2)) << session.screenText() << joined(wordsSent(rigRequests(daemon.log())));
+  ASSERT_TRUE(wordsArrive(2)) << session.screenText()
+                              << joined(wordsSent(rigRequests(daemon.log())));
   session.signal(SIGTERM);
   EXPECT_TRUE(session.waitExit().killedBy(SIGTERM));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -158,6 +159,13 @@ TEST_F(RigctldEndToEnd, EndingWhileAMessageIsKeyedStopsTheRig) {
   std::size_t stop = log.rfind("cmd=stop_morse");
   ASSERT_NE(stop, std::string::npos) << log;
   EXPECT_EQ(log.find("cmd=send_morse", stop), std::string::npos) << log;
+}
+
+TEST_F(RigctldEndToEnd, ARigctldGoneDuringTheRunIsDroppedWithANotice) {
+  daemon.stop();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  EXPECT_TRUE(session.waitForText("Key line lost: rigctld:")) << session.screenText();
+  EXPECT_TRUE(quitProgram(session));
 }
 
 TEST(HamlibInProcessEndToEnd, TheDummyRigTakesTheMessageAndThePortStaysOpen) {
