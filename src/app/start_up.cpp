@@ -52,6 +52,7 @@ constexpr Step kStartUp[] = {
     ui::messageTextsDialog,  // Texts.lst, or its notice
     ui::loadEntityList,      // DXCC.lst, or its notice
     scoring::resetScoring,  ownCallChain, ui::drawMainScreen,
+    ui::showPortNotice,  // a keyer that did not open says so before the first message
 };
 
 }  // namespace

@@ -22,6 +22,9 @@ constexpr std::int64_t kWaitStepMicros = 1000;
 // How far a device that echoes each character is kept ahead of its echo.
 constexpr std::int64_t kCharactersAhead = 2;
 constexpr int kWordSpaceUnits = 4;  // after a character's own three: seven
+// A report later than twice the time the device should take, and this, is
+// taken as lost.
+constexpr std::int64_t kReportGraceMicros = 2000000;
 
 // What an item is as text: a character the device keys, a word gap as a
 // space; a blank character and the short gap after a call are nothing.
@@ -142,10 +145,20 @@ bool TextKeyer::step(platform::KeyerDevice& device, Transmission& transmission) 
   return true;
 }
 
+// What comes later is pulled as late as the device allows, so that a call
+// corrected meanwhile goes out corrected.
 bool TextKeyer::mayPull(const KeyerTraits& traits, const Transmission& transmission) const {
   // Typed characters are pulled as they come: the source waits for the key.
-  if (traits.report != KeyedReport::PerCharacter || transmission.source.typedLive()) return true;
-  return handedCount_ - keyedCount_ < kCharactersAhead;
+  if (transmission.source.typedLive()) return true;
+  switch (traits.report) {
+    case KeyedReport::PerCharacter:
+      return handedCount_ - keyedCount_ < kCharactersAhead;
+    case KeyedReport::PerText:
+      return traits.speedInBuffer || handedCount_ == keyedCount_;
+    case KeyedReport::None:
+      break;
+  }
+  return os().nowMicros() >= busyUntil_;
 }
 
 void TextKeyer::addToPiece(const KeyerTraits& traits, Transmission& transmission,
@@ -188,17 +201,25 @@ bool TextKeyer::handOver(platform::KeyerDevice& device, Transmission& transmissi
     deviceUnitMs_ = piece.unitMs;
   }
   if (!piece.text.empty()) device.sendText(piece.text);
+  // When the device is done by the program's own clock: the pace of a device
+  // that reports nothing, and for one that reports the time after which a
+  // report that never came (a lost reply) no longer holds the send up.
   std::int64_t keyedBy = std::max(now, busyUntil_);
+  if (now >= busyUntil_ && !piece.text.empty()) keyedBy += std::max(0, deviceLead_) * 1000;
   std::int64_t unitMicros = 1200000 / std::max(1, deviceWpm_);
   if (traits.report == KeyedReport::PerText && !piece.text.empty()) ++handedCount_;
+  std::int64_t pieceKeyedBy = keyedBy;
+  for (const SendItem& item : piece.items) pieceKeyedBy += unitsOf(textOf(item)) * unitMicros;
+  std::int64_t latest = pieceKeyedBy + (pieceKeyedBy - now) + kReportGraceMicros;
   for (const SendItem& item : piece.items) {
     std::string text = textOf(item);
+    keyedBy += unitsOf(text) * unitMicros;
     std::int64_t due = handedCount_;
     if (traits.report == KeyedReport::PerCharacter && !text.empty()) due = ++handedCount_;
-    if (reportsNothing) due = keyedBy += unitsOf(text) * unitMicros;
-    handed_.push_back({&transmission, item, due});
+    if (reportsNothing) due = keyedBy;
+    handed_.push_back({&transmission, item, due, latest});
   }
-  if (reportsNothing) busyUntil_ = keyedBy;
+  busyUntil_ = keyedBy;
   piece = Piece{};
   return true;
 }
@@ -225,8 +246,13 @@ void TextKeyer::collect(platform::KeyerDevice& device, Transmission* transmissio
   }
 }
 
-bool TextKeyer::isDone(const Handed& handed) const {
-  return report_ == KeyedReport::None ? handed.due <= os().nowMicros() : handed.due <= keyedCount_;
+bool TextKeyer::isDone(Handed& handed) {
+  std::int64_t now = os().nowMicros();
+  if (report_ == KeyedReport::None) return handed.due <= now;
+  if (handed.due <= keyedCount_) return true;
+  if (now < handed.latest) return false;
+  keyedCount_ = std::max(keyedCount_, handed.due);  // the report is taken as lost
+  return true;
 }
 
 bool TextKeyer::holdsItemsOf(const Transmission& transmission) const {

@@ -5,8 +5,8 @@
 // - a device that echoes each character gets a couple of characters ahead
 //   of its echo, so a call corrected while it is keyed goes out corrected;
 // - a device that reports per text gets pieces of one speed (a whole message
-//   when it has one speed), each after the previous one was keyed, with the
-//   word gap kept at the end of the piece before;
+//   when it has one speed), each pulled and handed over after the previous
+//   one was keyed, with the word gap kept at the end of the piece before;
 // - a device that reports nothing gets a word at a time, paced by the
 //   program's own clock at the speed it was told.
 // A device that takes speed changes into its buffer gets them there, between
@@ -61,6 +61,8 @@ class TextKeyer : public Keyer {
     // The count of characters or texts the device reports keyed by then, or
     // for a device that reports nothing the clock's time.
     std::int64_t due;
+    // For a device that reports: when its report is given up for lost.
+    std::int64_t latest;
   };
 
   // Pulls an item or hands a piece over; false when neither may happen yet.
@@ -72,7 +74,7 @@ class TextKeyer : public Keyer {
   // Reads the device's report; a touch of its paddle goes to the host of the
   // transmission, or is kept for takeBreakIn() between transmissions.
   void collect(platform::KeyerDevice& device, Transmission* transmission);
-  bool isDone(const Handed& handed) const;
+  bool isDone(Handed& handed);
   bool holdsItemsOf(const Transmission& transmission) const;
   void forget(const Transmission& transmission);
   // The device holds nothing any more (an abort, a break-in, a loss).
@@ -83,7 +85,7 @@ class TextKeyer : public Keyer {
   std::deque<Handed> handed_;
   std::int64_t handedCount_ = 0;  // characters or texts handed over
   std::int64_t keyedCount_ = 0;   // of those, reported keyed
-  std::int64_t busyUntil_ = 0;    // a device that reports nothing: done by then
+  std::int64_t busyUntil_ = 0;    // done by then on the program's clock
   platform::KeyedReport report_ = platform::KeyedReport::None;
   int deviceWpm_ = 0;               // the speed the device keys next at; 0 = not known
   std::uint16_t deviceUnitMs_ = 0;  // the dot length that speed was told for

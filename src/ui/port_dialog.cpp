@@ -18,23 +18,31 @@ namespace {
 constexpr int kFirstChoice = 1;
 constexpr int kLastChoice = 6;
 
+// The text cut to the width in its middle, so that both what it names (a
+// keyer, a model) and how it ends (a device's port, a baud) stay readable.
+std::string fitted(const std::string& text, std::size_t width) {
+  if (text.size() <= width) return text;
+  std::size_t head = (width - 2) / 2;
+  return text.substr(0, head) + ".." + text.substr(text.size() - (width - 2 - head));
+}
+
 // Rows 12 and 13 of the dialog's blue area tell where the highlighted choice
-// leads, looked up without opening the device (opening a serial port raises RTS).
+// leads, looked up without opening the device (opening a serial port raises
+// RTS) or reaching a host; each stays on its row.
 void showPortTarget(int choice) {
+  constexpr std::size_t kRowWidth = 79;
   platform::PortDescription description = platform::current().describePort(choice);
-  std::string first = description.target;
   std::string availability = description.available ? "" : " not available";
+  std::string first = fitted(description.target, kRowWidth - availability.size());
   std::size_t firstWidth = first.size() + availability.size();
   int firstColumn = std::max(1, 40 - static_cast<int>(firstWidth) / 2);
   console::openPanel(1, 12, 80, 13, 1, 7);
   console::gotoXY(firstColumn, 1);
-  console::writeText(first.substr(0, static_cast<std::size_t>(80 - firstColumn + 1)));
+  console::writeText(first);
   console::setTextColor(14);
-  if (console::whereY() == 1)
-    console::writeText(
-        availability.substr(0, static_cast<std::size_t>(std::max(0, 80 - console::whereX()))));
+  console::writeText(availability);
   if (!description.available && !description.reason.empty()) {
-    std::string reason = description.reason.substr(0, 79);
+    std::string reason = fitted(description.reason, kRowWidth);
     console::setTextColor(7);
     console::gotoXY(std::max(1, 40 - static_cast<int>(reason.size()) / 2), 2);
     console::writeText(reason);

@@ -181,18 +181,44 @@ TEST_F(TextKeyerOnDeviceTest, EscStopsTheDeviceAtOnceAndNothingMoreGoesOut) {
   }
 }
 
-TEST_F(TextKeyerOnDeviceTest, AnEchoingDeviceIsKeptACoupleOfCharactersAheadSoTheCallTypedGoesOut) {
+TEST_F(TextKeyerOnDeviceTest, ALetterTypedIntoTheCallBeforeItGoesOutIsKeyedToo) {
+  struct Case {
+    Kind kind;
+    const char* message;
+    bool halfBaud;
+    std::int64_t typedAt;
+    const char* keyed;
+  };
+  const Case cases[] = {
+      // while the second Q is keyed, the 3 already handed over
+      {kKinds[0], "@ TU", false, 700 * kMs, "QQ3ABC TU"},
+      // while the plain word before the call is keyed
+      {kKinds[1], "TU @", true, 100 * kMs, "TU QQ3ABC"},
+      {kKinds[2], "TU @", false, 100 * kMs, "TU QQ3ABC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.name);
+    openWith(c.kind.traits);
+    contest::state.halfBaud = c.halfBaud;
+    contest::state.callField = "QQ3AB";
+    contest::entryCycle.activeField = 1;
+    contest::entryCycle.cursorPos = 6;
+    fake.pressKey('c', fake.nowMicros() + c.typedAt);
+    send(c.message);
+    EXPECT_EQ(contest::state.callField, "QQ3ABC");
+    EXPECT_EQ(device->keyedText(), c.keyed);
+  }
+}
+
+TEST_F(TextKeyerOnDeviceTest, AnEchoingDeviceIsKeptTwoCharactersAheadOfItsEcho) {
   openWith(echoingTraits());
-  contest::state.callField = "QQ3AB";
-  contest::entryCycle.activeField = 1;
-  contest::entryCycle.cursorPos = 6;
-  fake.pressKey('c', 700 * kMs);  // while the second Q is keyed, the 3 handed over
-  send("@ TU");
-  EXPECT_EQ(contest::state.callField, "QQ3ABC");
-  EXPECT_EQ(device->keyedText(), "QQ3ABC TU");
-  // Never more than two characters beyond the echo.
-  for (std::size_t i = 2; i < texts().size(); ++i)
-    EXPECT_GE(callTime("text", static_cast<int>(i)), device->keyed()[i - 2].endMicros) << i;
+  send("CQ TEST");
+  ASSERT_EQ(texts().size(), 7u);
+  for (std::size_t i = 2; i < texts().size(); ++i) {
+    std::int64_t handed = callTime("text", static_cast<int>(i));
+    EXPECT_GE(handed, device->keyed()[i - 2].endMicros) << i;
+    EXPECT_LE(handed, device->keyed()[i - 1].startMicros) << i << ": held before it is due";
+  }
 }
 
 TEST_F(TextKeyerOnDeviceTest, SpeedsAndLeadAreHeldToTheDevicesRange) {
@@ -231,6 +257,23 @@ TEST_F(TextKeyerOnDeviceTest, SpeedKeysReachTheDeviceAtOnceAndTheRestFollows) {
   EXPECT_EQ(device->callsWithout("text"),
             (std::vector<std::string>{"lead 50", "speed 60", "speed 50", "speed 35"}));
   EXPECT_EQ(device->keyedText(), "TEST QQ0XYZ");
+}
+
+TEST_F(TextKeyerOnDeviceTest, AReportThatNeverComesHoldsTheSendUpOnlyForAWhile) {
+  for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+    SCOPED_TRACE(kind.name);
+    openWith(kind.traits);
+    device->muteReports();  // lost replies, lost echoes
+    std::int64_t start = fake.nowMicros();
+    send("TEST TEST");
+    EXPECT_EQ(device->keyedText(), "TEST TEST");
+    EXPECT_GE(idleAt(), device->keyed().back().endMicros);
+    if (kind.traits.report == KeyedReport::PerText) {
+      // One text: given up twice its time and two seconds after it was handed over.
+      std::int64_t keying = 50 * kMs + unitsMicros("TEST TEST", 40);
+      EXPECT_EQ(idleAt() - start, 2 * keying + 2000 * kMs);
+    }
+  }
 }
 
 TEST_F(TextKeyerOnDeviceTest, APaddleTouchStopsTheAutomaticCqDuringTheCallAndDuringThePause) {

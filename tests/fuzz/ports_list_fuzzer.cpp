@@ -46,6 +46,26 @@ void checkTarget(const PortTarget& target) {
       FUZZ_CHECK(target.path.empty());
       FUZZ_CHECK(platform::targetText(target) == "none");
       break;
+    case TargetKind::Winkeyer:
+      FUZZ_CHECK(!target.path.empty() && target.path.front() == '/');
+      FUZZ_CHECK(!hasControlCharacter(target.path));
+      FUZZ_CHECK(platform::targetText(target) == "winkeyer:" + target.path);
+      break;
+    case TargetKind::Cwdaemon:
+    case TargetKind::Rigctld:
+      // A host is a name or an address, never something a resolver or a
+      // socket call would take apart.
+      FUZZ_CHECK(!target.host.empty() && !hasControlCharacter(target.host));
+      FUZZ_CHECK(!hasBlank(target.host) && target.host.find_first_of("[]/") == std::string::npos);
+      FUZZ_CHECK(target.port >= 1 && target.port <= 65535);
+      FUZZ_CHECK(target.path.empty());
+      break;
+    case TargetKind::Hamlib:
+      FUZZ_CHECK(target.model >= 1);
+      FUZZ_CHECK(target.path.empty() == (target.baud == 0));
+      FUZZ_CHECK(target.path.empty() || target.path.front() == '/');
+      FUZZ_CHECK(!hasControlCharacter(target.path));
+      break;
     case TargetKind::Unusable:
       FUZZ_CHECK(target.problem.rfind("Ports.lst line ", 0) == 0);
       FUZZ_CHECK(!platform::targetText(target).empty());
@@ -54,6 +74,13 @@ void checkTarget(const PortTarget& target) {
       FUZZ_CHECK(!"a target of no known kind");
   }
   FUZZ_CHECK(!hasBlank(target.path));
+  if (platform::isTextKeyer(target.kind)) {
+    // What a notice writes is a target that reads back the same.
+    PortTarget again = platform::parsePortsList("COM1 " + platform::targetText(target)).targets[0];
+    FUZZ_CHECK(platform::targetText(again) == platform::targetText(target));
+  } else {
+    FUZZ_CHECK(!target.rtsHandledByHamlib && !target.dtrHandledByHamlib);
+  }
 }
 
 void checkMapping(const PortMapping& mapping, std::size_t lineCount) {
@@ -66,7 +93,10 @@ void checkMapping(const PortMapping& mapping, std::size_t lineCount) {
 }
 
 bool sameTarget(const PortTarget& a, const PortTarget& b) {
-  return a.kind == b.kind && a.path == b.path && a.problem == b.problem;
+  return a.kind == b.kind && a.path == b.path && a.problem == b.problem && a.host == b.host &&
+         a.port == b.port && a.model == b.model && a.baud == b.baud &&
+         a.rtsHandledByHamlib == b.rtsHandledByHamlib &&
+         a.dtrHandledByHamlib == b.dtrHandledByHamlib;
 }
 
 bool sameMapping(const PortMapping& a, const PortMapping& b) {

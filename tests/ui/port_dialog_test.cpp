@@ -96,6 +96,42 @@ TEST_F(PortDialogTest, TheRowsBelowTellWhereTheHighlightedChoiceLeads) {
   EXPECT_EQ(console::rowText(13), std::string(80, ' '));
 }
 
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+TEST_F(PortDialogTest, AKeyerThatTakesTextIsNamedOnItsRowAndLongNamesStayOnIt) {
+  const std::string byPath = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
+  struct Case {
+    platform::PortDescription description;
+    const char* row12;
+  };
+  const Case cases[] = {
+      {{"cwdaemon at 127.0.0.1 port 6789", true, ""}, "cwdaemon at 127.0.0.1 port 6789"},
+      {{"hamlib model 1", false, "hamlib does not know model 1"}, "hamlib model 1 not available"},
+      {{"Winkeyer on " + byPath, false, "missing"},
+       "Winkeyer on /dev/serial/by-path..i-0000:00:14.0-usb-0:2:1.0-port0 not available"},
+      {{"hamlib model 3073 on " + byPath + " at 19200 baud", false,
+        "no permission (join group dialout); Ports.lst line 4 ignored; Ports.lst line 5 ignored; "
+        "Ports.lst line 6 ignored"},
+       "hamlib model 3073 on /dev/seria..-usb-0:2:1.0-port0 at 19200 baud not available"},
+  };
+  for (const Case& c : cases) {
+    fake.setPort(3, c.description);
+    contest::state.portChoice = 3;
+    fake.pressKey(keys::kEnter);
+    ui::chooseKeyPort();
+    EXPECT_EQ(trimmed(console::rowText(12)), c.row12);
+    std::string reason = trimmed(console::rowText(13));
+    EXPECT_EQ(reason.empty(), c.description.available);
+    EXPECT_LE(reason.size(), 79u);
+    EXPECT_EQ(reason.substr(0, 10), c.description.reason.substr(0, 10));
+    EXPECT_EQ(console::rowText(11, 37, 42), " LPT2 ") << "the list stays where it was";
+  }
+}
+
 TEST_F(PortDialogTest, TheChosenPortIsOpenedAndLeftIdle) {
   for (int choice : {2, 4, 5, 6}) {
     fake.clearRecords();

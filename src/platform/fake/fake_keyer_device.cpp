@@ -153,8 +153,9 @@ KeyerReport FakeKeyerDevice::poll() {
     dropAll();
     report.breakIn = true;
   }
-  if (traits_.report == KeyedReport::PerCharacter) report.charactersKeyed = charactersSincePoll_;
-  if (traits_.report == KeyedReport::PerText) report.textsKeyed = textsSincePoll_;
+  if (traits_.report == KeyedReport::PerCharacter && !muted_)
+    report.charactersKeyed = charactersSincePoll_;
+  if (traits_.report == KeyedReport::PerText && !muted_) report.textsKeyed = textsSincePoll_;
   charactersSincePoll_ = textsSincePoll_ = 0;
   return report;
 }

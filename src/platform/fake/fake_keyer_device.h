@@ -41,6 +41,8 @@ class FakeKeyerDevice : public KeyerDevice {
   // more and every later poll reports it lost).
   void breakInAt(std::int64_t micros) { breakInAt_ = micros; }
   void loseAt(std::int64_t micros) { loseAt_ = micros; }
+  // The device keys on but its reports never arrive (lost replies).
+  void muteReports() { muted_ = true; }
 
   // Records, brought up to the clock's time.
   const std::vector<Call>& calls() const { return calls_; }
@@ -107,6 +109,7 @@ class FakeKeyerDevice : public KeyerDevice {
   std::int64_t breakInAt_ = -1;
   std::int64_t loseAt_ = -1;
   bool lost_ = false;
+  bool muted_ = false;
   bool reportedLost_ = false;
   bool sidetoneOn_ = false;
   int sidetoneSwitches_ = 0;

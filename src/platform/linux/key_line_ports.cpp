@@ -145,7 +145,11 @@ void KeyLinePorts::openKeyer(const PortTarget& target) {
     notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
     return;
   }
-  keyer_ = std::move(opened.device);
+  adoptKeyer(std::move(opened.device), target);
+}
+
+void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target) {
+  keyer_ = std::move(device);
   lineTarget_ = targetText(target);
 }
 

@@ -43,6 +43,8 @@ class KeyLinePorts {
   // text is opened through its opener (keyer_devices.h) and serves
   // keyerDevice(); its register value is 0.
   std::uint8_t open(int choice);
+  // Takes a keyer device as if the target's opener had opened it; for tests.
+  void adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target);
   // The keyer that takes text of the opened port, or nullptr. Once it reports
   // itself lost it is dropped with the notice of a lost line.
   KeyerDevice* keyerDevice() { return keyer_ ? &watchedKeyer_ : nullptr; }

@@ -1,0 +1,140 @@
+// A port mapped to a keyer that takes text: what the dialog is told without
+// anything being opened, what a failed open leaves, and how a device that
+// goes away is dropped.
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/fake/fake_keyer_device.h"
+#include "platform/linux/key_line_ports.h"
+#include "support/program_fixture.h"
+
+namespace kori::platform {
+namespace {
+
+int openDescriptors() {
+  int count = 0;
+  if (DIR* folder = ::opendir("/proc/self/fd")) {
+    while (::readdir(folder) != nullptr) ++count;
+    ::closedir(folder);
+  }
+  return count;
+}
+
+// A loopback UDP port nobody listens on: one the kernel just handed out.
+int closedLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+class KeyerPortsTest : public testing::ProgramTest {
+ protected:
+  void map(const std::string& lines) { ports.setMapping(parsePortsList(lines)); }
+
+  KeyLinePorts ports;
+};
+
+TEST_F(KeyerPortsTest, TheDialogIsToldWhatEachChoiceKeysThroughWithoutOpeningAnything) {
+  writeFile("not-a-device", "");
+  struct Case {
+    const char* line;
+    const char* target;
+    bool available;
+    const char* reasonHas;
+  };
+  const Case cases[] = {
+      {"COM1 winkeyer:/dev/zt-kori-missing", "Winkeyer on /dev/zt-kori-missing", false, "missing"},
+      {"COM1 winkeyer:WORK/not-a-device", "Winkeyer on WORK/not-a-device", false, ""},
+      {"COM1 cwdaemon:127.0.0.1", "cwdaemon at 127.0.0.1 port 6789", true, ""},
+      {"COM1 rigctld:[::1]:4533", "rigctld at ::1 port 4533", true, ""},
+      {"COM1 rigctld:no-such-host.invalid", "rigctld at no-such-host.invalid port 4532", true, ""},
+      {"COM1 hamlib:1", "hamlib model 1", true, ""},
+      {"COM1 hamlib:3073:/dev/zt-kori-missing:19200",
+       "hamlib model 3073 on /dev/zt-kori-missing at 19200 baud", false, "missing"},
+      {"COM1 cwdaemon:[::1", "cwdaemon:[::1", false, "ends with ]"},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    std::string target = c.target;
+    for (std::string* text : {&line, &target})
+      if (std::size_t work = text->find("WORK"); work != std::string::npos)
+        text->replace(work, 4, workDir);
+    map(line);
+    int before = openDescriptors();
+    PortDescription description = ports.describe(1);
+    EXPECT_EQ(openDescriptors(), before) << line;
+    EXPECT_EQ(description.target, target);
+    EXPECT_EQ(description.available, c.available) << line << ": " << description.reason;
+    EXPECT_NE(description.reason.find(c.reasonHas), std::string::npos) << description.reason;
+    EXPECT_LE(description.target.size(), 80u);
+  }
+}
+
+TEST_F(KeyerPortsTest, AKeyerThatDoesNotOpenKeysNothingAndSaysWhy) {
+  int port = closedLoopbackPort();
+  map("COM2 cwdaemon:127.0.0.1:" + std::to_string(port) + "\n");
+  EXPECT_EQ(ports.open(2), 0);
+  EXPECT_EQ(ports.keyerDevice(), nullptr);
+  EXPECT_FALSE(ports.isKeying());
+  std::string notice = ports.takeNotice();
+  EXPECT_EQ(
+      notice.rfind("Key line not available: cwdaemon:127.0.0.1:" + std::to_string(port) + " (", 0),
+      0u)
+      << notice;
+  EXPECT_EQ(notice.back(), ')');
+  EXPECT_EQ(ports.takeNotice(), "") << "told once";
+}
+
+// A device that says when it is destroyed, which stops it.
+class ClosingDevice : public FakeKeyerDevice {
+ public:
+  ClosingDevice(Platform& clock, bool& destroyed)
+      : FakeKeyerDevice(clock, KeyerTraits{}), destroyed_(destroyed) {}
+  ~ClosingDevice() override { destroyed_ = true; }
+
+ private:
+  bool& destroyed_;
+};
+
+TEST_F(KeyerPortsTest, ADeviceThatReportsItselfLostIsDroppedWithOneNotice) {
+  bool destroyed = false;
+  auto device = std::make_unique<ClosingDevice>(fake, destroyed);
+  device->loseAt(0);
+  ports.adoptKeyer(std::move(device), parsePortsList("COM1 rigctld:127.0.0.1").targets[0]);
+  KeyerDevice* keyer = ports.keyerDevice();
+  ASSERT_NE(keyer, nullptr);
+  EXPECT_TRUE(ports.isKeying());
+  EXPECT_TRUE(keyer->poll().lost);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(ports.keyerDevice(), nullptr);
+  EXPECT_FALSE(ports.isKeying());
+  EXPECT_EQ(ports.takeNotice(), "Key line lost: rigctld:127.0.0.1:4532");
+  EXPECT_EQ(ports.takeNotice(), "");
+  // What still holds the dropped device's pointer is answered, not crashed.
+  keyer->sendText("E");
+  EXPECT_TRUE(keyer->poll().lost);
+}
+
+TEST_F(KeyerPortsTest, ClosingThePortStopsTheDevice) {
+  bool destroyed = false;
+  ports.adoptKeyer(std::make_unique<ClosingDevice>(fake, destroyed),
+                   parsePortsList("COM1 hamlib:1").targets[0]);
+  ports.close();
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(ports.keyerDevice(), nullptr);
+  EXPECT_EQ(ports.takeNotice(), "");
+}
+
+}  // namespace
+}  // namespace kori::platform
