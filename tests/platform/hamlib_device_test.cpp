@@ -15,6 +15,10 @@
 #include "platform/linux/keyer_devices.h"
 #include "support/daemon_process.h"
 
+// hamlib keeps a few hundred bytes of a network rig after its cleanup once a
+// process has opened several; these tests open many.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }
+
 namespace kori::platform {
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -30,9 +31,13 @@ namespace {
 constexpr int kConnectCheckMs = 1000;
 
 // hamlib writes its diagnostics to stderr, which is the operator's terminal.
+// It also switches LC_NUMERIC to "C" around its number parsing and then
+// restores a locale name that the switch has freed; with "C" in place
+// already nothing is freed. The program formats no numbers by locale.
 void quietHamlib() {
   static std::once_flag once;
   std::call_once(once, [] {
+    std::setlocale(LC_NUMERIC, "C");
     rig_set_debug(RIG_DEBUG_NONE);
     rig_load_all_backends();
   });
