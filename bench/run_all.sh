@@ -51,7 +51,7 @@ run() {
   "${prefix[@]}" "$bin/bench_$name" "$@" 2>&1 | tee "$results/$result.txt" || true
 }
 
-if [ $quick = 1 ]; then idle=10 rounds=100 runs=5 wakeup=5; else idle=30 rounds=400 runs=10 wakeup=20; fi
+if [ $quick = 1 ]; then idle=10 rounds=100 runs=5 wakeup=5 latency=50; else idle=30 rounds=400 runs=10 wakeup=20 latency=200; fi
 
 run timer_wakeup timer_wakeup -- $wakeup
 [ $realtime = 1 ] && run timer_wakeup timer_wakeup_realtime chrt -f 10 -- $wakeup
@@ -68,6 +68,7 @@ run log_rewrite log_rewrite --
 run peak_memory peak_memory --
 run key_line_write key_line_write --
 if [ $quick = 1 ]; then run winkeyer_keying winkeyer_keying -- 20 20; else run winkeyer_keying winkeyer_keying -- 60 40; fi
+run keyer_latency keyer_latency -- $latency
 
 # The summary: each figure, its goal and whether it is met.
 summary() {
@@ -138,6 +139,11 @@ summary() {
       row("Winkeyer fake: element error of messages", sprintf("median %s ms, max %s ms", $5, $8), \
           "(the protocol path)", 1)
     }
+    what == "keyer_latency" && /^figure:/ {
+      gsub(/[,;]/, "")
+      row("function key to first packet, cwdaemon", sprintf("median %s us, max %s us", $5, $8), \
+          "< 1000 us", $5 < 1000 && $8 < 1000)
+    }
     what == "peak_memory" && /^figure:/ {
       row("peak memory (VmHWM), 4000 QSOs", $3 " kB", "< 5120 kB", $3 < 5120)
       gsub(/[,;]/, "")
@@ -151,7 +157,7 @@ printf "| %-46s | %-30s | %-24s | %-4s |\n" Figure Measured Goal Met
 printf "|%s|%s|%s|%s|\n" "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..32})" \
   "$(printf -- '-%.0s' {1..26})" "------"
 for result in timer_wakeup timer_wakeup_realtime cw_timing cw_timing_realtime idle_cpu \
-  keystroke_e2e call_keystroke startup_replay_e2e log_replay peak_memory winkeyer_keying; do
+  keystroke_e2e call_keystroke startup_replay_e2e log_replay keyer_latency peak_memory winkeyer_keying; do
   summary "$result"
 done
 echo
