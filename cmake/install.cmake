@@ -48,5 +48,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time for the hamlib and rigctld targets only, so the
+# dependency scan cannot see it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libhamlib4")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cwdaemon, libhamlib-utils")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 include(CPack)

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "platform/linux/device_check.h"
 #include "platform/linux/hamlib_device.h"
 #include "platform/linux/hamlib_errors.h"
+#include "platform/linux/hamlib_library.h"
 #include "platform/linux/keyer_devices.h"
 
 namespace kori::platform {
@@ -30,18 +30,9 @@ namespace {
 
 constexpr int kConnectCheckMs = 1000;
 
-// hamlib writes its diagnostics to stderr, which is the operator's terminal.
-// It also switches LC_NUMERIC to "C" around its number parsing and then
-// restores a locale name that the switch has freed; with "C" in place
-// already nothing is freed. The program formats no numbers by locale.
-void quietHamlib() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    std::setlocale(LC_NUMERIC, "C");
-    rig_set_debug(RIG_DEBUG_NONE);
-    rig_load_all_backends();
-  });
-}
+// Every call below runs on a loaded library: the openers return before
+// anything else when it cannot be loaded.
+const HamlibLibrary& hamlib() { return *hamlibLibrary(); }
 
 KeyerTraits hamlibTraits(const RIG* rig) {
   KeyerTraits traits;
@@ -50,7 +41,7 @@ KeyerTraits hamlibTraits(const RIG* rig) {
   // The PTT lead is the rig's own (its break-in delay): nothing to tell it.
   traits.longestLeadMs = 0;
   traits.ownSidetone = false;
-  const gran_t& speeds = rig->state.level_gran[rig_setting2idx(RIG_LEVEL_KEYSPD)];
+  const gran_t& speeds = rig->state.level_gran[hamlib().rig_setting2idx(RIG_LEVEL_KEYSPD)];
   if (speeds.max.i > 0 && speeds.min.i <= speeds.max.i) {
     traits.slowestWpm = speeds.min.i > 0 ? speeds.min.i : 1;
     traits.fastestWpm = speeds.max.i;
@@ -59,8 +50,8 @@ KeyerTraits hamlibTraits(const RIG* rig) {
 }
 
 void setConf(RIG* rig, const char* name, const std::string& value) {
-  token_t token = rig_token_lookup(rig, name);
-  if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
+  token_t token = hamlib().rig_token_lookup(rig, name);
+  if (token != RIG_CONF_END) hamlib().rig_set_conf(rig, token, value.c_str());
 }
 
 // One answer within about a second or none: the operator waits on the open.
@@ -84,14 +75,14 @@ OpenedKeyer openRig(RIG* rig, const std::string& what) {
   auto pending = std::make_shared<PendingOpen>();
   std::future<int> answer = pending->result.get_future();
   std::thread([rig, pending] {
-    int result = rig_open(rig);
+    int result = hamlib().rig_open(rig);
     std::lock_guard<std::mutex> lock(pending->mutex);
     if (!pending->abandoned) {
       pending->result.set_value(result);
       return;
     }
-    if (result == RIG_OK) rig_close(rig);
-    rig_cleanup(rig);
+    if (result == RIG_OK) hamlib().rig_close(rig);
+    hamlib().rig_cleanup(rig);
   }).detach();
   bool answered = answer.wait_for(kOpenWait) == std::future_status::ready;
   if (!answered) {
@@ -104,7 +95,7 @@ OpenedKeyer openRig(RIG* rig, const std::string& what) {
   }
   int result = answer.get();
   if (result != RIG_OK) {
-    rig_cleanup(rig);
+    hamlib().rig_cleanup(rig);
     return {nullptr, what + ": " + hamlibErrorText(result)};
   }
   return {std::make_unique<HamlibDevice>(rig), {}};
@@ -145,15 +136,15 @@ HamlibDevice::HamlibDevice(RIG* rig) : rig_(rig), traits_(hamlibTraits(rig)) {}
 
 HamlibDevice::~HamlibDevice() {
   if (!lost_) stop();
-  rig_close(rig_);
-  rig_cleanup(rig_);
+  hamlib().rig_close(rig_);
+  hamlib().rig_cleanup(rig_);
 }
 
 void HamlibDevice::setSpeed(int wpm) {
   if (lost_ || !canSetSpeed_) return;
   value_t speed{};
   speed.i = wpm;
-  int result = rig_set_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, speed);
+  int result = hamlib().rig_set_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, speed);
   if (isMissingFeature(result)) canSetSpeed_ = false;
   noteResult(result);
 }
@@ -161,7 +152,7 @@ void HamlibDevice::setSpeed(int wpm) {
 void HamlibDevice::sendText(std::string_view text) {
   if (lost_ || text.empty()) return;
   std::string keyed(text);
-  noteResult(rig_send_morse(rig_, RIG_VFO_CURR, keyed.c_str()));
+  noteResult(hamlib().rig_send_morse(rig_, RIG_VFO_CURR, keyed.c_str()));
 }
 
 void HamlibDevice::abort() {
@@ -176,7 +167,7 @@ KeyerReport HamlibDevice::poll() {
 
 int HamlibDevice::rigSpeed() {
   value_t speed{};
-  int result = rig_get_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, &speed);
+  int result = hamlib().rig_get_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, &speed);
   noteResult(result);
   return result == RIG_OK ? speed.i : -1;
 }
@@ -185,7 +176,7 @@ int HamlibDevice::rigSpeed() {
 // which the caller sees to.
 void HamlibDevice::stop() {
   if (!canStop_) return;
-  int result = rig_stop_morse(rig_, RIG_VFO_CURR);
+  int result = hamlib().rig_stop_morse(rig_, RIG_VFO_CURR);
   if (isMissingFeature(result)) canStop_ = false;
   noteResult(result);
 }
@@ -195,14 +186,15 @@ void HamlibDevice::noteResult(int result) {
 }
 
 OpenedKeyer openRigctld(const std::string& host, int port) {
-  quietHamlib();
+  std::string missing;
+  if (hamlibLibrary(&missing) == nullptr) return {nullptr, "hamlib not available: " + missing};
   ResolvedDaemon resolved = resolveDaemon(host, port, SOCK_STREAM);
   if (resolved.addresses.empty()) return {nullptr, resolved.problem};
   // hamlib connects on its own; a connection made to find out more is made
   // only after it failed, as rigctld may drop the next client after a client
   // that left at once.
   const DaemonAddress& address = resolved.addresses.front();
-  RIG* rig = rig_init(RIG_MODEL_NETRIGCTL);
+  RIG* rig = hamlib().rig_init(RIG_MODEL_NETRIGCTL);
   if (rig == nullptr) return {nullptr, "hamlib has no network rig model"};
   setConf(rig, "rig_pathname", numericHostPort(address));
   setTimeouts(rig);
@@ -217,14 +209,14 @@ OpenedKeyer openRigctld(const std::string& host, int port) {
 OpenedKeyer openHamlibRig(const HamlibRig& wanted, const std::vector<std::uint64_t>& consoles) {
   std::string problem = hamlibModelProblem(wanted.model);
   if (!problem.empty()) return {nullptr, problem};
-  const rig_caps* caps = rig_get_caps(wanted.model);
+  const rig_caps* caps = hamlib().rig_get_caps(wanted.model);
   if (!wanted.device.empty()) {
     problem = deviceProblem(examineDevice(wanted.device, consoles), PortType::Serial);
     if (!problem.empty()) return {nullptr, wanted.device + ": " + problem};
   } else if (caps->port_type == RIG_PORT_SERIAL) {
     return {nullptr, "hamlib model " + std::to_string(wanted.model) + " needs a serial device"};
   }
-  RIG* rig = rig_init(wanted.model);
+  RIG* rig = hamlib().rig_init(wanted.model);
   if (rig == nullptr)
     return {nullptr, "hamlib cannot set up model " + std::to_string(wanted.model)};
   if (!wanted.device.empty()) setConf(rig, "rig_pathname", wanted.device);
@@ -242,8 +234,9 @@ OpenedKeyer openHamlibRig(const HamlibRig& wanted, const std::vector<std::uint64
 }
 
 std::string hamlibModelProblem(int model) {
-  quietHamlib();
-  if (model <= 0 || rig_get_caps(model) == nullptr)
+  std::string missing;
+  if (hamlibLibrary(&missing) == nullptr) return "hamlib not available: " + missing;
+  if (model <= 0 || hamlib().rig_get_caps(model) == nullptr)
     return "hamlib knows no model " + std::to_string(model);
   return {};
 }

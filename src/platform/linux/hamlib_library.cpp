@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <clocale>
+
 namespace kori::platform {
 
 namespace {
@@ -17,7 +19,7 @@ struct Loaded {
 template <typename Call>
 bool find(void* handle, const char* name, Call& call, std::string& problem) {
   call = reinterpret_cast<Call>(::dlsym(handle, name));
-  if (call == nullptr && problem.empty()) problem = std::string(kLibraryName) + " lacks " + name;
+  if (call == nullptr) problem = std::string(kLibraryName) + " lacks " + name;
   return call != nullptr;
 }
 
@@ -47,6 +49,11 @@ Loaded load() {
              find(handle, "rig_send_morse", calls.rig_send_morse, problem) &&
              find(handle, "rig_stop_morse", calls.rig_stop_morse, problem);
   if (!all) return loaded;
+  // hamlib writes its diagnostics to stderr, which is the operator's
+  // terminal. It also switches LC_NUMERIC to "C" around its number parsing
+  // and then restores a locale name that the switch has freed; with "C" in
+  // place already nothing is freed. The program formats no numbers by locale.
+  std::setlocale(LC_NUMERIC, "C");
   calls.rig_set_debug(RIG_DEBUG_NONE);
   calls.rig_load_all_backends();
   loaded.ok = true;
