@@ -24,8 +24,9 @@ int wordsPerMinute(std::uint16_t dotLength) {
 
 std::string keyerSpeedText(std::uint16_t dotLength, bool halfBaud) {
   std::string text = std::to_string(wordsPerMinute(dotLength));
-  if (halfBaud) text += "/" + std::to_string(wordsPerMinute(contest::halfBaudDot(dotLength)));
-  return text + " WPM " + std::to_string(dotLength) + " ms";
+  if (halfBaud)
+    text.append("/").append(std::to_string(wordsPerMinute(contest::halfBaudDot(dotLength))));
+  return text.append(" WPM ").append(std::to_string(dotLength)).append(" ms");
 }
 
 void showKeyerState() {

@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <optional>
 #include <string>
 
 #include "platform/linux/keyer_devices.h"
@@ -95,16 +94,21 @@ TEST(FakeWinkeyerTest, KeysMorseThatReadsBackAsTheText) {
     return fake.keyedText() == "PARIS 73" && !fake.pttOn();
   }));
   std::vector<Mark> marks;
-  std::optional<FakeWinkeyer::Clock::time_point> down;
+  // The edge of the key-down being read; none before the first.
+  FakeWinkeyer::Clock::time_point down{};
+  bool keyDown = false;
   auto origin = fake.events().front().at;
   auto micros = [&](FakeWinkeyer::Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::microseconds>(at - origin).count();
   };
   for (const auto& event : fake.events()) {
-    if (event.kind == FakeWinkeyer::EventKind::KeyDown) down = event.at;
-    if (event.kind == FakeWinkeyer::EventKind::KeyUp && down) {
-      marks.push_back({micros(*down), micros(event.at)});
-      down.reset();
+    if (event.kind == FakeWinkeyer::EventKind::KeyDown) {
+      down = event.at;
+      keyDown = true;
+    }
+    if (event.kind == FakeWinkeyer::EventKind::KeyUp && keyDown) {
+      marks.push_back({micros(down), micros(event.at)});
+      keyDown = false;
     }
   }
   EXPECT_EQ(decodeMorse(marks, 25000, MarkLengths::Nearest), "PARIS 73");

@@ -127,7 +127,7 @@ TEST_F(KnownCallsFileTest, DamagedFileKeepsItsCallsAndCountsTheRest) {
 TEST_F(KnownCallsFileTest, TwoHundredThousandLinesAreRead) {
   std::string content;
   for (int i = 0; i < 200000; ++i)
-    content += (i % 10 == 9 ? "#" : "") + std::string("Q") + std::to_string(i) + "X\r\n";
+    content.append(i % 10 == 9 ? "#Q" : "Q").append(std::to_string(i)).append("X\r\n");
   ASSERT_LT(content.size(), kKnownCallsMostBytes);
   writeFile("MASTER.SCP", content);
   KnownCalls known;
