@@ -16,19 +16,7 @@ void writeDaemonKeyingFolder(TerminalSession& session, const std::string& com1Ta
 
 bool startToMainScreen(TerminalSession& session) {
   session.start();
-  const char* const prompts[][2] = {
-      {"Any key to continue", " "}, {"DXCC.lst", " "},     {"OWN CALLSIGN", "\r"},
-      {"log is not found", "\r"},   {"SENT NUMBER", "\r"}, {"SOUND", "\r"},
-      {"CW  PORT:", "\r"},
-  };
-  for (const auto& prompt : prompts) {
-    if (!session.waitForText(prompt[0])) return false;
-    session.settle();
-    session.send(prompt[1]);
-  }
-  if (!session.waitForText("CW FUNCs SENDER")) return false;
-  session.settle();
-  return true;
+  return session.answerStartUpToMainScreen();
 }
 
 bool quitProgram(TerminalSession& session) {

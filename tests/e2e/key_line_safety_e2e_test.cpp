@@ -75,19 +75,7 @@ class KeyLineSafetyEndToEnd : public ::testing::Test {
 
   void startToMainScreen(bool logFound = false) {
     session.start();
-    auto answer = [this](std::string_view prompt, std::string_view key) {
-      ASSERT_TRUE(session.waitForText(prompt)) << session.screenText();
-      session.settle();
-      session.send(key);
-    };
-    answer("Any key to continue", " ");  // free memory
-    answer("DXCC.lst", " ");             // no entity list here
-    answer("OWN CALLSIGN", "\r");
-    if (!logFound) answer("log is not found", "\r");
-    answer("SENT NUMBER", "\r");
-    answer("SOUND", "\r");
-    ASSERT_TRUE(session.waitForText("CW  PORT:")) << session.screenText();
-    session.settle();
+    ASSERT_TRUE(session.answerStartUpToPortDialog(logFound)) << session.screenText();
     portDialog = session.screenText();
     session.send("\r");  // COM1 from the settings
     ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();

@@ -2,33 +2,19 @@
 // dialog names each without reaching it, and a keyer that cannot be opened
 // keys nothing while the program goes on and says why.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "e2e/terminal_session.h"
+#include "support/daemon_process.h"
 
 namespace kori::testing {
 namespace {
 
-// A loopback UDP port nobody listens on: one the kernel just handed out.
-int closedLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(KeyerTargetEndToEnd, TheDialogNamesEachKeyerAndOneThatCannotOpenKeysNothing) {
   TerminalSession session;
-  std::string port = std::to_string(closedLoopbackPort());
+  std::string port = std::to_string(freeLoopbackPort(SOCK_DGRAM));
   session.writeFile("Ports.lst", "COM1 cwdaemon:127.0.0.1:" + port +
                                      "\nCOM2 winkeyer:/dev/zt-kori-no-such-keyer\n"
                                      "COM3 rigctld:[::1\nCOM4 none\nLPT1 none\nLPT2 none\n");
@@ -37,17 +23,7 @@ TEST(KeyerTargetEndToEnd, TheDialogNamesEachKeyerAndOneThatCannotOpenKeysNothing
                     "F1:  CQ TEST $\r\nF2:\r\nF3:\r\nF4:\r\nF5:\r\nF6:\r\nF7:\r\nF8:\r\nF9:\r\n"
                     "F10:\r\nIns:\r\n + :\r\n - :\r\n \\ :\r\n");
   session.start();
-  auto answer = [&session](std::string_view prompt, std::string_view key) {
-    ASSERT_TRUE(session.waitForText(prompt)) << session.screenText();
-    session.settle();
-    session.send(key);
-  };
-  answer("Any key to continue", " ");
-  answer("DXCC.lst", " ");
-  answer("OWN CALLSIGN", "\r");
-  answer("log is not found", "\r");
-  answer("SENT NUMBER", "\r");
-  answer("SOUND", "\r");
+  ASSERT_TRUE(session.answerStartUpToPortDialog()) << session.screenText();
   ASSERT_TRUE(session.waitForText("cwdaemon at 127.0.0.1 port " + port)) << session.screenText();
   EXPECT_EQ(session.rowText(12).find("not available"), std::string::npos) << session.rowText(12);
 

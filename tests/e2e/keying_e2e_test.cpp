@@ -67,20 +67,7 @@ class KeyingEndToEnd : public ::testing::Test {
   // Answers the start-up dialogs up to the main screen.
   void startToMainScreen() {
     session.start();
-    auto answer = [this](std::string_view prompt, std::string_view key) {
-      ASSERT_TRUE(session.waitForText(prompt)) << session.screenText();
-      session.settle();
-      session.send(key);
-    };
-    answer("Any key to continue", " ");  // free memory
-    answer("DXCC.lst", " ");             // no entity list here
-    answer("OWN CALLSIGN", "\r");        // QQ0XYZ from the settings
-    answer("log is not found", "\r");
-    answer("SENT NUMBER", "\r");
-    answer("SOUND", "\r");
-    answer("CW  PORT:", "\r");  // COM1 from the settings
-    ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();
-    session.settle();
+    ASSERT_TRUE(session.answerStartUpToMainScreen()) << session.screenText();
   }
 
   // Polls the trace until `done` holds for it: the screen stays still while

@@ -331,6 +331,34 @@ bool TerminalSession::pressEnterUntil(std::string_view text, int presses) {
   return waitForText(text, 1000);
 }
 
+bool TerminalSession::answerStartUpToPortDialog(bool logFound) {
+  const std::pair<std::string_view, std::string_view> answers[] = {
+      {"Any key to continue", " "},  // free memory
+      {"DXCC.lst", " "},             // no entity list
+      {"OWN CALLSIGN", "\r"},        // the call of the settings
+      {"log is not found", "\r"},
+      {"SENT NUMBER", "\r"},
+      {"SOUND", "\r"},
+  };
+  for (const auto& [prompt, key] : answers) {
+    if (logFound && prompt == "log is not found") continue;
+    if (!waitForText(prompt)) return false;
+    settle();
+    send(key);
+  }
+  if (!waitForText("CW  PORT:")) return false;
+  settle();
+  return true;
+}
+
+bool TerminalSession::answerStartUpToMainScreen(bool logFound) {
+  if (!answerStartUpToPortDialog(logFound)) return false;
+  send("\r");
+  if (!waitForText("CW FUNCs SENDER")) return false;
+  settle();
+  return true;
+}
+
 CellView TerminalSession::cell(int row, int column) const {
   CellView view;
   VTermScreenCell raw{};

@@ -166,6 +166,13 @@ class TerminalSession {
   // shows (at most `presses` times): walks through notices and prompts that
   // Enter accepts, such as the start-up dialogs.
   bool pressEnterUntil(std::string_view text, int presses = 20);
+  // Answers the start-up dialogs of a started program in a folder with its
+  // settings and no entity list, each with its default, up to the port
+  // dialog (the lost-log prompt too unless logFound); false, with the
+  // screen as it stands, when one did not show.
+  bool answerStartUpToPortDialog(bool logFound = false);
+  // And takes the port the settings name, up to the main screen.
+  bool answerStartUpToMainScreen(bool logFound = false);
 
   // The screen.
   int columns() const { return columns_; }

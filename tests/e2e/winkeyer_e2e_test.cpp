@@ -38,19 +38,7 @@ class WinkeyerEndToEnd : public ::testing::Test {
 
   void startToMainScreen() {
     session.start();
-    auto answer = [this](std::string_view prompt, std::string_view key) {
-      ASSERT_TRUE(session.waitForText(prompt)) << session.screenText();
-      session.settle();
-      session.send(key);
-    };
-    answer("Any key to continue", " ");
-    answer("DXCC.lst", " ");
-    answer("OWN CALLSIGN", "\r");
-    answer("log is not found", "\r");
-    answer("SENT NUMBER", "\r");
-    answer("SOUND", "\r");
-    answer("CW  PORT:", "\r");
-    ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();
+    ASSERT_TRUE(session.answerStartUpToMainScreen()) << session.screenText();
     ASSERT_TRUE(until([&] { return fake.isOpen(); })) << session.screenText();
     session.settle();
   }

@@ -2,15 +2,14 @@
 // anything being opened, what a failed open leaves, and how a device that
 // goes away is dropped.
 #include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/fake/fake_keyer_device.h"
 #include "platform/linux/key_line_ports.h"
+#include "support/daemon_process.h"
 #include "support/program_fixture.h"
 
 namespace kori::platform {
@@ -23,19 +22,6 @@ int openDescriptors() {
     ::closedir(folder);
   }
   return count;
-}
-
-// A loopback UDP port nobody listens on: one the kernel just handed out.
-int closedLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 class KeyerPortsTest : public testing::ProgramTest {
@@ -82,7 +68,7 @@ TEST_F(KeyerPortsTest, TheDialogIsToldWhatEachChoiceKeysThroughWithoutOpeningAny
 }
 
 TEST_F(KeyerPortsTest, AKeyerThatDoesNotOpenKeysNothingAndSaysWhy) {
-  int port = closedLoopbackPort();
+  int port = testing::freeLoopbackPort(SOCK_DGRAM);
   map("COM2 cwdaemon:127.0.0.1:" + std::to_string(port) + "\n");
   EXPECT_EQ(ports.open(2), 0);
   EXPECT_EQ(ports.keyerDevice(), nullptr);

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/linux/console_devices.h"
 #include "platform/linux/device_check.h"
+#include "platform/linux/hamlib_library.h"
 #include "platform/linux/keyer_devices.h"
 #include "platform/linux/parallel_line.h"
 #include "platform/linux/serial_line.h"
@@ -45,10 +46,20 @@ void KeyLinePorts::loadMapping(const std::string& path) {
   }
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
-  mapping_ = parsePortsList(text);
+  setMapping(parsePortsList(text));
 }
 
-void KeyLinePorts::setMapping(PortMapping mapping) { mapping_ = std::move(mapping); }
+void KeyLinePorts::setMapping(PortMapping mapping) {
+  mapping_ = std::move(mapping);
+  // hamlib is loaded only for a mapping that names a rig, and before the
+  // dialog, which must open nothing while the operator browses it.
+  for (const PortTarget& target : mapping_.targets) {
+    if (target.kind == TargetKind::Hamlib || target.kind == TargetKind::Rigctld) {
+      hamlibLibrary();
+      break;
+    }
+  }
+}
 
 PortDescription KeyLinePorts::describe(int choice) const {
   if (!isChoice(choice)) return {"none", false, "no such port"};

@@ -27,6 +27,7 @@ class KeyLinePorts {
 
   // Reads the port mapping file (missing file: the defaults; a file that
   // exists but cannot be read: every port keys nothing).
+  // A mapping that names a hamlib or rigctld target loads libhamlib.
   void loadMapping(const std::string& path = "Ports.lst");
   void setMapping(PortMapping mapping);
   const PortMapping& mapping() const { return mapping_; }
