@@ -12,6 +12,7 @@
 #include "log/cabrillo.h"
 #include "log/log_file.h"
 #include "log/log_format.h"
+#include "log/logged_time.h"
 #include "log/station_file.h"
 #include "platform/files.h"
 #include "scoring/entity_table.h"
@@ -20,8 +21,6 @@
 namespace kori::log {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths = {
-    "JAN.", "FEB.", "MAR.", "APR.", "MAY.", "JUN.", "JUL.", "AUG.", "SEP.", "OCT.", "NOV.", "DEC."};
 constexpr std::string_view kStationTag = "Station: ";
 constexpr std::string_view kContestTag = "Contest: ";
 constexpr std::string_view kFinalScoreTag = "FINAL SCORE:";
@@ -66,42 +65,6 @@ std::optional<std::string> entryText(std::string_view line, Field field) {
     if (!contest::isEntryCharacter(c)) return std::nullopt;
   }
   return std::string(text);
-}
-
-// Value of the digits text[from, from + count); -1 unless all are digits.
-int digitsValue(std::string_view text, std::size_t from, std::size_t count) {
-  int value = 0;
-  for (std::size_t i = from; i < from + count; ++i) {
-    if (i >= text.size() || !base::isDigit(text[i])) return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
-int daysInMonth(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// MMM.DD.YYYY.
-bool readDate(std::string_view text, ExportQso& qso) {
-  if (text.size() != 11 || text[6] != '.') return false;
-  for (std::size_t m = 0; m < kMonths.size(); ++m) {
-    if (text.substr(0, 4) == kMonths[m]) qso.month = static_cast<int>(m) + 1;
-  }
-  qso.day = digitsValue(text, 4, 2);
-  qso.year = digitsValue(text, 7, 4);
-  return qso.month != 0 && qso.year >= 0 && qso.day >= 1 &&
-         qso.day <= daysInMonth(qso.month, qso.year);
-}
-
-// HH:MM.
-bool readTime(std::string_view text, ExportQso& qso) {
-  if (text.size() != 5 || text[2] != ':') return false;
-  qso.hour = digitsValue(text, 0, 2);
-  qso.minute = digitsValue(text, 3, 2);
-  return qso.hour >= 0 && qso.hour < 24 && qso.minute >= 0 && qso.minute < 60;
 }
 
 // The number after "=" of a "FINAL SCORE:" line.
@@ -207,7 +170,13 @@ std::optional<ExportQso> readQsoLine(std::string_view line) {
   ExportQso qso;
   std::string_view date = columns(line, kDateField);
   std::string_view time = columns(line, kTimeField);
-  if (!readDate(date, qso) || !readTime(time, qso)) return std::nullopt;
+  std::optional<LoggedTime> logged = readLoggedTime(date, time);
+  if (!logged) return std::nullopt;
+  qso.year = logged->year;
+  qso.month = logged->month;
+  qso.day = logged->day;
+  qso.hour = logged->hour;
+  qso.minute = logged->minute;
   qso.dateText = date;
   qso.timeText = time;
   std::optional<std::string> call = entryText(line, kCallField);

@@ -20,22 +20,31 @@ int digitsAt(std::string_view text, std::size_t from, std::size_t count) {
 
 }  // namespace
 
-std::optional<scoring::UtcMinute> loggedMinute(std::string_view date, std::string_view time) {
+std::optional<LoggedTime> readLoggedTime(std::string_view date, std::string_view time) {
   if (date.size() != 11 || date[6] != '.' || time.size() != 5 || time[2] != ':') {
     return std::nullopt;
   }
-  int month = 0;
+  LoggedTime logged;
   for (std::size_t m = 0; m < kMonthTexts.size(); ++m) {
-    if (date.substr(0, 4) == kMonthTexts[m]) month = static_cast<int>(m) + 1;
+    if (date.substr(0, 4) == kMonthTexts[m]) logged.month = static_cast<int>(m) + 1;
   }
-  const int day = digitsAt(date, 4, 2), year = digitsAt(date, 7, 4);
-  const int hour = digitsAt(time, 0, 2), minute = digitsAt(time, 3, 2);
-  const std::chrono::year_month_day calendar{std::chrono::year{year} / month / day};
-  if (month == 0 || year < 0 || !calendar.ok() || hour < 0 || hour > 23 || minute < 0 ||
-      minute > 59) {
+  logged.day = digitsAt(date, 4, 2);
+  logged.year = digitsAt(date, 7, 4);
+  logged.hour = digitsAt(time, 0, 2);
+  logged.minute = digitsAt(time, 3, 2);
+  const std::chrono::year_month_day calendar{std::chrono::year{logged.year} / logged.month /
+                                             logged.day};
+  if (logged.month == 0 || logged.year < 0 || logged.day < 0 || !calendar.ok() || logged.hour < 0 ||
+      logged.hour > 23 || logged.minute < 0 || logged.minute > 59) {
     return std::nullopt;
   }
-  return scoring::utcMinute(year, month, day, hour, minute);
+  return logged;
+}
+
+std::optional<scoring::UtcMinute> loggedMinute(std::string_view date, std::string_view time) {
+  std::optional<LoggedTime> logged = readLoggedTime(date, time);
+  if (!logged) return std::nullopt;
+  return scoring::utcMinute(logged->year, logged->month, logged->day, logged->hour, logged->minute);
 }
 
 }  // namespace kori::log
