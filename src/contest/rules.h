@@ -67,6 +67,10 @@ constexpr std::uint16_t halfBaudDot(std::uint16_t dotLength) {
   return static_cast<std::uint16_t>(dotLength * 2 / 3);
 }
 
+// The speed of a dot length in words per minute: a word is 50 dots, so 1200
+// over the dot in ms, rounded. REQUIRES: dotLength > 0.
+constexpr int wordsPerMinute(std::uint16_t dotLength) { return (1200 + dotLength / 2) / dotLength; }
+
 // What the entry fields hold: a callsign of 12 characters, a number of 4; a
 // callsign typed while a message is sent holds 9.
 inline constexpr std::size_t kCallFieldLength = 12;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "contest/contest_state.h"
+#include "contest/rules.h"
 #include "cw/morse.h"
 #include "platform/platform.h"
 
@@ -52,7 +53,7 @@ int unitsOf(const std::string& text) {
 }  // namespace
 
 int wpmFor(std::uint16_t unitMs, const KeyerTraits& traits) {
-  int wpm = unitMs == 0 ? traits.fastestWpm : (1200 + unitMs / 2) / unitMs;
+  int wpm = unitMs == 0 ? traits.fastestWpm : contest::wordsPerMinute(unitMs);
   return std::clamp(wpm, traits.slowestWpm, std::max(traits.slowestWpm, traits.fastestWpm));
 }
 

@@ -16,8 +16,7 @@ constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14;
 constexpr int kFirstColumn = 41, kLastColumn = 64;
 
 int wordsPerMinute(std::uint16_t dotLength) {
-  if (dotLength == 0) return 0;
-  return (1200 + dotLength / 2) / dotLength;
+  return dotLength == 0 ? 0 : contest::wordsPerMinute(dotLength);
 }
 
 }  // namespace
