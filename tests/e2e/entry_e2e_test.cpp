@@ -51,21 +51,10 @@ class MainScreenEndToEnd : public ::testing::Test {
     session.waitForTextAt(15, 43, nextMinute, 15000);
   }
 
-  void TearDown() override {
-    session.sendAlt('x');
-    if (session.waitForText("Do you really want to quit?")) session.sendText("y");
-    EXPECT_TRUE(session.waitExit().exitedWith(0));
-  }
+  void TearDown() override { quitFromMainScreen(session); }
 
   void logQso(const std::string& call, const std::string& rcvd) {
-    session.sendText(call + " " + rcvd);
-    session.sendKey(NamedKey::kEnter);
-    ASSERT_TRUE(session.waitFor([&] {
-      return session.readFile("QQ9XYZ.log").find(call) != std::string::npos;
-    })) << session.screenText();
-    // The cycle after a commit clears the entry line.
-    ASSERT_TRUE(session.waitForTextAt(kEntryRow, kCallColumn, std::string(kCallWidth, ' ')))
-        << session.screenText();
+    logQsoAndWait(session, "QQ9XYZ.log", call, rcvd);
   }
 
   // Esc alone: the next key waits until the terminal's Esc can no longer

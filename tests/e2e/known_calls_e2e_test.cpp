@@ -39,20 +39,10 @@ class KnownCallsEndToEnd : public ::testing::Test {
     waitForRoomInTheTour(std::chrono::seconds(20));
   }
 
-  void TearDown() override {
-    session.sendAlt('x');
-    if (session.waitForText("Do you really want to quit?")) session.sendText("y");
-    EXPECT_TRUE(session.waitExit().exitedWith(0));
-  }
+  void TearDown() override { quitFromMainScreen(session); }
 
   void logQso(const std::string& call, const std::string& rcvd) {
-    session.sendText(call + " " + rcvd);
-    session.sendKey(NamedKey::kEnter);
-    ASSERT_TRUE(session.waitFor([&] {
-      return session.readFile("QQ9XYZ.log").find(call) != std::string::npos;
-    })) << session.screenText();
-    ASSERT_TRUE(session.waitForTextAt(kEntryRow, kCallColumn, std::string(kCallWidth, ' ')))
-        << session.screenText();
+    logQsoAndWait(session, "QQ9XYZ.log", call, rcvd);
   }
   // Clears the call field and types text into it, waiting until it shows.
   void typeCall(const std::string& text) {

@@ -76,6 +76,24 @@ inline void typeQso(TerminalSession& session, const std::string& call, const std
   session.sendKey(NamedKey::kEnter);
 }
 
+// Types a QSO, commits it, and waits until its line is in the log and the
+// cycle after the commit has cleared the call field (row 23, columns 17..29).
+inline void logQsoAndWait(TerminalSession& session, const std::string& logName,
+                          const std::string& call, const std::string& rcvd) {
+  typeQso(session, call, rcvd);
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.readFile(logName).find(call) != std::string::npos;
+  })) << session.screenText();
+  ASSERT_TRUE(session.waitForTextAt(23, 17, std::string(13, ' '))) << session.screenText();
+}
+
+// Alt+X and yes from the main screen: the program ends with 0.
+inline void quitFromMainScreen(TerminalSession& session) {
+  session.sendAlt('x');
+  if (session.waitForText("Do you really want to quit?")) session.sendText("y");
+  EXPECT_TRUE(session.waitExit().exitedWith(0));
+}
+
 // UTC now as the log writes it: MMM.DD.YYYY and HH:MM.
 struct LogClock {
   std::string date;
