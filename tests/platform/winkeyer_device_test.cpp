@@ -233,7 +233,8 @@ TEST_F(WinkeyerDeviceTest, AFatalSignalStopsTheChipWithItsOwnBytes) {
   ASSERT_TRUE(FakeWinkeyer::waitFor([&] { return !fake.isOpen(); }));
   EXPECT_EQ(fake.count(Kind::Cleared), 1);
   EXPECT_FALSE(fake.pttOn());
-  // The device itself still closes politely; a second close is harmless.
+  // The device then leaves the closed chip alone: the fake would take a
+  // clear-buffer command now as a fault.
 }
 
 struct RefusalCase {

@@ -22,6 +22,7 @@ std::atomic<bool> traceIdle{true};
 // Written before the kind is armed, read by the handler only once it is.
 char keyerStop[kKeyerStopBytes];
 std::atomic<std::size_t> keyerStopLength{0};
+std::atomic<bool> keyerStopDone{false};
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
@@ -48,9 +49,12 @@ void armSignalKeyerStop(int fd, const char* bytes, std::size_t length) {
   length = length < kKeyerStopBytes ? length : kKeyerStopBytes;
   for (std::size_t i = 0; i < length; ++i) keyerStop[i] = bytes[i];
   keyerStopLength.store(length);
+  keyerStopDone.store(false);
   armedFd.store(fd);
   armedKind.store(static_cast<int>(SignalIdleKind::Keyer));
 }
+
+bool keyerStopWritten() { return keyerStopDone.load(); }
 
 void noteTraceIdle(bool idle) { traceIdle.store(idle); }
 
@@ -79,6 +83,7 @@ void idleLineFromSignalHandler() {
     }
     case SignalIdleKind::Keyer: {
       [[maybe_unused]] ssize_t written = ::write(fd, keyerStop, keyerStopLength.load());
+      keyerStopDone.store(true);
       break;
     }
     case SignalIdleKind::None:

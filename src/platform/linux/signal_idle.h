@@ -20,6 +20,9 @@ void disarmSignalIdle();
 // be a connected socket.
 inline constexpr std::size_t kKeyerStopBytes = 8;
 void armSignalKeyerStop(int fd, const char* bytes, std::size_t length);
+// Whether the handler has written those bytes since they were armed: the
+// keyer is stopped (a Winkeyer host-closed) and takes nothing more.
+bool keyerStopWritten();
 // A trace tells whether its last line was the idle state.
 void noteTraceIdle(bool idle);
 

@@ -49,8 +49,11 @@ class WinkeyerDevice : public KeyerDevice {
 
   ~WinkeyerDevice() override {
     if (fd_ < 0) return;
-    write(wk::clearBuffer() + wk::hostClose());
-    drain();
+    // A chip the signal handler host-closed takes no command but host open.
+    if (!keyerStopWritten()) {
+      write(wk::clearBuffer() + wk::hostClose());
+      drain();
+    }
     disarmSignalIdle();
     ::close(fd_);
   }
