@@ -111,14 +111,17 @@ void TextKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) 
     }
   }
   source.begin();
-  for (;;) {
-    platform::KeyerDevice* device = os().keyerDevice();
-    if (device == nullptr) break;  // lost: the notice tells, the software keyer goes on
-    collect(*device, &transmission);
-    if (transmission.stopped || os().keyerDevice() == nullptr) break;
+  // A lost device ends the loop: the notice tells, the software keyer goes on.
+  for (platform::KeyerDevice* device = os().keyerDevice(); device != nullptr;
+       device = os().keyerDevice()) {
+    if (transmission.stopped) break;
     if (transmission.pulledEnd && transmission.piece.items.empty() && !holdsItemsOf(transmission))
       break;
-    if (!step(*device, transmission)) wait(host);
+    if (step(*device, transmission)) continue;
+    // The device is asked what it keyed after a wait only: pulling and
+    // handing over between two waits takes no time that a report could fill.
+    wait(host);
+    if (platform::KeyerDevice* waited = os().keyerDevice()) collect(*waited, &transmission);
   }
   source.finished();
   os().setLine(LineState::Idle);
