@@ -65,18 +65,18 @@ PortDescription KeyLinePorts::describe(int choice) const {
   if (!isChoice(choice)) return {"none", false, "no such port"};
   const PortTarget& target = mapping_.targets[choice - 1];
   PortDescription description{keysThroughText(target), true, {}};
+  auto problemOf = [this, &target](PortType type) {
+    return deviceProblem(examineDevice(target.path, consoles()), type);
+  };
   switch (target.kind) {
     case TargetKind::Device:
-      description.reason =
-          deviceProblem(examineDevice(target.path, consoles()), portTypeOf(choice));
+      description.reason = problemOf(portTypeOf(choice));
       break;
     case TargetKind::Winkeyer:
-      description.reason = deviceProblem(examineDevice(target.path, consoles()), PortType::Serial);
+      description.reason = problemOf(PortType::Serial);
       break;
     case TargetKind::Hamlib:
-      if (!target.path.empty())
-        description.reason =
-            deviceProblem(examineDevice(target.path, consoles()), PortType::Serial);
+      if (!target.path.empty()) description.reason = problemOf(PortType::Serial);
       if (description.reason.empty()) description.reason = hamlibModelProblem(target.model);
       break;
     case TargetKind::Cwdaemon:
