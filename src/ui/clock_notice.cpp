@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/screen.h"
+#include "ui/bottom_notice.h"
 
 namespace kori::ui {
 
@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::int64_t kTrustedErrorMicros = 1'000'000;
 constexpr std::int64_t kLongestErrorMicros = 999'900'000;
-constexpr int kNoticeRow = 25, kFirstColumn = 19, kLastColumn = 51;
-constexpr int kBlue = 1, kYellow = 14;
+constexpr int kNoticeRow = kBottomNoticeRow;
+constexpr int kFirstColumn = kBottomNoticeFirstColumn, kLastColumn = kBottomNoticeLastColumn;
 
 // Whether the notice cells hold nothing but blanks and what is left of the
 // text (an editor of the bottom row may have blanked part of it): then they
@@ -32,15 +32,6 @@ bool noticeCellsAreOnly(const std::string& text) {
 bool noticeCellsShow(const std::string& text) {
   return console::rowText(kNoticeRow, kFirstColumn,
                           kFirstColumn + static_cast<int>(text.size()) - 1) == text;
-}
-
-// Drawn as the port notice is, without disturbing the window in use.
-void drawNotice(const std::string& text) {
-  console::ConsoleState saved = console::console;
-  console::openPanel(kFirstColumn, kNoticeRow, kLastColumn, kNoticeRow, kBlue, kYellow);
-  console::writeText(text);
-  saved.screen = console::console.screen;
-  console::console = saved;
 }
 
 }  // namespace
@@ -63,9 +54,9 @@ void checkClockWhenDue() {
   const std::string text = clockNoticeText(platform::current().clockSync());
   const std::string& shown = clockCheck.shownNotice;
   if (text.empty()) {
-    if (!shown.empty() && noticeCellsAreOnly(shown)) drawNotice("");
+    if (!shown.empty() && noticeCellsAreOnly(shown)) drawBottomNotice("");
   } else if (text != shown || (noticeCellsAreOnly(text) && !noticeCellsShow(text))) {
-    drawNotice(text);
+    drawBottomNotice(text);
   }
   clockCheck.shownNotice = text;
 }

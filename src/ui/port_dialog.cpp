@@ -11,6 +11,7 @@
 #include "cw/keyer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "ui/bottom_notice.h"
 
 namespace kori::ui {
 namespace {
@@ -111,12 +112,7 @@ void chooseKeyPort() {
 void showPortNotice() {
   std::string notice = platform::current().takePortNotice();
   if (notice.empty()) return;
-  // Drawn beside the help hint without disturbing the window in use.
-  console::ConsoleState saved = console::console;
-  console::openPanel(19, 25, 51, 25, 1, 14);
-  console::writeText(notice.substr(0, 32));
-  saved.screen = console::console.screen;
-  console::console = saved;
+  drawBottomNotice(notice);
 }
 
 }  // namespace kori::ui
