@@ -28,8 +28,8 @@
 #include "cw/keyer.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
+#include "platform/linux/key_lines/trace_format.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/trace_format.h"
 #include "ui/sending_keys.h"
 
 namespace {

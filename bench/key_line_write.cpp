@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/linux/key_line_ports.h"
-#include "platform/linux/tone_generator.h"
+#include "platform/linux/key_lines/key_line_ports.h"
+#include "platform/linux/sound/tone_generator.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e/terminal_session.h"
-#include "platform/linux/keyer_devices.h"
+#include "platform/linux/keyers/keyer_devices.h"
 #include "support/fake_winkeyer.h"
 
 namespace {

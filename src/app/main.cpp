@@ -1,7 +1,7 @@
 // zt-kori: contest logger and CW keyer.
 #include "app/command_line.h"
 #include "app/main_loop.h"
-#include "platform/linux/run_on_linux.h"
+#include "platform/linux/process/run_on_linux.h"
 
 int main(int argc, char** argv) {
   // Arguments are commands that never touch the terminal.

@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "platform/linux/linux_file_system.h"
+#include "platform/linux/files/linux_file_system.h"
 
 namespace kori::platform {
 namespace {

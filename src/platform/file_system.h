@@ -2,7 +2,7 @@
 // each, with the operating system's error numbers (errno) as results: 0 is
 // success. Abstract so that tests replace it with an in-memory file system
 // that can lose what was not synced (platform/fake/fake_file_system.h); the
-// Linux implementation lives in platform/linux/.
+// Linux implementation lives in platform/linux/files/.
 #pragma once
 
 #include <cstddef>

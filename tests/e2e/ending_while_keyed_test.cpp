@@ -13,7 +13,7 @@
 
 #include "e2e/logging_session.h"
 #include "e2e/terminal_session.h"
-#include "platform/linux/trace_format.h"
+#include "platform/linux/key_lines/trace_format.h"
 
 namespace kori::testing {
 namespace {

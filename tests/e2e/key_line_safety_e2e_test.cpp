@@ -13,7 +13,7 @@
 
 #include "e2e/terminal_session.h"
 #include "log/log_fixture.h"
-#include "platform/linux/trace_format.h"
+#include "platform/linux/key_lines/trace_format.h"
 
 namespace kori::testing {
 namespace {

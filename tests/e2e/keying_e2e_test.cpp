@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "e2e/terminal_session.h"
-#include "platform/linux/trace_format.h"
+#include "platform/linux/key_lines/trace_format.h"
 #include "support/morse_code.h"
 
 namespace kori::testing {

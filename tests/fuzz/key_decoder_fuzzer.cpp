@@ -17,8 +17,8 @@
 
 #include "fuzz_support.h"
 #include "platform/keys.h"
-#include "platform/linux/key_decoder.h"
-#include "platform/linux/terminal_keys.h"
+#include "platform/linux/terminal/key_decoder.h"
+#include "platform/linux/terminal/terminal_keys.h"
 
 namespace kori::fuzz {
 namespace {

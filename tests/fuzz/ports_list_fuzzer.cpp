@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/linux/key_line_ports.h"
-#include "platform/linux/ports_list.h"
+#include "platform/linux/key_lines/key_line_ports.h"
+#include "platform/linux/key_lines/ports_list.h"
 
 namespace kori::fuzz {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/keyer_devices.h"
+#include "platform/linux/keyers/keyer_devices.h"
 #include "support/daemon_process.h"
 
 namespace kori::platform {

@@ -1,8 +1,8 @@
-#include "platform/linux/cwdaemon_replies.h"
+#include "platform/linux/keyers/cwdaemon_replies.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/cwdaemon_text.h"
+#include "platform/linux/keyers/cwdaemon_text.h"
 
 namespace kori::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/device_check.h"
+#include "platform/linux/key_lines/device_check.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <sys/sysmacros.h>
 
-#include "platform/linux/console_devices.h"
+#include "platform/linux/key_lines/console_devices.h"
 
 namespace kori::platform {
 namespace {

@@ -1,6 +1,6 @@
 // The Linux folder lock: one holder at a time, never through a link, never
 // held up by a FIFO planted under its name.
-#include "platform/linux/folder_lock.h"
+#include "platform/linux/process/folder_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/hamlib_device.h"
-#include "platform/linux/keyer_devices.h"
+#include "platform/linux/keyers/hamlib_device.h"
+#include "platform/linux/keyers/keyer_devices.h"
 #include "support/daemon_process.h"
 
 // hamlib keeps a few hundred bytes of a network rig after its cleanup once a

@@ -1,4 +1,4 @@
-#include "platform/linux/key_decoder.h"
+#include "platform/linux/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/linux/terminal_keys.h"
+#include "platform/linux/terminal/terminal_keys.h"
 
 namespace kori::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/fake/fake_keyer_device.h"
-#include "platform/linux/key_line_ports.h"
+#include "platform/linux/key_lines/key_line_ports.h"
 #include "support/daemon_process.h"
 #include "support/program_fixture.h"
 

@@ -1,6 +1,6 @@
 // The register values behind the three line states, and their names in a
 // trace.
-#include "platform/linux/line_values.h"
+#include "platform/linux/key_lines/line_values.h"
 
 #include <gtest/gtest.h>
 

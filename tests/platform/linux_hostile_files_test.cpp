@@ -16,7 +16,7 @@
 
 #include "platform/file_system.h"
 #include "platform/files.h"
-#include "platform/linux/linux_file_system.h"
+#include "platform/linux/files/linux_file_system.h"
 
 namespace kori::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/ports_list.h"
+#include "platform/linux/key_lines/ports_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The sidetone thread with real ALSA: no device means silence and not a word
 // on stderr; the "null" device exercises the write path (it takes samples
 // without pacing, so nothing here measures time).
-#include "platform/linux/sidetone.h"
+#include "platform/linux/sound/sidetone.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/linux/signal_idle.h"
+#include "platform/linux/process/signal_idle.h"
 
 namespace kori::platform {
 namespace {

@@ -1,6 +1,6 @@
 // The sidetone rendered offline: a known on/off pattern must have its edges
 // at the sample positions of its events and its envelope within bounds.
-#include "platform/linux/tone_generator.h"
+#include "platform/linux/sound/tone_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/linux/sample_clock.h"
+#include "platform/linux/sound/sample_clock.h"
 
 namespace kori::platform {
 namespace {

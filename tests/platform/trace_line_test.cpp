@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/key_line_ports.h"
-#include "platform/linux/trace_format.h"
+#include "platform/linux/key_lines/key_line_ports.h"
+#include "platform/linux/key_lines/trace_format.h"
 #include "support/program_fixture.h"
 
 namespace kori::platform {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/linux/key_line_ports.h"
-#include "platform/linux/ports_list.h"
+#include "platform/linux/key_lines/key_line_ports.h"
+#include "platform/linux/key_lines/ports_list.h"
 #include "support/program_fixture.h"
 
 namespace kori::platform {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/keyer_devices.h"
-#include "platform/linux/signal_idle.h"
+#include "platform/linux/keyers/keyer_devices.h"
+#include "platform/linux/process/signal_idle.h"
 #include "support/fake_winkeyer.h"
 
 namespace kori::platform {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/linux/keyer_devices.h"
+#include "platform/linux/keyers/keyer_devices.h"
 #include "support/morse_code.h"
 
 namespace kori::testing {

@@ -1,4 +1,4 @@
-#include "platform/linux/winkeyer_protocol.h"
+#include "platform/linux/keyers/winkeyer_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/linux/signals.h"
+#include "platform/linux/process/signals.h"
 
 namespace kori::platform {
 

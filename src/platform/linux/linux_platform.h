@@ -9,9 +9,9 @@
 #include <deque>
 #include <string>
 
-#include "platform/linux/key_line_ports.h"
-#include "platform/linux/sidetone.h"
-#include "platform/linux/terminal.h"
+#include "platform/linux/key_lines/key_line_ports.h"
+#include "platform/linux/sound/sidetone.h"
+#include "platform/linux/terminal/terminal.h"
 #include "platform/platform.h"
 
 namespace kori::platform {

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/key_line_ports.h"
+#include "platform/linux/key_lines/key_line_ports.h"
 
 namespace {
 

@@ -1,0 +1,240 @@
+#include "platform/linux/key_lines/key_line_ports.h"
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/linux/key_lines/console_devices.h"
+#include "platform/linux/key_lines/device_check.h"
+#include "platform/linux/key_lines/parallel_line.h"
+#include "platform/linux/key_lines/serial_line.h"
+#include "platform/linux/key_lines/trace_line.h"
+#include "platform/linux/keyers/hamlib_library.h"
+#include "platform/linux/keyers/keyer_devices.h"
+#include "platform/linux/process/signal_idle.h"
+
+namespace kori::platform {
+
+namespace {
+
+bool isChoice(int choice) { return choice >= 1 && choice <= kPortChoices; }
+
+std::string joinNotes(const std::vector<std::string>& notes) {
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  return text;
+}
+
+}  // namespace
+
+KeyLinePorts::KeyLinePorts() : mapping_(defaultPortMapping()) {}
+
+KeyLinePorts::~KeyLinePorts() { close(); }
+
+void KeyLinePorts::loadMapping(const std::string& path) {
+  std::vector<std::string> lines;
+  int error = readLines(path, lines, nullptr, 64 * 1024);
+  if (error == ENOENT) {
+    mapping_ = defaultPortMapping();
+    return;
+  }
+  if (error != 0) {
+    // The file was meant to move ports off their defaults: key nothing.
+    for (PortTarget& target : mapping_.targets)
+      target = unusableTarget(path, path + " cannot be read");
+    mapping_.notes.clear();
+    return;
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  setMapping(parsePortsList(text));
+}
+
+void KeyLinePorts::setMapping(PortMapping mapping) {
+  mapping_ = std::move(mapping);
+  // hamlib is loaded only for a mapping that names a rig, and before the
+  // dialog, which must open nothing while the operator browses it.
+  for (const PortTarget& target : mapping_.targets) {
+    if (target.kind == TargetKind::Hamlib || target.kind == TargetKind::Rigctld) {
+      hamlibLibrary();
+      break;
+    }
+  }
+}
+
+PortDescription KeyLinePorts::describe(int choice) const {
+  if (!isChoice(choice)) return {"none", false, "no such port"};
+  const PortTarget& target = mapping_.targets[choice - 1];
+  PortDescription description{keysThroughText(target), true, {}};
+  auto problemOf = [this, &target](PortType type) {
+    return deviceProblem(examineDevice(target.path, consoles()), type);
+  };
+  switch (target.kind) {
+    case TargetKind::Device:
+      description.reason = problemOf(portTypeOf(choice));
+      break;
+    case TargetKind::Winkeyer:
+      description.reason = problemOf(PortType::Serial);
+      break;
+    case TargetKind::Hamlib:
+      if (!target.path.empty()) description.reason = problemOf(PortType::Serial);
+      if (description.reason.empty()) description.reason = hamlibModelProblem(target.model);
+      break;
+    case TargetKind::Cwdaemon:
+    case TargetKind::Rigctld:
+      break;  // the host's syntax was checked; nothing is resolved or sent while browsing
+    case TargetKind::Trace:
+      description.reason = traceProblem(target.path);
+      break;
+    case TargetKind::Unusable:
+      description.reason = target.problem;
+      break;
+    case TargetKind::None:
+      break;
+  }
+  description.available = description.reason.empty();
+  // A mistyped port name leaves its port at the default: say why.
+  if (!mapping_.notes.empty()) {
+    if (!description.reason.empty()) description.reason += "; ";
+    description.reason += joinNotes(mapping_.notes);
+  }
+  return description;
+}
+
+std::uint8_t KeyLinePorts::open(int choice) {
+  close();
+  if (!isChoice(choice)) return 0;
+  const PortTarget& target = mapping_.targets[choice - 1];
+  PortType type = portTypeOf(choice);
+  values_ = lineValuesFor(type, 0);
+  if (isTextKeyer(target.kind)) {
+    openKeyer(target);
+    return 0;
+  }
+  OpenedLine opened;
+  switch (target.kind) {
+    case TargetKind::Device:
+      opened = type == PortType::Serial ? openSerialLine(target.path, consoles())
+                                        : openParallelLine(target.path, consoles());
+      break;
+    case TargetKind::Trace:
+      opened = openTraceLine(target.path, type);
+      break;
+    default:
+      return 0;
+  }
+  if (!opened.device) {
+    // The dialog already showed a refusal found before opening.
+    if (!opened.refusedBeforeOpen)
+      notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
+    return 0;
+  }
+  line_ = std::move(opened.device);
+  lineTarget_ = targetText(target);
+  values_ = lineValuesFor(type, opened.initialValue);
+  return opened.initialValue;
+}
+
+void KeyLinePorts::openKeyer(const PortTarget& target) {
+  OpenedKeyer opened;
+  switch (target.kind) {
+    case TargetKind::Winkeyer:
+      opened = openWinkeyer(target.path, consoles());
+      break;
+    case TargetKind::Cwdaemon:
+      opened = openCwdaemon(target.host, target.port);
+      break;
+    case TargetKind::Rigctld:
+      opened = openRigctld(target.host, target.port);
+      break;
+    default:
+      opened = openHamlibRig({target.model, target.path, target.baud, target.rtsHandledByHamlib,
+                              target.dtrHandledByHamlib},
+                             consoles());
+      break;
+  }
+  if (!opened.device) {
+    notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
+    return;
+  }
+  adoptKeyer(std::move(opened.device), target);
+}
+
+void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target) {
+  keyer_ = std::move(device);
+  lineTarget_ = targetText(target);
+}
+
+void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
+
+void KeyLinePorts::write(std::uint8_t value) {
+  if (!line_) return;
+  if (line_->write(value) != 0) {
+    line_.reset();
+    notice_ = "Key line lost: " + lineTarget_;
+  }
+}
+
+void KeyLinePorts::close() {
+  keyer_.reset();  // its destructor stops it and releases PTT
+  if (!line_) return;
+  line_->close();
+  line_.reset();
+}
+
+std::string KeyLinePorts::takeNotice() {
+  std::string notice;
+  notice.swap(notice_);
+  return notice;
+}
+
+void KeyLinePorts::idleFromSignalHandler() { idleLineFromSignalHandler(); }
+
+void KeyLinePorts::addConsoleDevices(const std::vector<std::uint64_t>& numbers) {
+  extraConsoles_.insert(extraConsoles_.end(), numbers.begin(), numbers.end());
+}
+
+namespace {
+
+// What a dropped keyer answers until the caller sees it gone.
+const KeyerTraits kNoKeyerTraits{};
+
+}  // namespace
+
+const KeyerTraits& KeyLinePorts::WatchedKeyer::traits() const {
+  return ports_.keyer_ ? ports_.keyer_->traits() : kNoKeyerTraits;
+}
+void KeyLinePorts::WatchedKeyer::setSpeed(int wpm) {
+  if (ports_.keyer_) ports_.keyer_->setSpeed(wpm);
+}
+void KeyLinePorts::WatchedKeyer::queueSpeed(int wpm) {
+  if (ports_.keyer_) ports_.keyer_->queueSpeed(wpm);
+}
+void KeyLinePorts::WatchedKeyer::setLead(int ms) {
+  if (ports_.keyer_) ports_.keyer_->setLead(ms);
+}
+void KeyLinePorts::WatchedKeyer::sendText(std::string_view text) {
+  if (ports_.keyer_) ports_.keyer_->sendText(text);
+}
+void KeyLinePorts::WatchedKeyer::abort() {
+  if (ports_.keyer_) ports_.keyer_->abort();
+}
+void KeyLinePorts::WatchedKeyer::setSidetone(bool on) {
+  if (ports_.keyer_) ports_.keyer_->setSidetone(on);
+}
+KeyerReport KeyLinePorts::WatchedKeyer::poll() {
+  if (!ports_.keyer_) return {0, 0, false, true};
+  KeyerReport report = ports_.keyer_->poll();
+  if (report.lost) {
+    ports_.keyer_.reset();
+    ports_.notice_ = "Key line lost: " + ports_.lineTarget_;
+  }
+  return report;
+}
+
+std::vector<std::uint64_t> KeyLinePorts::consoles() const {
+  std::vector<std::uint64_t> numbers = consoleDeviceNumbers();
+  numbers.insert(numbers.end(), extraConsoles_.begin(), extraConsoles_.end());
+  return numbers;
+}
+
+}  // namespace kori::platform
