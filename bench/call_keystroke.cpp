@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one keystroke in the call field on the main screen: the key is
 // read, edited into the field, the partial-call grid is searched over a full
 // dupe table (2499 callsigns and the sentinel) and redrawn, and the screen is

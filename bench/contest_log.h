@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmarks that run the real program share: a contest log written
 // by the program's own log code, a working folder with the shipped data, the
 // walk to a prompt, and figures from /proc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys a message of about a minute on the real clock into the trace key line
 // and compares every line change with the ideal schedule: element lengths,
 // the 1-unit element gaps, the 3-unit character gaps, the 6-unit word gaps,

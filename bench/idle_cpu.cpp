@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Idle CPU use of zt-kori waiting for a key on its main screen at 80 x 25
 // (goal: below 0.05 % of one core), its wake-ups, and the key round trips of
 // the quit dialog and of ending.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one key-line change costs on the trace line (a write() per change,
 // stamped on the monotonic clock), and what the sidetone generator costs per
 // second of audio. Both run inside the keying path's budget: an element edge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time from a function key to the first packet a keyer that takes text
 // gets: the real zt-kori on a pseudo-terminal with COM1 on a cwdaemon target,
 // F1 written to its terminal, the first datagram read on a loopback UDP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One call-field keystroke on the real zt-kori with a full dupe table, end to
 // end: the program replays a log of 2499 different calls at start-up (2499
 // entries and the sentinel), then each key goes through the pseudo-terminal,

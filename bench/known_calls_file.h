@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A known-calls file the size of the worldwide one (about 60,000 calls), made
 // up: the prefixes of a European contest's field, US calls in numbers, some
 // portable and some longer calls. No prefix holds a Q, so a text like "Q9" is

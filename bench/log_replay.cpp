@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up replay of a 4000-QSO log: the time from the own-callsign Enter to
 // the sent-number prompt (own entity, backup, fresh log, replay, syncs, the
 // renames), on real files in a temporary folder. Goal: under 100 ms.

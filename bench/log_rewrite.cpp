@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rewrite of a 4000-QSO log after an edit, from the editor's leave key to
 // the renamed, synced log (read back, rescore, temporary file, sync, rename),
 // beside the start-up replay of the same log measured in the same run: the

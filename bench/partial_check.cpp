@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partial-call check runs after every call-field keystroke over the dupe
 // table: prints its cost per call with 2499 callsigns and the sentinel, and
 // with 10000, next to its cost with the sentinel alone.

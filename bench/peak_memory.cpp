@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory of zt-kori in a contest of 4000 QSOs: the real program replays
 // a 4000-QSO log at start-up, then waits at its main screen; its peak resident
 // set (VmHWM) is read from /proc. Goal: under 5 MB.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in Release (build/bench, clang or else g++), runs every
 # one, keeps each output in build/bench/results/ and prints a summary table.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up replay on the real zt-kori: the time from Enter at the own-callsign
 // prompt to the sent-number prompt on the emulated screen, with a 4000-QSO log
 // of that callsign in the working folder (the own entity, the backup, the new

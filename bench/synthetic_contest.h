@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A contest the in-process log benchmarks share: an entity list of 340
 // two-letter prefixes on six continents and a 4000-QSO log over the hour,
 // written by the program's own log code, with stations worked again in later

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes zt-kori sends to the terminal (goal: under 64 for a one-cell change),
 // and the key round trip through a pseudo-terminal and libvterm.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How late this machine wakes a process from a wait for an absolute deadline
 // on the monotonic clock, as the keyer waits for its next edge (ppoll on a
 // terminal with the time left, timer slack 1 us): the floor under every CW

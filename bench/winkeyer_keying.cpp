@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keying through a Winkeyer, measured at the tests' fake chip on a
 // pseudo-terminal:
 //  1. the time from a function key written to the real zt-kori's terminal to

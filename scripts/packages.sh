@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the system packages the build and the tests need, when missing.
 # As root it installs them; otherwise it prints the command and stops.
 ZT_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zt-kori's command-line arguments. Without any the program runs the contest
 // screen; every argument names a command that runs without the terminal,
 // the devices or the folder lock, and ends the program.

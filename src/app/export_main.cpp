@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zt-kori-export: writes the Cabrillo and ADIF files of a contest log, for
 // logs of earlier contests or a run that never reached the quit dialog. Needs
 // no terminal: nothing on its path draws or reads keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zt-kori: contest logger and CW keyer.
 #include "app/command_line.h"
 #include "app/main_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spine: the start-up sequence once, then QSO entry cycles for ever.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: everything the program does once before the first QSO.
 #pragma once
 

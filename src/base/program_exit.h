@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending the program from anywhere: every end travels to main as a
 // ProgramExit, so one path restores the terminal and puts the key line idle,
 // and tests can observe an end and its code without the test process exiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text of fixed capacity that keeps its first Capacity characters on every
 // assignment: the fixed-width fields of the log, the records and the tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text console: an 80 x 25 grid of code page 437 cells in memory with a
 // text window, colours and a cursor. Panels draw only into the grid; the
 // platform shows it before every wait, so tests read the screen from `screen`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing keys every one-line field answers alike: Home, End, Left,
 // Right, Del and Backspace. An editor tries its own table first and hands
 // the key here when the table leaves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys bound to actions, as a table a key loop walks: the one shape every key
 // table of the program has. A row binds a character, a run of characters, an
 // extended key or a run of extended keys to an action on the loop's context.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line of editable text with its cursor: the editing every one-line field
 // of the program shares (the entry fields, the start-up prompts, the PTT and
 // pause editors, the message editor and the log editor). Each editor decides

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A key read whole: a character, or an extended key with its scan code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file ZT_KORI.ini.
 //
 // Four or five lines, CR LF: the own callsign (read upper-cased, up to the first

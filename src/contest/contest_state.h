@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one global record of settings, switches, counters, the QSO in hand and
 // the fixed label tables. Every subsystem reads and writes its fields directly;
 // a test resets it with `contest::state = contest::ContestState{}`.

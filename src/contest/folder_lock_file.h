@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock file of a contest folder: a program that runs there holds it, so a
 // second one started in the same folder is refused before it writes.
 #pragma once

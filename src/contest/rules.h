@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the contest in one place: its hour of tours, its band and
 // mode, its name, the keying speeds, and what the entry fields hold. A rule
 // of the contest is changed here and nowhere else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sent serial number: stepping it, its zero-filled text, and taking it
 // again from a text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer: what turns a transmission into PTT, key-down and silence. Its
 // callers hand it what is sent, not line bits: a source of characters with
 // their dot lengths and of the gaps between words, pulled one item at a time,

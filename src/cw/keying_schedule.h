@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time line of one transmission (a message send or a keyboard sender
 // run), kept on absolute deadlines of the platform's monotonic clock.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 14 stored messages and their sending with the placeholders filled in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer that times the Morse itself: the element schedule of
 // keying_schedule.h on the platform's key line, with a 600 Hz sidetone while
 // contest::state.soundOn.

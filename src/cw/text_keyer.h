@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer of a port that is a keyer taking text (platform::KeyerDevice: a
 // keyer chip, a keying daemon, the rig's own keyer). A transmission goes to
 // the device as text with its speeds, only as far ahead as the device needs,

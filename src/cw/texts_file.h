@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts.lst as the message editor writes it, 18 lines ending in CR LF:
 //   lines 1..9   "F1:  " .. "F9:  " and the text of message 1..9
 //   line 10      "F10: " and message 10

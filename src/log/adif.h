@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ADIF 3.1.4 text: a header opened by a line of text, then one record per
 // QSO, every field <NAME:length>value with its length in bytes, CR LF line ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cabrillo 3.0: the header tags and one QSO: line per QSO in the columns of
 // the QSO template, CR LF line ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Submission files beside a contest log: a Cabrillo log for the contest robot
 // and an ADIF file for logbooks, both built from the QSO lines of the log as
 // it stands on disk, so that QSOs the store could not hold are in them too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file and the path by which a QSO enters it (layout in log_format.h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log file: layout, and what a crash leaves behind.
 //
 // The log of the station OWNCALL is the text file OWNCALL.log in the working

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the log of this callsign is backed up and replayed into a new log.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rewrite of the whole log after the log editor changed records.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date and time columns of a QSO line read back as a UTC minute.
 #pragma once
 

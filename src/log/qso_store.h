@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory summary of each logged QSO, in log order.
 #pragma once
 

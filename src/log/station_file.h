@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Station.lst: the operator's own Cabrillo header lines, "TAG: value" one a
 // line, '#' lines and blank lines ignored. Read for each export; a line that
 // cannot go into a Cabrillo header is told by its number and left out, and

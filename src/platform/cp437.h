@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437, the character set of the screen grid, as the terminal shows
 // it: each of the 256 codes as its Unicode glyph, and a narrow fallback for
 // terminals whose locale is not UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying a file to a name that is still free: what a new working folder is
 // started with, so nothing the operator already has is ever replaced.
 #pragma once

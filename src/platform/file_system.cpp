@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_system.h"
 
 #include "platform/linux/files/linux_file_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file operations that platform/files.h builds its helpers on, one call
 // each, with the operating system's error numbers (errno) as results: 0 is
 // success. Abstract so that tests replace it with an in-memory file system

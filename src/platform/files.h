@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files in the working directory, with the operating system's error
 // numbers (errno) as results: 0 is success. Written so that a crash never
 // loses what was committed: appends are synced, whole-file rewrites go to a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keyer that takes text and times the Morse itself: a Winkeyer on a serial
 // line, cwdaemon over UDP, the rig's own keyer through hamlib. The platform
 // opens one for a port whose target names it (Platform::keyerDevice()); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key codes as the console delivers them: a character, or 0 followed by one
 // of these scan codes for an extended key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything outside the program: terminal, keyboard, clocks, sleeping, tone
 // and the key-line device. Abstract so that tests run real program code on a
 // fake with a virtual clock (platform/fake/fake_platform.h); the Linux

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every logged callsign with the tours it was worked in, sorted by callsign,
 // and the partial-call search over it while a callsign is typed.
 #pragma once

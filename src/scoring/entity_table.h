@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entity list DXCC.lst and callsign-to-entity resolution: an entity is
 // its line number in the file, 0 = none.
 #pragma once

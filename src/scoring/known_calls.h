@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The known calls: the callsigns of the stations that take part in contests,
 // one a line in MASTER.SCP, shown in the partial-call grid after the logged
 // ones. Only their first 8 characters are kept, as the grid shows no more.

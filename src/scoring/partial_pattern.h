@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The call field's text as a search pattern: '?' stands for any one character
 // of a call, every other character for itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QSO rate: how many QSOs were made in the last 10 and 60 minutes, each
 // given as QSOs per hour.
 #pragma once

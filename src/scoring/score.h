@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A contest's score: the stations worked in each tour, the totals and the
 // multipliers counted so far, and the scoring of one QSO into them.
 #pragma once

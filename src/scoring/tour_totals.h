@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-tour totals and the worked flags that the multipliers follow.
 #pragma once
 

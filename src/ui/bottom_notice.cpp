@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/bottom_notice.h"
 
 #include "console/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-line notices of the main screen's bottom row (a keyer that did not
 // open or was lost, a clock out of step): columns 19..51 of row 25, between
 // the help hint and the results panel. The later notice stands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entity and points of the callsign being typed, under the DXCC and Pts
 // headings of the entry line, so that a busted call shows before it is logged.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A notice on the bottom row while the PC clock, which the tours are cut by,
 // cannot be trusted.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running contest's entity list, read at start-up with the notice of a
 // missing DXCC.lst.
 #pragma once

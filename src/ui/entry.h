@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QSO entry fields with their cursor, the clock of the main screen with
 // the tour tracking, and the stepping of the sent serial number.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the console's window, colours and cursor across a small drawing made
 // from inside another one (a lamp lit during a send, a state shown while the
 // keyboard sender has parked the cursor).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keying what is typed, the automatic CQ, and the PTT lead and CQ pause editors.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PTT lead time and automatic CQ pause editors on the bottom row.
 #include <string>
 

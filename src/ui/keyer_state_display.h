@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the keyer is doing, on row 1 of the main screen: the speed and the
 // sidetone's state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/known_calls_notice.h"
 
 #include <cerrno>

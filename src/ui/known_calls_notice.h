@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running program's known calls, read at start-up with a one-line note
 // when MASTER.SCP had lines that hold no callsign or could not be read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six-row log editor over the recent-QSO window: the stored records are
 // shown one per row and edited as lines of text; leaving after a change
 // rewrites the log (log_rewrite.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's start-up load and its rewrite after an edit, with what the
 // operator sees of them.
 #pragma once

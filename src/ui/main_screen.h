@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title banner, the main screen and the panels redrawn as the contest goes on.
 #pragma once
 

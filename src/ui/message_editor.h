@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen editor of the 14 stored messages, saved to Texts.lst.
 #pragma once
 

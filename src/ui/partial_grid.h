@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partial-call grid under the frame's top and the " DUPE" marker on the
 // entry line, for the callsign being typed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commit of an entered QSO as the main screen sees it.
 #pragma once
 

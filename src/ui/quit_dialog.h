@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quit dialog: on Y or Enter the score table, the submission files and
 // the settings are written, in that order, and the program ends.
 #pragma once

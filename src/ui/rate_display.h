@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QSO rate on the free part of the log title row.
 #pragma once
 

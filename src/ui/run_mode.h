@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run mode: Enter sends what the next step of a QSO calls for, as a running
 // station works its callers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keystrokes that arrive while a message is keyed: they stop the send, edit
 // the entry fields, change the speed and the sent number, and queue the next
 // message.

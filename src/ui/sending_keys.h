@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keystrokes that arrive while a message is keyed, and the ui's part of a
 // message send.
 #pragma once

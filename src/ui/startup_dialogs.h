@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up set-up dialogs: memory report, the message texts, the own
 // callsign, the sent number and the sidetone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program per contest folder: the start is refused before anything is
 // shown or written when the folder's lock is held.
 #include <cerrno>

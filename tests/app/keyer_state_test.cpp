@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer's speed and the sidetone's state on row 1 of the main screen,
 // redrawn at once by every key that changes them: on the main screen, while
 // a message is sent, in the keyboard sender and in the automatic CQ's pause.

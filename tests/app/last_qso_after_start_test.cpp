@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What '@' and '#' send right after a start that replayed the log: the last
 // logged call as it was typed and the number of the last logged QSO, as they
 // would after a commit in the same run.

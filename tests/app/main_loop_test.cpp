@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QSO entry cycle: a commit asked for during a send is carried out once
 // the send ends, and only while both fields still hold text.
 #include "app/main_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run mode: Enter sends what the next step of a QSO calls for, with the keys
 // that send each step on their own; with the mode off Enter is as it was.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The own-callsign chain of start-up: the settings, the own callsign, the
 // log of that callsign, the sent number, the sidetone and the port.
 #include "app/start_up.h"

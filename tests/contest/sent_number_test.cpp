@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sent number's arithmetic on a contest record of its own.
 #include "contest/sent_number.h"
 

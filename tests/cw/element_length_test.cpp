@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every key-down keeps its full length from its own edge, whatever happens
 // around it: waits that overshoot, keys that arrive during an element, keys
 // whose handling takes long, and a stop pressed at any moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the keyer tests share: a fixture with the Morse table built, and
 // readers that turn the fake's record of line changes back into key-down
 // intervals, lengths in units and text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PTT always leads the key: a send nested in another leaves the line idle,
 // and the outer one raises PTT and waits its lead again before it keys on,
 // wherever the nested send ran.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer that times the Morse itself: the element timing of one character
 // with the keys taken between its elements, and a whole transmission as the
 // keyer runs it for its source.

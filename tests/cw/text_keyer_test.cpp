@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyer of a port that takes text, on the fake platform's keyer device:
 // what the device is handed and when, how progress follows its reports, and
 // what Esc, the speed keys, Ctrl+S, a paddle touch and a loss do.

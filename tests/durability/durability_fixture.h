@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own code on the fake file system, so that a test can cut the
 // power at every step of writing a file and look at what survived.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Cabrillo file completed by hand is never lost to an export: at every
 // power cut it is still the file, or its .bak.
 #include <gtest/gtest.h>

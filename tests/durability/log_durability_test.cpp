@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log under a power cut at every step of a commit, a start-up and a
 // rewrite: nothing committed is lost and the log's name never points at a
 // half-written log.

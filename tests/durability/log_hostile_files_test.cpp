@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log against a full disk, a lost log with only its backup left, a log
 // under an upper-case name and a log that is a link, on the fake file system.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings and the message texts under a power cut at every step of
 // saving them: the old file or the new one, whole.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' command-line arguments, run for real: --help, --version and a
 // wrong argument never touch the terminal or any file, --init copies the
 // shipped data files a folder lacks and never replaces one.

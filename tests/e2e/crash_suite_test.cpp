@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori killed with SIGKILL at random moments in the phases that
 // write a file: a burst of QSO commits, quitting (settings and score table)
 // and saving the messages. After each kill every QSO the program acknowledged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori keying through the real cwdaemon on a loopback port: what
 // cwdaemon logs as received is what the operator's keys asked for.
 #include <signal.h>

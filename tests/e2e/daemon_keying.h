@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori keying through a daemon on a loopback port: the start-up
 // answered to the main screen with COM1 chosen, and cwdaemon's log read back
 // as the requests it received, in order.

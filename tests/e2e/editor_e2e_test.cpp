@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori in a terminal: a callsign corrected in the log editor is
 // rescored into the rewritten log and onto the main screen, and a kill in the
 // middle of rewriting a 4000-QSO log never leaves fewer QSOs on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori keying the trace key line: however it is ended while the
 // transmitter is keyed (a message, the automatic CQ, the keyboard sender
 // holding PTT), the last line change in the trace is IDLE.

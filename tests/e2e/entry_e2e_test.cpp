@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori at its main screen: a call typed in lower case shows in
 // upper case in the call field, the partial-call grid lists the logged calls
 // that contain it, the entry line shows the call's entity and points, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori: two QSOs logged at the keyboard, quit, and the Cabrillo
 // and ADIF files beside the log hold them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One zt-kori per contest folder, with real programs on pseudo-terminals: a
 // second start is refused with the folder named and writes nothing; a lock
 // left by a killed program does not block; of two starts at once one runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori keying the rig's own keyer through hamlib: the real
 // rigctld serving hamlib's dummy rig on a loopback port, whose log shows
 // every request, and the dummy rig in process.

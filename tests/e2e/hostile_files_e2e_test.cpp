@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in a folder set up to mislead it: FIFOs where its input
 // files belong, links under its temporary and final names, names in upper
 // case from another system, and a lost log whose backup is the only copy.

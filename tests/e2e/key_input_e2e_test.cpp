@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys as a person types them, through the real zt-kori: Esc and a letter
 // typed a few milliseconds apart are two keys (on the main screen and while a
 // message is keyed), Alt sent as one sequence or as the eighth bit is still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori on a trace key line, where keying by mistake would hurt:
 // Esc stopping a fast automatic CQ never cuts a key-down short, the keyboard
 // sender raises PTT the lead before its first element (also after a stored

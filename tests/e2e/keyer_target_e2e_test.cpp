@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori with ports mapped to keyers that take text: the port
 // dialog names each without reaching it, and a keyer that cannot be opened
 // keys nothing while the program goes on and says why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori keying a trace key line: a function key's message comes
 // out in the trace as exactly that Morse, between PTT and idle, Esc stops
 // a long message on a character boundary, and in run mode Enter sends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori with a MASTER.SCP in its folder: the known calls that hold
 // the typed text follow the logged ones in the partial-call grid, in light
 // cyan, never twice; '?' stands for any one character; a damaged file is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux platform in a real pseudo-terminal: keys of every kind arrive the
 // PC way under each TERM, waits keep reading keys, and the grid reaches the
 // terminal with its glyphs, colours and cursor, sending only what changed.

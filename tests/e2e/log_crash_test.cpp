@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori killed with SIGKILL at random moments, during the start-up
 // replay of a log of a few thousand QSOs and while QSOs are committed: after
 // every kill the log and its backup are whole, and the log holds every QSO

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori in a terminal: a first start with no files, three QSOs
 // (one a dupe), quitting, the log and settings bytes, and a second start that
 // replays them; a log that cannot be written ends with its error number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving the real zt-kori through its start-up prompts and logging QSOs at
 // the keyboard, for the end-to-end tests of the log.
 #pragma once

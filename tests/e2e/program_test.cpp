@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori in a pseudo-terminal: the title banner as the terminal
 // shows it, every way of ending restores the terminal, Ctrl keys never stop
 // the program, and a terminal below 80 x 25 gets a notice until it grows.

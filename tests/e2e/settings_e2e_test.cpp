@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori in a terminal with settings of its own: a callsign written
 // in lower case and the slowest dot the automatic CQ reaches.
 #include <gtest/gtest.h>

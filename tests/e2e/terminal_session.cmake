@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pty + libvterm harness, shared by the end-to-end tests and the benchmarks.
 if(NOT TARGET zt_terminal_session)
   find_package(PkgConfig REQUIRED)

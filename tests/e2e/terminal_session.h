@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real zt-kori (or a function) on a pseudo-terminal and reads what it
 // shows through libvterm, a headless terminal emulator: exact cells, colours,
 // cursor and byte counts, and key round trips well under a millisecond.

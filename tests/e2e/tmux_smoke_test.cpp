@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second real terminal: zt-kori inside tmux on a private server, driven
 // with send-keys and read back with capture-pane.
 #include <gtest/gtest.h>

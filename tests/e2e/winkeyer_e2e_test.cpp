@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real zt-kori keying through a Winkeyer: the fake chip runs in the test
 // process on a pseudo-terminal that Ports.lst names as the chip's device.
 #include <gmock/gmock.h>

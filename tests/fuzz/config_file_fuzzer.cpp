@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ZT_KORI.ini as the program reads it at start-up; the settings it gave are
 // written back as on quitting and must read back unchanged.
 #include <cstddef>

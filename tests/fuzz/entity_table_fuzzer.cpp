@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DXCC.lst as the program reads it at start-up, then callsigns resolved over
 // whatever table it gave: fixed ones, ones built from the file's own
 // prefixes, and the input's last bytes as a callsign.

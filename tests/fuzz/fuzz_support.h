@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a broken invariant aborts with its text, and
 // targets that run program code get the fake platform, fresh globals and a
 // private working folder for the files they write.

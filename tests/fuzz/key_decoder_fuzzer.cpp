@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of terminal reads, with the time between them, through the key
 // decoder. Every key it gives is a character or a scan code the program
 // knows; held input is never more than a pending Esc (or Esc and '[', Alt+O)

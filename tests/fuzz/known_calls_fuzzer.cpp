@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MASTER.SCP as the program reads it at start-up, then the grid's search over
 // whatever calls it gave, for texts cut from the input, against a look at
 // every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a log written by the program must be, checked against the program's
 // state after the log was replayed or rewritten: the fresh header, one
 // well-formed 74-character line per QSO counted, totals, QSO store, dupe

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log editor. Its row parsing is driven with the input cut into rows;
 // then the editor itself runs on the fake platform over a replayed log with
 // the input as its keys, and the log it leaves (rewritten or not) must be

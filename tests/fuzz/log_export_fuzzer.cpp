@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log on disk turned into the Cabrillo and ADIF submission files, as the
 // export command and the quit path do. Whatever the log holds, the files are
 // well-formed: printable ASCII in CR LF lines, one QSO line and one ADIF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole old log replayed at start-up on the fake platform, against the
 // shipped entity list: the new log and the state must be what log_checks.h
 // says, and the old log must survive byte for byte as the backup.

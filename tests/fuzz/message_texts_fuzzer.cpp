@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts.lst as the program reads it at start-up, saved as the message editor
 // saves it and read again, then every text sent on the fake platform with the
 // placeholders filled in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ports.lst, parsed as text and loaded from a file: every target must be one
 // the key line can use safely or one marked unusable with its reason. Parsing
 // only: no device is looked at or opened.

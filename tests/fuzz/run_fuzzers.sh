@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets in build/fuzz (clang: libFuzzer, AddressSanitizer with
 # its leak checker, UndefinedBehaviorSanitizer) and runs them over the seed
 # corpus of tests/fuzz/corpus/<target>/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The export command reads a log and writes files: it must carry no code of
 # the console, the keyer or the screens.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file includes a header of a layer it may not see, or when a
 # file outside platform/ includes an operating-system or terminal header.
 # The linker catches calls that climb (zt_layer_check_*); this catches the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zt-kori-export on real files in a folder of their own: the station file
 // beside the log, an out-of-order log, '?' QSOs and a hand-edited file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zt-kori-export command as an operator runs it: the built binary in a
 // folder of its own, with its output and exit code.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's bytes: header, QSO lines and records, the commit and its
 // failures, the score table.
 #include "log/log_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station with a small entity list, a log with its header, and the steps
 // of a commit and of a start-up, for the log and settings tests.
 #pragma once

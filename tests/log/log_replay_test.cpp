@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up with an old log: backup, fresh header, replay and what it rebuilds.
 #include "log/log_replay.h"
 

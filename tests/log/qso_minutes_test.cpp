@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every logged QSO is counted for the rate at the minute its line holds: a
 // commit, the replay of an old log and the rewrite after an edit alike.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rewrite of the log after an edit: every QSO logged again through the
 // steps of a commit, into a fresh log that replaces the old one whole.
 #include "log/log_rewrite.h"

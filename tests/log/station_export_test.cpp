@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exports as a contest robot takes them: the operator's header from
 // Station.lst, the QSOs in time order, the '?' QSOs counted, and an edited
 // file kept as .bak before it is replaced.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages render without a single warning, carry the NAME, SYNOPSIS
 # and EXIT STATUS sections, and name the project's version.
 # Usage: man_pages_test.sh MAN_DIR VERSION

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a Release configuration of its own, unpacks
 # it into a temporary folder (never installs it) and checks what it holds:
 # the files, the programs running from there, the dependencies found from the

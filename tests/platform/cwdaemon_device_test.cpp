@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cwdaemon device against the real cwdaemon on a loopback port, keying
 // its null device.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake file system that the power-cut tests stand on: what it keeps of
 // bytes and names across a cut, and the faults it injects.
 #include "platform/fake/fake_file_system.h"

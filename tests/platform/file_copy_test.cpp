@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying into a name that is still free, on the fake file system: a copy
 // that returns 0 survives a power cut, one that fails leaves no part behind,
 // and a taken name is never written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file helpers on the fake file system, with the power cut at every step:
 // a file holds its whole old or its whole new content, never a mix or nothing.
 #include <gtest/gtest.h>

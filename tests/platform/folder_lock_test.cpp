@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux folder lock: one holder at a time, never through a link, never
 // held up by a FIFO planted under its name.
 #include "platform/linux/process/folder_lock.h"

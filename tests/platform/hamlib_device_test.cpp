@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rig's own keyer through the real hamlib: its dummy rig in process and
 // rigctld serving the dummy rig on a loopback port.
 #include <fcntl.h>

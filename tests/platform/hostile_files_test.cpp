@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file helpers against a folder set up to mislead them: links planted
 // under temporary and final names, FIFOs, endless files, names in another
 // case, byte-order marks and lone CRs. All on the fake file system.

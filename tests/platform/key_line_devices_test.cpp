@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial and parallel key lines against a fake device: the key-line code
 // runs in a helper program (key_line_probe) under a preload library that
 // answers open/ioctl/stat for a test path and logs every call. No real

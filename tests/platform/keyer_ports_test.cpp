@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port mapped to a keyer that takes text: what the dialog is told without
 // anything being opened, what a failed open leaves, and how a device that
 // goes away is dropped.

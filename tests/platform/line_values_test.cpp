@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register values behind the three line states, and their names in a
 // trace.
 #include "platform/linux/key_lines/line_values.h"

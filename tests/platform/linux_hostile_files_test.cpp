@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file helpers on real files in a temporary folder: the Linux calls
 // behind planted links, FIFOs, names in another case and the cut-back.
 #include <fcntl.h>

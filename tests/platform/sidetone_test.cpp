@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sidetone thread with real ALSA: no device means silence and not a word
 // on stderr; the "null" device exercises the write path (it takes samples
 // without pacing, so nothing here measures time).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sidetone rendered offline: a known on/off pattern must have its edges
 // at the sample positions of its events and its envelope within bounds.
 #include "platform/linux/sound/tone_generator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace key line through KeyLinePorts: what Ports.lst's trace:FILE
 // records, read back the way a test of the keyer reads it.
 #include <gtest/gtest.h>

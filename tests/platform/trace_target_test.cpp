@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A trace target is never one of the program's own files: not by its name in
 // any case, and not through a link to one of them in the working folder.
 #include <gtest/gtest.h>

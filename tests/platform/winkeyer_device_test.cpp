@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Winkeyer device against the fake chip on a pseudo-terminal.
 #include <fcntl.h>
 #include <gmock/gmock.h>

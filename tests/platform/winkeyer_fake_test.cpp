@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake chip itself: it must catch a host that breaks the protocol, and
 // what it keys must be Morse, or the device tests would prove nothing.
 #include "support/fake_winkeyer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the shipped entity list against what the resolution rules rely on.
 #include <fstream>
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The known calls: what a line of MASTER.SCP gives, the file read whole, and
 // the index searched against a plain scan of every call.
 #include "scoring/known_calls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // '?' in the typed text: any one character of a call, for the logged calls;
 // the dupe check stays exact.
 #include "scoring/partial_pattern.h"

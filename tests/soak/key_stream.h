@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded stream of keys for the soak test: what an operator in a hurry and a
 // cat on the keyboard would type together. Each key is chosen for the mode the
 // program is in when the previous key has been taken, and arrives a random time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program under a long random stream of keys on the fake platform,
 // in a real working folder with the shipped DXCC.lst and Texts.lst: start-up
 // with its dialogs, then QSO entry cycles through every mode, quitting (or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real keying daemons (cwdaemon, rigctld) for tests: started on a free
 // loopback port with their log captured in a file, stopped by their PID.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built zt-kori-export as an operator does: in a folder, with its
 // standard output and error caught.
 #pragma once

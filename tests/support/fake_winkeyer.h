@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Winkeyer for the tests, on a pseudo-terminal: the code under test opens
 // deviceName() as it would open the chip's serial port. A thread reads what
 // the host writes, holds it to the host protocol (any byte the protocol does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // International Morse for the tests, kept apart from the program's own table
 // so that a wrong entry there shows, and a reader of key-down intervals back
 // into text.

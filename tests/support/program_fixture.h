@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixture that runs real program code on the fake platform in a fresh
 // working folder of its own, with every global table reset.
 #pragma once

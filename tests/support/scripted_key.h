@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted key for the key-table tests: a character, or an extended key by
 // its scan code.
 #pragma once

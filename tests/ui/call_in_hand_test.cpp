@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entity and points of the call being typed, under the DXCC and Pts
 // headings of the entry line.
 #include "ui/call_in_hand.h"

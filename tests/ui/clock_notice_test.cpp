@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notice on the bottom row while the PC clock cannot be trusted, as the
 // main screen's clock checks it on the fake platform.
 #include "ui/clock_notice.h"

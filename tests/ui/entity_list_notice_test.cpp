@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notice of a missing DXCC.lst at start-up.
 #include "ui/entity_list_notice.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen at the start of a QSO entry cycle, with keys to script.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up note of MASTER.SCP: shown only when there is something to tell.
 #include "ui/known_calls_notice.h"
 

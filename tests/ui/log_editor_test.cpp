@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log editor on the screen grid: its rows, its cursor, moving and paging
 // through the records, editing a row into its record, and leaving.
 #include "ui/log_editor.h"

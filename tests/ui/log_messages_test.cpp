@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the operator sees of the log's start-up load and of its rewrite.
 #include "ui/log_messages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "log is not found": the kept backup is named, Esc asks for the own
 // callsign again, Enter starts the fresh log.
 #include <filesystem>

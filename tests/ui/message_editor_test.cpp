@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message editor: its panel, the keys of a line, the moves between lines
 // and the Texts.lst it writes.
 #include "ui/message_editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partial-call grid and the " DUPE" marker as the call field shows them.
 #include "ui/partial_grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keying-port dialog of start-up and the notice of a port lost later.
 #include "ui/port_dialog.h"
 

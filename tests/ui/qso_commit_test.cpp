@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A commit as the main screen sees it: the failed open that ends the
 // program, and the tour panels that follow a new tour.
 #include "ui/qso_commit.h"

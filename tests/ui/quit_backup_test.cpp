@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Cabrillo file completed by hand survives the next quit as its .bak.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quit dialog.
 #include "ui/quit_dialog.h"
 #include "contest/config_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quitting writes the submission files after the score table, before the settings.
 #include <gtest/gtest.h>
 

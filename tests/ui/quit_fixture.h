@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A started contest with a complete station file, quit through the dialog.
 #pragma once
 

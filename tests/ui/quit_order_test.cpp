@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quitting with a settings file that cannot be written: the score table and
 // the exports are written all the same, and the failure is told.
 #include <sys/stat.h>

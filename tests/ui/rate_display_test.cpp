@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QSO rate on the log title row, after commits scripted on the virtual
 // clock and as the minutes go by.
 #include "ui/rate_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PTT leads every key-down of the keyboard sender and the automatic CQ by
 // the PTT lead, also after a stored message left the line idle.
 #include <string>

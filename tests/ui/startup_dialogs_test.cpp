@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up dialogs: memory report, own callsign chain, sent number and
 // sidetone.
 #include "ui/startup_dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-memory file system for tests that can lose power. Each file keeps
 // the bytes the program sees and the bytes a power cut leaves (those of its
 // last fdatasync); each folder keeps the names the program sees and the names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keyer that takes text, for tests: it keys what it is handed on the
 // platform's virtual clock, at the speed it was told, with the standard
 // timing (a unit of 1200 / WPM ms, a dash of three, a gap of one between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A platform for tests: virtual time that sleeping advances at once, scripted
 // keys that arrive at given virtual times, a settable UTC wall clock that
 // advances with virtual time, and records of every tone and key-line state change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux platform: the ncursesw terminal, monotonic and UTC clocks,
 // deadline waits that keep reading the keyboard, SIGTERM/SIGHUP as an orderly
 // end, the sidetone and the key-line device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A fake key-line device, loaded with LD_PRELOAD into a test program.
  *
  * It answers open/ioctl/close/stat for one test path, a plain file the test

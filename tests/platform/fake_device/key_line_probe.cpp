@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives KeyLinePorts from the command line, for tests that run it under the
 // fake device library. Works in the current folder (its Ports.lst) and
 // prints one line per command:

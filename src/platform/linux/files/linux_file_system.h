@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files through their system calls, one call each (platform/file_system.h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The devices a key line must never be: the kernel's console, the
 // controlling terminal and the program's own terminal. Keying a console's
 // modem lines is never right, so a console is refused like an absent device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a key-line device looks usable, found without opening it: opening
 // a serial port raises RTS, the PTT line, so only stat, access and sysfs are
 // asked until the operator chooses the port.

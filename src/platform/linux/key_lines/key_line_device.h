@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open key line: a serial port, a parallel port or a trace file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/key_lines/key_line_ports.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keying ports COM1..COM4, LPT1, LPT2 and the devices they map to:
 // defaults /dev/ttyS0..3 and /dev/parport0..1, overridden by Ports.lst
 // (format in ports_list.h), which may also name a keyer that takes text. A

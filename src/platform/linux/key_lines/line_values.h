@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register values of the key line and how they reach the device lines.
 #pragma once
 

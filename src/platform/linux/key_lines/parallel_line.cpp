@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/key_lines/parallel_line.h"
 
 #include <fcntl.h>

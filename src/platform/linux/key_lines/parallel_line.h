@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A parallel port (ppdev, /dev/parportN) as key line: the control
 // register's low nibble, idle 8, PTT D, key-down 5.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ports.lst: which device each keying port choice drives.
 //
 // One line per port: the port name (COM1..COM4, LPT1, LPT2, any case), white

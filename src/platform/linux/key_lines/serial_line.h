@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial port as key line: DTR keys, RTS is the PTT line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace key line's file: one line per line change,
 //   "<microseconds since the trace was opened> <state> <value>\n"
 // state IDLE, PTT or KEY, value the register value as two upper-case hex

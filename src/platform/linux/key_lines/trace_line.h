@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace key line: every line change recorded into a file of the working
 // folder instead of a device (format in trace_format.h).
 #pragma once

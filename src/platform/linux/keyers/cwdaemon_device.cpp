@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cwdaemon over a connected UDP socket: one request per datagram, text keyed
 // as it arrives, escaped requests for speed, PTT delay and abort. A text
 // ending in '^' is answered once keyed; that answer is the only progress

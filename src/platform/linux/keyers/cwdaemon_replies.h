@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What cwdaemon's replies say has been keyed. A text that ends in '^' asks
 // for a reply, but cwdaemon keeps one reply only: it sends the text of the
 // latest such request once its queue has run empty, so a reply stands for

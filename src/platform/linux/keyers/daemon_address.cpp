@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/keyers/daemon_address.h"
 
 #include <netdb.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resolving the host of a keying daemon (cwdaemon, rigctld) once, when the
 // operator opens the port: never while the dialog is browsed.
 #pragma once

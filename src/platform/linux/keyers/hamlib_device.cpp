@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rig's own keyer through hamlib: in process for a model on a serial
 // port (or hamlib's dummy rig), or through rigctld with hamlib's network
 // model. Every rig call blocks until the rig has answered, so the device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rig's own keyer through hamlib (opened by openRigctld and
 // openHamlibRig). Each call is one request to the rig and waits for its
 // answer, a few milliseconds on a CAT port or over the network; a call that

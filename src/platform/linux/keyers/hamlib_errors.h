@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hamlib's error codes in words. rigerror() is not used: it appends
 // hamlib's saved diagnostics to the message.
 #pragma once

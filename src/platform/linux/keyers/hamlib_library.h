@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libhamlib, loaded the first time a hamlib or rigctld target is described or
 // opened: with its backends and what they pull in it is several megabytes,
 // which a station keying a line, a Winkeyer or cwdaemon never pays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the keyers that take text, one function per kind. Each checks what
 // it is handed before it opens anything (a DEVICE passes the device checks
 // of device_check.h), opens, and waits at most about a second for the device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Winkeyer on a serial line: text goes into the chip's buffer, its echo of
 // each keyed character is the progress, its status byte tells of a paddle
 // break-in. The chip's buffer is small, so text waits here until the chip has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Winkeyer host protocol (version 2 and 3 chips), as bytes: what the host
 // writes and what the keyer answers. Pure functions, so the device code and
 // the tests share one reading of the protocol.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' entry on Linux: the terminal, the devices and the signals set
 // up around a program, and put back however it ends.
 #pragma once

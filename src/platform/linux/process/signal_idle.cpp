@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/process/signal_idle.h"
 
 #include <linux/ppdev.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a fatal-signal handler needs to put the open key line idle, kept in
 // lock-free atomics so the handler makes async-signal-safe calls only. A
 // parallel port has no hang-up on close: without this a crash would leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals of the Linux platform: Ctrl+C and friends never stop the
 // program, SIGTERM and SIGHUP end it through the clean-up of main, and fatal
 // signals put the key line idle and the terminal back before the process dies.

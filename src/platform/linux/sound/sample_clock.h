@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Maps the monotonic clock onto the sample positions of a sound stream, so
 // that an on or off stamped at a time is heard at the matching sample, after
 // a constant lead. The sound card's clock drifts against the monotonic one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sidetone: a generator thread that plays a sine with soft edges on the
 // sound card (ALSA "default", which reaches PipeWire or PulseAudio on a
 // desktop), each edge placed at the sample of its monotonic timestamp, so

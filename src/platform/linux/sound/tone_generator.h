@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sidetone's samples, rendered offline from timestamped on/off events:
 // a continuous-phase sine whose every on and off starts a raised-cosine edge
 // at the exact sample of its event, so a tone lasts exactly from its on to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the bytes read from the terminal into keys the PC way: a character,
 // or an extended key by its scan code. Pure (no terminal calls), so tests and
 // fuzzers can drive it with any input and any clock.

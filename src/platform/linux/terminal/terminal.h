@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal: ncursesw shows the 80 x 25 grid on the alternate screen (only
 // changed cells are sent); the keyboard is read here with read(2), one read a
 // unit for the key decoder, never waiting. Where the terminal supports it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key sequences of the terminal: the terminfo strings of the keys of the
 // PC keyboard, Ctrl+Home/End/PgUp/PgDn from the extended capabilities, and
 // the xterm-style sequences of every key the entry lacks, so the same keys
