@@ -19,7 +19,7 @@ if command -v clang++ >/dev/null; then
 else
   compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
 fi
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_SANITIZE=OFF -DZT_TESTS=OFF \
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_SANITIZE=OFF -DZT_TESTS=OFF -DZT_BENCH=ON \
   "${compilers[@]}" >/dev/null
 cmake --build build/bench
 

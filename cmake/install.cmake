@@ -31,7 +31,12 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.Debian.in
                ${PROJECT_BINARY_DIR}/doc/changelog.Debian @ONLY)
 zt_gzip(${PROJECT_BINARY_DIR}/doc/changelog.Debian ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz)
 list(APPEND ZT_COMPRESSED ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz)
+# The README is the user's manual beside the pages; compressed, as Debian
+# wants every document over 4 kB.
+zt_gzip(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/README.md.gz)
+list(APPEND ZT_COMPRESSED ${PROJECT_BINARY_DIR}/doc/README.md.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz
+              ${PROJECT_BINARY_DIR}/doc/README.md.gz
         DESTINATION ${ZT_DOC_DIR})
 add_custom_target(zt_compressed_docs ALL DEPENDS ${ZT_COMPRESSED})
 

@@ -1,20 +1,46 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the system packages the build and the tests need, when missing.
-# As root it installs them; otherwise it prints the command and stops.
-ZT_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-  libasound2-dev libvterm-dev libgtest-dev libgmock-dev tmux
-  dpkg-dev lintian man-db libhamlib-dev libhamlib-utils cwdaemon)
+# The system packages the build and the tests need, by their Debian names.
+# As root zt_ensure_packages installs the missing ones; otherwise it prints the
+# command to run as root and stops. It knows Debian-style systems (dpkg and
+# apt-get) only; elsewhere it names what to look for and goes on.
 
-zt_ensure_packages() {
-  local missing=()
-  for package in "${ZT_PACKAGES[@]}"; do
+# What ./run's Release build of the programs needs.
+ZT_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev libhamlib-dev)
+
+# What ./test adds: clang with its sanitizer runtime, GoogleTest, libvterm for
+# the end-to-end terminal, tmux, the package tools, and the real keyer daemons.
+ZT_TEST_PACKAGES=(clang libclang-rt-14-dev libvterm-dev libgtest-dev libgmock-dev tmux
+  dpkg-dev lintian man-db libhamlib-utils cwdaemon)
+
+# Prints, one a line, each of the named packages that is not installed.
+zt_missing_packages() {
+  local package
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$package")
+      echo "$package"
   done
+}
+
+# The command that installs the packages, as root. The package lists of a
+# fresh system may be empty, so it updates them first.
+zt_install_command() {
+  echo "apt-get update && apt-get install -y $*"
+}
+
+# zt_ensure_packages PACKAGE...: returns when all are installed.
+zt_ensure_packages() {
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "This is not a Debian-style system (no dpkg-query or apt-get), so the packages" >&2
+    echo "cannot be checked. Look for your system's packages of these (Debian) names: $*" >&2
+    return 0
+  fi
+  local missing
+  mapfile -t missing < <(zt_missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them as root with:" >&2
+    echo "  $(zt_install_command "${missing[@]}")" >&2
     exit 1
   fi
   apt-get update

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,12 @@ constexpr const char* kUsage =
     "             working folder lacks into it; never replaces a file\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
+
+// The version and the licence, as the usual --version text gives them.
+constexpr const char* kLicence =
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
@@ -60,8 +67,13 @@ int runInit() {
   }
   InitResult result = copyMissingDataFiles(dataFolder, ".");
   for (const std::string& name : result.copied) std::printf("%s: copied %s\n", kName, name.c_str());
-  for (const std::string& name : result.kept) {
-    std::printf("%s: kept %s (the working folder has one)\n", kName, name.c_str());
+  for (const KeptFile& file : result.kept) {
+    if (file.present == file.shipped) {
+      std::printf("%s: kept %s (the working folder has one)\n", kName, file.present.c_str());
+    } else {
+      std::printf("%s: kept %s (the working folder's, in place of the shipped %s)\n", kName,
+                  file.present.c_str(), file.shipped.c_str());
+    }
   }
   for (const std::string& failure : result.failed) {
     std::fprintf(stderr, "%s: cannot copy %s\n", kName, failure.c_str());
@@ -73,7 +85,55 @@ int runInit() {
   return result.failed.empty() ? 0 : kFailed;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The name under which the folder holds a file, in whatever case it has.
+std::string nameInFolder(const std::vector<std::string>& present, const std::string& name) {
+  for (const std::string& candidate : present) {
+    if (candidate == name) return candidate;
+  }
+  for (const std::string& candidate : present) {
+    if (sameIgnoringCase(candidate, name)) return candidate;
+  }
+  return name;
+}
+
+// The arguments split at the first "--": options before it, operands after.
+struct Arguments {
+  std::vector<std::string_view> options;
+  std::vector<std::string_view> operands;
+};
+
+Arguments splitArguments(int argc, char** argv) {
+  Arguments arguments;
+  bool ended = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (!ended && argument == "--") {
+      ended = true;
+    } else {
+      (ended ? arguments.operands : arguments.options).push_back(argument);
+    }
+  }
+  return arguments;
+}
+
+int usageError(const std::string& complaint) {
+  std::fprintf(stderr, "%s: %s\n%s", kName, complaint.c_str(), kUsage);
+  return kUsageError;
+}
+
 }  // namespace
+
+bool runsContestScreen(int argc, char** argv) {
+  Arguments arguments = splitArguments(argc, argv);
+  return arguments.options.empty() && arguments.operands.empty();
+}
 
 std::string findDataFolder() {
   if (const char* chosen = std::getenv("ZT_KORI_DATA"); chosen != nullptr && *chosen != '\0') {
@@ -96,6 +156,8 @@ InitResult copyMissingDataFiles(const std::string& dataFolder, const std::string
     return result;
   }
   std::sort(names.begin(), names.end());
+  std::vector<std::string> present;
+  platform::fileSystem().listFolder(workingFolder, present);
   for (const std::string& name : names) {
     std::string from = dataFolder + "/" + name;
     if (!platform::isPlainFile(from)) continue;
@@ -103,7 +165,7 @@ InitResult copyMissingDataFiles(const std::string& dataFolder, const std::string
     if (error == 0) {
       result.copied.push_back(name);
     } else if (error == EEXIST) {
-      result.kept.push_back(name);
+      result.kept.push_back({nameInFolder(present, name), name});
     } else {
       result.failed.push_back(name + ": " + std::strerror(error));
     }
@@ -112,23 +174,22 @@ InitResult copyMissingDataFiles(const std::string& dataFolder, const std::string
 }
 
 int runCommand(int argc, char** argv) {
-  std::string_view argument = argc == 2 ? argv[1] : "";
+  Arguments arguments = splitArguments(argc, argv);
+  if (!arguments.operands.empty()) {
+    return usageError("takes no argument after --: " + std::string(arguments.operands.front()));
+  }
+  if (arguments.options.size() != 1) return usageError("give one argument at most");
+  std::string_view argument = arguments.options.front();
   if (argument == "--help") {
     std::printf("%s", kUsage);
     return 0;
   }
   if (argument == "--version") {
-    std::printf("%s %s\n", kName, ZT_KORI_VERSION);
+    std::printf("%s %s\n%s", kName, ZT_KORI_VERSION, kLicence);
     return 0;
   }
   if (argument == "--init") return runInit();
-  if (argc == 2) {
-    std::fprintf(stderr, "%s: unknown argument %s\n", kName, argv[1]);
-  } else {
-    std::fprintf(stderr, "%s: give one argument at most\n", kName);
-  }
-  std::fprintf(stderr, "%s", kUsage);
-  return kUsageError;
+  return usageError("unknown argument " + std::string(argument));
 }
 
 }  // namespace kori::app

@@ -9,6 +9,10 @@
 
 namespace kori::app {
 
+// Whether the arguments leave the contest screen to run: none at all, or
+// only the end of options ("--").
+bool runsContestScreen(int argc, char** argv);
+
 // Runs the command that the arguments name (argv[1] on) and returns the exit
 // code: 0 done, 1 failed, 2 a wrong argument (the usage goes to standard
 // error).
@@ -20,10 +24,17 @@ int runCommand(int argc, char** argv);
 // program run from its build tree. Empty when none is a folder.
 std::string findDataFolder();
 
+// A shipped file that --init left out, and the folder's own file that stands
+// for it (the same name, or one that differs in case alone).
+struct KeptFile {
+  std::string present;
+  std::string shipped;
+};
+
 // What --init did, file by file, in name order.
 struct InitResult {
   std::vector<std::string> copied;
-  std::vector<std::string> kept;    // the working folder had one already
+  std::vector<KeptFile> kept;       // the working folder had one already
   std::vector<std::string> failed;  // "NAME: reason"
 };
 // Copies each plain file of dataFolder that workingFolder lacks into it.

@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   // Arguments are commands that never touch the terminal.
-  if (argc > 1) return kori::app::runCommand(argc, argv);
+  if (!kori::app::runsContestScreen(argc, argv)) return kori::app::runCommand(argc, argv);
   return kori::platform::runOnLinux(kori::app::runProgram);
 }

@@ -118,7 +118,12 @@ TEST_F(CommandLine, InformationAndWrongArgumentsTouchNothing) {
     std::string errHas;    // "" for no output at all
   } cases[] = {
       {kori, {"--help"}, 0, "Usage: zt-kori [--init | --help | --version]\n", ""},
-      {kori, {"--version"}, 0, "zt-kori " + version + "\n", ""},
+      {kori, {"--version"}, 0, "zt-kori " + version + "\nLicense GPL-3.0-or-later", ""},
+      // "--" ends the options: alone it starts the contest screen, which
+      // refuses a standard input that is no terminal.
+      {kori, {"--"}, 1, "", "must be a terminal"},
+      {kori, {"--version", "--"}, 0, "zt-kori " + version + "\n", ""},
+      {kori, {"--", "--version"}, 2, "", "no argument after --: --version"},
       {kori, {"--bogus"}, 2, "", "unknown argument --bogus"},
       {kori, {"-h"}, 2, "", "unknown argument -h"},
       {kori, {""}, 2, "", "Usage: zt-kori"},
@@ -174,24 +179,27 @@ TEST_F(CommandLine, InitNeverReplacesWhatTheFolderHas) {
     const char* name;
     void (*plant)(const fs::path& folder, const fs::path& outside);
     const char* planted;  // the name that must keep its bytes
-    const char* kept;     // the shipped name the output names as kept
+    const char* kept;     // the shipped name that is not copied
+    const char* named;    // what the output names as kept: the file that is there
   } cases[] = {
       {"own file",
        [](const fs::path& f, const fs::path&) { writeFile(f / "Texts.lst", "mine\r\n"); },
-       "Texts.lst", "Texts.lst"},
+       "Texts.lst", "Texts.lst", "Texts.lst (the working folder has one)"},
       {"other case",
        [](const fs::path& f, const fs::path&) { writeFile(f / "texts.LST", "mine\r\n"); },
-       "texts.LST", "Texts.lst"},
+       "texts.LST", "Texts.lst",
+       "texts.LST (the working folder's, in place of the shipped "
+       "Texts.lst)"},
       {"link to a file",
        [](const fs::path& f, const fs::path& o) { fs::create_symlink(o, f / "DXCC.lst"); },
-       "DXCC.lst", "DXCC.lst"},
+       "DXCC.lst", "DXCC.lst", "DXCC.lst"},
       {"dangling link",
        [](const fs::path& f, const fs::path& o) {
          fs::create_symlink(o.string() + ".none", f / "DXCC.lst");
        },
-       "", "DXCC.lst"},
+       "", "DXCC.lst", "DXCC.lst"},
       {"empty file", [](const fs::path& f, const fs::path&) { writeFile(f / "DXCC.lst", ""); },
-       "DXCC.lst", "DXCC.lst"},
+       "DXCC.lst", "DXCC.lst", "DXCC.lst"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +211,7 @@ TEST_F(CommandLine, InitNeverReplacesWhatTheFolderHas) {
 
     Outcome result = run(ZT_KORI_BINARY, {"--init"}, (fs::path(ZT_SOURCE_DIR) / "data").string());
     EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_NE(result.out.find(std::string("kept ") + c.kept), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(std::string("kept ") + c.named), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(std::string("copied ") + c.kept), std::string::npos) << result.out;
     if (*c.planted) {
       EXPECT_EQ(readFile(folder / c.planted), before);

@@ -3,18 +3,19 @@
 # Builds the Debian package from a Release configuration of its own, unpacks
 # it into a temporary folder (never installs it) and checks what it holds:
 # the files, the programs running from there, the dependencies found from the
-# shared libraries, and no lintian error.
-# Usage: package_test.sh SOURCE_DIR BUILD_DIR C_COMPILER CXX_COMPILER VERSION
+# shared libraries, the hardening of the programs, and lintian without an
+# error or a warning.
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
-source_dir=$1 build_dir=$2 c_compiler=$3 cxx_compiler=$4 version=$5
+source_dir=$1 build_dir=$2 version=$3
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
+# The README's commands, with the options a build tree might have cached spelt out.
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" \
   -DCMAKE_INSTALL_PREFIX=/usr -DZT_TESTS=OFF -DZT_BENCH=OFF -DZT_SANITIZE=OFF \
   -DZT_FUZZ=OFF >/dev/null
 # Only what the package holds: the two programs and the compressed pages.
@@ -33,6 +34,7 @@ dpkg-deb -x "$package" "$root/tree"
 expected=(
   usr/bin/zt-kori
   usr/bin/zt-kori-export
+  usr/share/doc/zt-kori/README.md.gz
   usr/share/doc/zt-kori/changelog.Debian.gz
   usr/share/doc/zt-kori/copyright
   usr/share/man/man1/zt-kori-export.1.gz
@@ -52,12 +54,32 @@ for page in zt-kori zt-kori-export; do
   cmp -s <(gzip -dc "$root/tree/usr/share/man/man1/$page.1.gz") "$source_dir/man/$page.1" ||
     fail "$page.1.gz is not the page of the source tree"
 done
+cmp -s <(gzip -dc "$root/tree/usr/share/doc/zt-kori/README.md.gz") "$source_dir/README.md" ||
+  fail "README.md.gz is not the README of the source tree"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$root/tree/usr/share/doc/zt-kori/copyright" || fail "copyright is not machine-readable"
+grep -q '^License: GPL-3.0+$' "$root/tree/usr/share/doc/zt-kori/copyright" ||
+  fail "copyright grants no GPL-3.0+ licence"
+
+# Built as Debian builds its own: bound at once (BIND_NOW), read-only
+# relocations, the stack protector, no .comment; the fortified libc calls in
+# zt-kori (the export command may have no call to fortify: lintian's
+# hardening-no-fortify-functions below tells an unfortified one in either).
+for program in zt-kori zt-kori-export; do
+  binary=$root/tree/usr/bin/$program
+  readelf -d "$binary" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$program is not bound now"
+  readelf -lW "$binary" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
+  symbols=$(readelf -W --dyn-syms "$binary")
+  grep -q '__stack_chk_fail@' <<<"$symbols" || fail "$program has no stack protector"
+  [ "$program" = zt-kori-export ] || grep -q '__[a-z0-9_]*_chk@' <<<"$symbols" ||
+    fail "$program calls no fortified function"
+  ! readelf -S "$binary" | grep -q '\.comment' || fail "$program keeps its .comment section"
+done
 
 # The programs run from the unpacked tree, without a terminal.
 output=$("$root/tree/usr/bin/zt-kori" --version </dev/null) || fail "zt-kori --version failed"
-[ "$output" = "zt-kori $version" ] || fail "zt-kori --version printed '$output'"
+[[ "$output" == "zt-kori $version"$'\n'*"GPL-3.0-or-later"* ]] ||
+  fail "zt-kori --version printed '$output'"
 output=$("$root/tree/usr/bin/zt-kori-export" --help </dev/null) ||
   fail "zt-kori-export --help failed"
 [[ "$output" == Usage:* ]] || fail "zt-kori-export --help printed '$output'"
@@ -73,8 +95,12 @@ depends=$(dpkg-deb -f "$package" Depends)
 [[ "$depends" == *libc6* ]] || fail "no dependencies from the shared libraries: '$depends'"
 [ "$(dpkg-deb -f "$package" Version)" = "$version-1" ] || fail "package version"
 
-lintian_output=$(lintian --tag-display-limit 0 "$package" 2>/dev/null || true)
-if grep -q '^E:' <<<"$lintian_output"; then
-  fail "lintian errors:"$'\n'"$lintian_output"
-fi
+# Every error and warning counts but the one a package that closes no bug
+# report always has; the hardening tags are only informational, so they are
+# asked for (--display-info) and count too.
+lintian_output=$(lintian --display-info --fail-on none --tag-display-limit 0 "$package" 2>&1) ||
+  fail "lintian did not run:"$'\n'"$lintian_output"
+counted=$(grep -E '^[EW]: |^I: [^ ]+: hardening-no-' <<<"$lintian_output" |
+  grep -v ': initial-upload-closes-no-bugs' || true)
+[ -z "$counted" ] || fail "lintian:"$'\n'"$counted"
 echo "package $(basename "$package") ok"
