@@ -41,6 +41,7 @@ zt_ensure_packages() {
     echo "Missing packages: ${missing[*]}" >&2
     echo "Install them as root with:" >&2
     echo "  $(zt_install_command "${missing[@]}")" >&2
+    echo "(./run and ./test know Debian-style systems only: the names are Debian's.)" >&2
     exit 1
   fi
   apt-get update

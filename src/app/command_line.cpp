@@ -2,7 +2,6 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -85,24 +84,6 @@ int runInit() {
   return result.failed.empty() ? 0 : kFailed;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-// The name under which the folder holds a file, in whatever case it has.
-std::string nameInFolder(const std::vector<std::string>& present, const std::string& name) {
-  for (const std::string& candidate : present) {
-    if (candidate == name) return candidate;
-  }
-  for (const std::string& candidate : present) {
-    if (sameIgnoringCase(candidate, name)) return candidate;
-  }
-  return name;
-}
-
 // The arguments split at the first "--": options before it, operands after.
 struct Arguments {
   std::vector<std::string_view> options;
@@ -156,8 +137,6 @@ InitResult copyMissingDataFiles(const std::string& dataFolder, const std::string
     return result;
   }
   std::sort(names.begin(), names.end());
-  std::vector<std::string> present;
-  platform::fileSystem().listFolder(workingFolder, present);
   for (const std::string& name : names) {
     std::string from = dataFolder + "/" + name;
     if (!platform::isPlainFile(from)) continue;
@@ -165,7 +144,9 @@ InitResult copyMissingDataFiles(const std::string& dataFolder, const std::string
     if (error == 0) {
       result.copied.push_back(name);
     } else if (error == EEXIST) {
-      result.kept.push_back({nameInFolder(present, name), name});
+      // The folder's own name for it, which may differ in case.
+      std::string present = platform::resolveName(workingFolder + "/" + name);
+      result.kept.push_back({present.substr(present.rfind('/') + 1), name});
     } else {
       result.failed.push_back(name + ": " + std::strerror(error));
     }
