@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -139,9 +140,14 @@ bool speaksModifyOtherKeys(std::string_view term) {
 }
 
 // The progressive keyboard enhancement: its query, the push of "disambiguate
-// escape codes" and the pop back to what the terminal had. modifyOtherKeys:
-// level 1, and back to the terminal's own setting.
+// escape codes" and the pop back to what the terminal had. Every terminal
+// answers the device-attributes query sent after it, which ends the query.
+// modifyOtherKeys: level 1, and back to the terminal's own setting.
 constexpr std::string_view kEnhancementQuery = "\033[?u";
+constexpr std::string_view kDeviceAttributesQuery = "\033[c";
+// For a terminal that never answers the device attributes (its answer to the
+// enhancement comes at once over any link).
+constexpr std::int64_t kEnhancementQueryMicros = 1000000;
 constexpr std::string_view kEnhancementPush = "\033[>1u";
 constexpr std::string_view kEnhancementPop = "\033[<u";
 constexpr std::string_view kModifyOtherKeysOn = "\033[>4;1m";
@@ -150,6 +156,13 @@ constexpr std::string_view kModifyOtherKeysReset = "\033[>4m";
 // Reads gathered before the keys are handed on, so a flood cannot starve
 // the waits.
 constexpr int kReadsPerPump = 64;
+
+// The platform's clock: the decoder's times are on it.
+std::int64_t monotonicMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 }  // namespace
 
@@ -206,7 +219,9 @@ std::string Terminal::open() {
 }
 
 void Terminal::askForUnambiguousKeys() {
-  std::string request(kEnhancementQuery);  // answered as input, if at all
+  // Answered as input, if at all.
+  std::string request = std::string(kEnhancementQuery) + std::string(kDeviceAttributesQuery);
+  decoder_.openEnhancementQuery(monotonicMicros() + kEnhancementQueryMicros);
   if (otherKeysModified_) request += kModifyOtherKeysOn;
   writeRaw(request);
 }
