@@ -97,6 +97,14 @@ class KeyInputEndToEnd : public ::testing::Test {
     return session.waitFor([&] { return callField() == padded(text); });
   }
 
+  // Alt+X opens the quit dialog, which "n" closes again.
+  void expectAltXOpensTheQuitDialog() {
+    session.sendAlt('x');
+    ASSERT_TRUE(session.waitForText("Do you really want to quit?")) << session.screenText();
+    session.sendText("n");
+    session.settle();
+  }
+
   // Nothing an Alt command opens is on the screen.
   void expectNoAltCommand() const {
     std::string screen = session.screenText();
@@ -192,10 +200,7 @@ TEST_F(KeyInputEndToEnd, AStrayEnhancementAnswerLeavesAltXTheQuit) {
   session.send("\033[?0u");
   session.settle();
   EXPECT_EQ(session.output().find("\033[>1u"), std::string::npos) << "pushed on a stray answer";
-  session.sendAlt('x');
-  ASSERT_TRUE(session.waitForText("Do you really want to quit?")) << session.screenText();
-  session.sendText("n");
-  session.settle();
+  expectAltXOpensTheQuitDialog();
 }
 
 // A terminal that answers the query but does not honour the push goes on
@@ -207,10 +212,7 @@ class KeyInputWithAnUnhonouredEnhancement : public KeyInputEndToEnd {
 
 TEST_F(KeyInputWithAnUnhonouredEnhancement, AltXStillOpensTheQuitDialog) {
   EXPECT_NE(session.output().find("\033[>1u"), std::string::npos) << "not pushed";
-  session.sendAlt('x');
-  ASSERT_TRUE(session.waitForText("Do you really want to quit?")) << session.screenText();
-  session.sendText("n");
-  session.settle();
+  expectAltXOpensTheQuitDialog();
 }
 
 class KeyInputWithoutUtf8 : public KeyInputEndToEnd {
