@@ -15,17 +15,12 @@
 #include <string_view>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/process/signal_idle.h"
 
 extern char** environ;
 
 namespace kori::platform {
 namespace {
-
-std::int64_t monotonicMicros() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 // An option's value is a short number: more is not an answer.
 constexpr std::size_t kLongestOutput = 64;

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/linux/process/signal_idle.h"
 #include "platform/linux/terminal/terminal_keys.h"
 
 namespace kori::platform {
@@ -156,13 +156,6 @@ constexpr std::string_view kModifyOtherKeysReset = "\033[>4m";
 // Reads gathered before the keys are handed on, so a flood cannot starve
 // the waits.
 constexpr int kReadsPerPump = 64;
-
-// The platform's clock: the decoder's times are on it.
-std::int64_t monotonicMicros() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 }  // namespace
 
