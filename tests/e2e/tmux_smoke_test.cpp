@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/logging_session.h"
 #include "e2e/terminal_session.h"
 
 namespace kori::testing {
@@ -119,6 +120,61 @@ TEST(TmuxSmoke, TheDefaultEscapeTimeIsToldBeforeTheStart) {
   tmux.run("send-keys -t smoke M-x");
   ASSERT_TRUE(waitForFile(exitFile, 10000)) << tmux.run("capture-pane -p -t smoke");
   EXPECT_EQ(folder.readFile("exit-code"), "0\n");
+}
+
+// Through tmux as an operator has it: a client attached on a terminal, tmux's
+// default escape-time, no status line (the pane is the whole 80 x 25). Esc
+// then K typed 60 ms apart reach the program joined, as Alt+K: the keyboard
+// sender asks for Enter, and the letters typed next are never keyed.
+TEST(TmuxSmoke, EscThenKTypedApartNeverOpensTheSenderOnTheLettersAfter) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession folder;
+  folder.writeFile("Ports.lst",
+                   "COM1 trace:keying.trace\nCOM2 none\nCOM3 none\nCOM4 none\nLPT1 none\n"
+                   "LPT2 none\n");
+  folder.writeFile("DXCC.lst", shippedFile("DXCC.lst"));
+  folder.writeFile("Texts.lst", shippedFile("Texts.lst"));
+  folder.writeFile("ZT_KORI.ini", "QQ9XYZ\r\n1\r\n60\r\n5030\r\n");
+  folder.writeFile("tmux.conf", "set -g status off\n");
+  std::string socket = folder.workDir() + "/tmux.socket";
+  TmuxServer tmux(socket, folder.workDir() + "/tmux.conf");
+  startInTmux(folder, tmux);
+
+  TerminalSession::Options options;
+  options.workDir = folder.workDir();
+  options.writePortsList = false;
+  options.childMain = [socket] {
+    ::execlp("tmux", "tmux", "-S", socket.c_str(), "attach", "-t", "smoke",
+             static_cast<char*>(nullptr));
+    return 127;
+  };
+  TerminalSession client(options);
+  client.start();
+  ASSERT_TRUE(client.waitForText("set -s escape-time 10")) << client.screenText();
+  client.sendKey(TerminalSession::NamedKey::kEnter);
+  StartUpAnswers answers;
+  answers.logMissing = true;
+  ASSERT_NO_FATAL_FAILURE(answerStartUp(client, answers));
+  client.settle();
+
+  client.send("\033");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  client.send("k");
+  ASSERT_TRUE(client.waitForTextAt(1, 3, "Enter for SENDER")) << client.screenText();
+  client.send("D");
+  ASSERT_TRUE(client.waitForTextAt(1, 3, "CW FUNCs SENDER")) << client.screenText();
+  client.send("L1ABC");
+  client.settle(200);
+  EXPECT_EQ(client.screenText().find("KEYBOARD SENDER"), std::string::npos) << client.screenText();
+  EXPECT_EQ(folder.readFile("keying.trace").find("KEY"), std::string::npos)
+      << folder.readFile("keying.trace");
+
+  client.sendAlt('x');
+  ASSERT_TRUE(client.waitForText("Do you really want to quit?")) << client.screenText();
+  client.sendText("y");
+  ASSERT_TRUE(waitForFile(folder.workDir() + "/exit-code", 10000)) << client.screenText();
+  EXPECT_EQ(folder.readFile("exit-code"), "0\n");
+  client.waitExit();
 }
 
 }  // namespace
