@@ -271,7 +271,8 @@ TEST(KeyboardModes, WhatTheTerminalSwitchedOnIsResetOnEveryEnd) {
     session.start();
     ASSERT_TRUE(session.waitForText("KORI_TEST")) << session.screenText();
     const std::string& output = session.output();
-    EXPECT_NE(output.find("\033[?u"), std::string::npos) << c.name << ": no query";
+    // The device attributes follow the query: their answer ends it.
+    EXPECT_NE(output.find("\033[?u\033[c"), std::string::npos) << c.name << ": no query";
     EXPECT_NE(output.find("\033[>4;1m"), std::string::npos) << c.name << ": no modifyOtherKeys";
     ASSERT_TRUE(session.waitFor([&] { return output.find("\033[>1u") != std::string::npos; }))
         << c.name << ": the enhancement was not pushed";
