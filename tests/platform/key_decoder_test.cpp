@@ -247,6 +247,22 @@ TEST(KeyDecoder, EveryKeypadGivesTheMainKeyboardsKeys) {
   });
 }
 
+// The other keys of the key tables as kitty sends them with the enhancement
+// pushed: legacy forms for the cursor block and F5..F12, reports of its own
+// for Ctrl and Alt.
+TEST(KeyDecoder, KittysFormsOfTheTablesKeys) {
+  expectCases({
+      {"Ins and Del", {read("\033[2~\033[3~")}, {scan(82), scan(83)}},
+      {"Home and End", {read("\033[H\033[F")}, {scan(71), scan(79)}},
+      {"PgUp and PgDn", {read("\033[5~\033[6~")}, {scan(73), scan(81)}},
+      {"F5 and F12", {read("\033[15~\033[24~")}, {scan(63), scan(134)}},
+      {"Ctrl+S", {read("\033[115;5u")}, {character(19)}},
+      {"Ctrl+PgUp and Ctrl+Home", {read("\033[5;5~\033[1;5H")}, {scan(132), scan(119)}},
+      {"Alt+W and Alt+M", {read("\033[119;3u\033[109;3u")}, {alt('W'), alt('M')}},
+      {"Ctrl+Enter is Enter", {read("\033[13;5u")}, {character(13)}},
+  });
+}
+
 // The entry's own strings for the keypad win over the DEC forms: the Linux
 // console's keypad + is ESC O l, which DEC keypads send for the comma. And an
 // entry's positional name for a DEC digit form does not take the digit.
