@@ -61,7 +61,9 @@ class KeyLinePorts {
   // stopped with its PTT released.
   void close();
   // Non-empty once after the device was lost during the run ("Key line lost:
-  // /dev/ttyUSB0"), or when a device that looked available failed to open.
+  // /dev/ttyUSB0"), or when a device that looked available failed to open;
+  // for a keyer whose open goes on after the dialog, once while it opens
+  // and once when it has ended.
   std::string takeNotice();
   // Whether a line or a keyer that takes text is open and keying.
   bool isKeying() const { return line_ != nullptr || keyer_ != nullptr; }
@@ -94,6 +96,9 @@ class KeyLinePorts {
 
   std::vector<std::uint64_t> consoles() const;
   void openKeyer(const PortTarget& target);
+  // The notice of how an open that went on has ended; a failed one drops the
+  // keyer.
+  void followOpening();
 
   PortMapping mapping_;
   std::vector<std::uint64_t> extraConsoles_;
@@ -103,6 +108,7 @@ class KeyLinePorts {
   LineValues values_;
   std::string lineTarget_;
   std::string notice_;
+  bool keyerOpening_ = false;
 };
 
 }  // namespace kori::platform
