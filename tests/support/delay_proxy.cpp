@@ -45,7 +45,7 @@ struct Held {
 };
 
 // One client and its connection to the daemon, until either side closes.
-void relay(int client, int daemon, std::chrono::milliseconds delay,
+void relay(int client, int daemon, const std::atomic<int>& delayMs,
            const std::atomic<bool>& stopping) {
   std::deque<Held> replies;
   char buffer[4096];
@@ -65,7 +65,8 @@ void relay(int client, int daemon, std::chrono::milliseconds delay,
     if (fds[1].revents != 0) {
       ssize_t got = ::read(daemon, buffer, sizeof buffer);
       if (got <= 0) break;
-      replies.push_back({Clock::now() + delay, std::string(buffer, static_cast<std::size_t>(got))});
+      replies.push_back({Clock::now() + std::chrono::milliseconds(delayMs.load()),
+                         std::string(buffer, static_cast<std::size_t>(got))});
     }
     while (!replies.empty() && replies.front().due <= Clock::now()) {
       const std::string& bytes = replies.front().bytes;
@@ -82,7 +83,7 @@ void relay(int client, int daemon, std::chrono::milliseconds delay,
 bool DelayProxy::start(int daemonPort, std::chrono::milliseconds replyDelay) {
   stop();
   daemonPort_ = daemonPort;
-  delay_ = replyDelay;
+  setDelay(replyDelay);
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = loopback(0);
   socklen_t length = sizeof address;
@@ -112,7 +113,7 @@ void DelayProxy::serve() {
     }
     int on = 1;
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    links_.emplace_back(relay, client, daemon, delay_, std::cref(stopping_));
+    links_.emplace_back(relay, client, daemon, std::cref(delayMs_), std::cref(stopping_));
   }
 }
 

@@ -23,12 +23,16 @@ class DelayProxy {
   bool start(int daemonPort, std::chrono::milliseconds replyDelay);
   void stop();
   int port() const { return port_; }
+  // For the replies read from now on.
+  void setDelay(std::chrono::milliseconds replyDelay) {
+    delayMs_ = static_cast<int>(replyDelay.count());
+  }
 
  private:
   void serve();
 
   int daemonPort_ = 0;
-  std::chrono::milliseconds delay_{};
+  std::atomic<int> delayMs_{0};
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
