@@ -160,6 +160,7 @@ void KeyLinePorts::openKeyer(const PortTarget& target) {
     return;
   }
   adoptKeyer(std::move(opened.device), target);
+  keyerDaemon_ = opened.daemon;
 }
 
 void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target) {
@@ -195,6 +196,7 @@ void KeyLinePorts::write(std::uint8_t value) {
 void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
   keyerOpening_ = false;
+  keyerDaemon_ = {};
   if (!line_) return;
   line_->close();
   line_.reset();

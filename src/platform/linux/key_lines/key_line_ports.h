@@ -15,6 +15,7 @@
 #include "platform/linux/key_lines/key_line_device.h"
 #include "platform/linux/key_lines/line_values.h"
 #include "platform/linux/key_lines/ports_list.h"
+#include "platform/linux/keyers/daemon_address.h"
 #include "platform/platform.h"
 
 namespace kori::platform {
@@ -50,6 +51,9 @@ class KeyLinePorts {
   // The keyer that takes text of the opened port, or nullptr. Once it reports
   // itself lost it is dropped with the notice of a lost line.
   KeyerDevice* keyerDevice() { return keyer_ ? &watchedKeyer_ : nullptr; }
+  // The rigctld the opened keyer talks to (family AF_UNSPEC for any other
+  // port), for what must reach the daemon without the device.
+  const DaemonAddress& keyerDaemon() const { return keyerDaemon_; }
   // The register values of the opened port's states.
   const LineValues& lineValues() const { return values_; }
   // Writes the register value of the state.
@@ -109,6 +113,7 @@ class KeyLinePorts {
   std::string lineTarget_;
   std::string notice_;
   bool keyerOpening_ = false;
+  DaemonAddress keyerDaemon_;
 };
 
 }  // namespace kori::platform
