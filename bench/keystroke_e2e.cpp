@@ -12,10 +12,11 @@
 // and the program again with a MASTER.SCP of 60,000 known calls, whose
 // keystrokes are given as a ratio to the ones without it.
 //
-// Then keys typed while messages are sent, with no keyer and with the rig's
-// keyer through rigctld answering each request in 1 s (a loopback proxy
-// holds its replies once the rig is open), as a ratio of the medians; given
-// another zt-kori binary, the same for it in the same run.
+// Then calls typed at 20 ms a key with no keyer, against the same typed
+// while messages go to the rig's keyer through rigctld answering each
+// request in 1 s (a loopback proxy holds its replies once the rig is open),
+// as a ratio of the medians; given another zt-kori binary, the same for it
+// in the same run.
 // Usage: bench_keystroke_e2e [rounds [other-zt-kori]]   (400 without an argument)
 #include <termios.h>
 #include <unistd.h>
@@ -80,23 +81,32 @@ bool waitForField(TerminalSession& session, const std::string& field, int timeou
       timeoutMs);
 }
 
-bool timeRounds(TerminalSession& session, int rounds, Samples& samples,
-                bool duringMessages = false) {
+// How the keys are typed: as soon as the one before shows, or at an
+// operator's pace with a message key before each call.
+struct Typing {
+  bool messages = false;  // F1 ("TEST $ $") first: the keys go in while it is sent
+  std::chrono::milliseconds pace{0};
+  int timeoutMs = 2000;
+};
+
+bool timeRounds(TerminalSession& session, int rounds, Samples& samples, const Typing& typing = {}) {
   std::string field;
-  int timeoutMs = duringMessages ? 10000 : 2000;
   for (int round = 0; round < rounds; ++round) {
     for (const Round& plan : kRounds) {
-      // F1 ("TEST $ $") before each call: its keys are typed while it is sent.
-      if (duringMessages) session.sendKey(TerminalSession::NamedKey::kF1);
+      if (typing.messages) session.sendKey(TerminalSession::NamedKey::kF1);
+      auto due = Clock::now();
       for (const char* key = plan.keys; *key != 0; ++key) {
         if (*key == kBackspace) {
           field.pop_back();
         } else {
           field.push_back(*key);
         }
+        // A key that showed late does not push the next one back.
+        while (Clock::now() < due) session.pump(1);
+        due += typing.pace;
         auto sent = Clock::now();
         session.send(std::string(1, *key));
-        if (!waitForField(session, field, timeoutMs)) {
+        if (!waitForField(session, field, typing.timeoutMs)) {
           std::printf("the call field did not show \"%s\":\n%s", field.c_str(),
                       session.screenText().c_str());
           return false;
@@ -234,11 +244,12 @@ std::vector<double> allKeys(const Samples& samples) {
   return keys;
 }
 
-// Keys typed during messages by a binary, COM1 on no keyer or on rigctld
-// behind the proxy; the words the rig was given, to show it keyed.
+// Calls typed at 20 ms a key by a binary: with no keyer, or with COM1 on
+// rigctld behind the proxy and a message sent before each call; the texts
+// the rig was given, to show it keyed.
 struct MessageRun {
   std::vector<double> keys;
-  std::size_t rigWords = 0;
+  std::size_t rigTexts = 0;
 };
 
 bool runDuringMessages(const std::string& binary, bool rig, int rounds, MessageRun& run) {
@@ -274,7 +285,8 @@ bool runDuringMessages(const std::string& binary, bool rig, int rounds, MessageR
   // is measured too; slow from now on.
   proxy.setDelay(std::chrono::milliseconds(1000));
   Samples samples;
-  if (!timeRounds(session, rounds, samples, true)) return false;
+  if (!timeRounds(session, rounds, samples, {rig, std::chrono::milliseconds(20), 10000}))
+    return false;
   run.keys = allKeys(samples);
   session.sendKey(TerminalSession::NamedKey::kEsc);
   kori::bench::quit(session);
@@ -282,7 +294,7 @@ bool runDuringMessages(const std::string& binary, bool rig, int rounds, MessageR
     std::string log = rigctld.log();
     for (std::size_t at = log.find("b 'currVFO'"); at != std::string::npos;
          at = log.find("b 'currVFO'", at + 1))
-      ++run.rigWords;
+      ++run.rigTexts;
   }
   return true;
 }
@@ -295,10 +307,10 @@ bool compareDuringMessages(const char* label, const std::string& binary, int rou
     return false;
   kori::bench::Spread bare = kori::bench::spreadOf(none.keys);
   kori::bench::Spread slow = kori::bench::spreadOf(rig.keys);
-  std::printf("keys typed during messages, %s\n", label);
+  std::printf("calls typed at 20 ms a key, %s\n", label);
   printSpread("no keyer", none.keys);
-  printSpread("rigctld answering in 1 s", rig.keys);
-  std::printf("  texts the rig was given: %zu\n", rig.rigWords);
+  printSpread("during messages, rigctld in 1 s", rig.keys);
+  std::printf("  texts the rig was given: %zu\n", rig.rigTexts);
   std::printf(
       "figure: %s: median no keyer %.1f us, rigctld 1 s %.1f us (max %.1f us); ratio %.2f\n", label,
       bare.median, slow.median, slow.max, slow.median / bare.median);
@@ -351,8 +363,8 @@ int main(int argc, char** argv) {
   std::printf("figure: with 60,000 known calls median %.1f us, p90 %.1f us; ratio %.2f\n",
               withKnown.median, withKnown.p90, withKnown.median / all.median);
 
-  // Fewer rounds: a program whose keys wait on the rig takes a second a key.
-  int messageRounds = std::max(2, rounds / 40);
+  // Fewer rounds: about half a second each at 20 ms a key.
+  int messageRounds = std::max(4, rounds / 20);
   if (!compareDuringMessages("this build", ZT_KORI_BINARY, messageRounds)) return 1;
   if (argc > 2 && !compareDuringMessages(argv[2], argv[2], messageRounds)) return 1;
   return 0;
