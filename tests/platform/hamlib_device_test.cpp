@@ -217,6 +217,15 @@ TEST_F(RigctldTest, ARigctldThatEndsOrStopsAnsweringIsLost) {
   }
 }
 
+// How the device's open ended, waited for up to the limit.
+KeyerOpening::State openingEnd(KeyerDevice& device, std::chrono::seconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (device.opening().state == KeyerOpening::State::Opening &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return device.opening().state;
+}
+
 // rigctld behind a proxy that holds each of its replies, as a slow link does.
 class SlowRigctldTest : public RigctldTest {
  protected:
@@ -232,11 +241,7 @@ TEST_F(SlowRigctldTest, ARigThatTakesLongerThanTheWaitToOpenOpensAndKeysAfterIt)
   KeyerDevice& rig = *opened.device;
   // Text handed over while it opens would go on the air late: not keyed.
   if (rig.opening().state == KeyerOpening::State::Opening) rig.sendText("EARLY");
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (rig.opening().state == KeyerOpening::State::Opening &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(rig.opening().state, KeyerOpening::State::Open);
+  ASSERT_EQ(openingEnd(rig, std::chrono::seconds(10)), KeyerOpening::State::Open);
   rig.setSpeed(33);
   rig.sendText("TEST");
   ASSERT_TRUE(daemon.waitForLog("b 'currVFO' ' TEST'", 5000)) << daemon.log();
@@ -249,11 +254,7 @@ TEST_F(SlowRigctldTest, ARigAnsweringEachCallInASecondIsSlowNotLost) {
   OpenedKeyer opened = openRigctld("127.0.0.1", proxy.port());
   ASSERT_NE(opened.device, nullptr) << opened.problem;
   KeyerDevice& rig = *opened.device;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (rig.opening().state == KeyerOpening::State::Opening &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(rig.opening().state, KeyerOpening::State::Open);
+  ASSERT_EQ(openingEnd(rig, std::chrono::seconds(15)), KeyerOpening::State::Open);
   // Up twice while a word is on its way: one speed request goes out.
   rig.sendText("TEST");
   rig.setSpeed(41);

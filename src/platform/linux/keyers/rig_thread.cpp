@@ -19,9 +19,9 @@ using Clock = std::chrono::steady_clock;
 // A rig is built only once the library has loaded (the openers check first).
 const HamlibLibrary& hamlib() { return *hamlibLibrary(); }
 
-// How long the end of the run waits for a rig that answers to take its stop
-// and close: about one answer of a slow link.
-constexpr auto kCloseWait = std::chrono::milliseconds(1500);
+// How long the end of the run waits for a rig that answers to take its stop:
+// the answer to the call in hand and to the stop.
+constexpr auto kStopWait = 2 * RigThread::kAnswerLimit;
 
 struct Request {
   enum class Kind { Speed, Text, Stop, AskSpeed };
@@ -44,6 +44,7 @@ struct RigThread::Shared {
   Clock::time_point callStarted{};
   bool calling = false;
   bool closing = false;
+  bool stoppedForClose = false;  // the stop asked with the close was carried out
   bool finished = false;
   // Owned by the thread alone.
   bool canSetSpeed = true;
@@ -105,6 +106,10 @@ void serve(RigThread::Shared& shared) {
     lock.lock();
     shared.calling = false;
     if (isTransportError(result)) shared.status.lost = true;
+    if (shared.closing && request.kind == Request::Kind::Stop) {
+      shared.stoppedForClose = true;
+      shared.changed.notify_all();
+    }
   }
 }
 
@@ -164,8 +169,11 @@ RigThread::~RigThread() {
   }
   shared_->closing = true;
   shared_->changed.notify_all();
-  bool finished = answering &&
-                  shared_->changed.wait_for(lock, kCloseWait, [this] { return shared_->finished; });
+  // The close itself is left to the thread when it takes longer.
+  if (answering)
+    shared_->changed.wait_for(lock, kStopWait,
+                              [this] { return shared_->finished || shared_->stoppedForClose; });
+  bool finished = shared_->finished;
   lock.unlock();
   if (finished) {
     thread_.join();

@@ -38,9 +38,10 @@ class RigThread {
   explicit RigThread(RIG* rig);
   RigThread(const RigThread&) = delete;
   RigThread& operator=(const RigThread&) = delete;
-  // An open rig that answers gets its stop, and is closed, before this
-  // returns (within the wait for one answer); a rig that does not answer is
-  // left to the thread, which closes it once hamlib returns.
+  // An open rig that answers gets its stop before this returns (within the
+  // answers to the call in hand and to the stop); the rest of the close, and
+  // a rig that does not answer, are left to the thread, which closes the rig
+  // once hamlib returns.
   ~RigThread();
 
   // Waits up to the limit for the open to end; whether it has.
