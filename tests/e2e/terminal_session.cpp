@@ -419,7 +419,25 @@ void TerminalSession::resize(int columns, int rows) {
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
+pid_t TerminalSession::programPid() const {
+  if (pid_ <= 0 || status_.ended || options_.childMain) return pid_;
+  const std::string children =
+      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream list(children);
+    pid_t child = 0;
+    if (list >> child && child > 0) return child;
+    if (!list.is_open() && tries > 0) break;  // the process has ended
+    ::usleep(1000);
+  }
+  return pid_;
+}
+
 void TerminalSession::signal(int signalNumber) {
+  if (pid_ > 0 && !status_.ended) ::kill(programPid(), signalNumber);
+}
+
+void TerminalSession::signalGuardian(int signalNumber) {
   if (pid_ > 0 && !status_.ended) ::kill(pid_, signalNumber);
 }
 

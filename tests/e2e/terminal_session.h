@@ -144,7 +144,12 @@ class TerminalSession {
 
   // Starts the child. Throws std::runtime_error when the pty cannot be made.
   void start();
+  // The process started: for the binary its guardian.
   pid_t pid() const { return pid_; }
+  // The program proper: the guardian's child (waited for, up to a second,
+  // while the guardian forks), or the child itself for a childMain or when
+  // it has none.
+  pid_t programPid() const;
 
   // Input.
   void send(std::string_view bytes);
@@ -198,8 +203,10 @@ class TerminalSession {
 
   // The terminal's size changes (the child gets SIGWINCH).
   void resize(int columns, int rows);
-  // Sends a signal to the child.
+  // Sends a signal to the program proper, as a crash or a kill would reach
+  // it; signalGuardian() to the process started.
   void signal(int signalNumber);
+  void signalGuardian(int signalNumber);
   // Closes the terminal as a closed window or a dropped SSH link does; the
   // screen keeps what it showed last.
   void hangUp();

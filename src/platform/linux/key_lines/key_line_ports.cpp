@@ -11,6 +11,7 @@
 #include "platform/linux/key_lines/trace_line.h"
 #include "platform/linux/keyers/hamlib_library.h"
 #include "platform/linux/keyers/keyer_devices.h"
+#include "platform/linux/process/keying_priority.h"
 #include "platform/linux/process/signal_idle.h"
 
 namespace kori::platform {
@@ -165,7 +166,11 @@ void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTar
   lineTarget_ = targetText(target);
 }
 
-void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
+void KeyLinePorts::setLine(LineState state) {
+  write(valueOf(values_, state));
+  // Real time from the PTT edge to idle, so no element waits behind a load.
+  keyingPriority(line_ != nullptr && state != LineState::Idle);
+}
 
 void KeyLinePorts::write(std::uint8_t value) {
   if (!line_) return;
@@ -177,9 +182,12 @@ void KeyLinePorts::write(std::uint8_t value) {
 
 void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
-  if (!line_) return;
-  line_->close();
-  line_.reset();
+  keyingPriority(false);
+  if (line_) {
+    line_->close();
+    line_.reset();
+  }
+  disarmSignalIdle();  // a keyer armed by address has no device of its own that would
 }
 
 std::string KeyLinePorts::takeNotice() {

@@ -24,6 +24,7 @@
 #include "platform/linux/keyers/hamlib_errors.h"
 #include "platform/linux/keyers/hamlib_library.h"
 #include "platform/linux/keyers/keyer_devices.h"
+#include "platform/linux/process/signal_idle.h"
 
 namespace kori::platform {
 
@@ -200,6 +201,11 @@ OpenedKeyer openRigctld(const std::string& host, int port) {
   setConf(rig, "rig_pathname", numericHostPort(address));
   setTimeouts(rig);
   OpenedKeyer opened = openRig(rig, "rigctld");
+  if (opened.device != nullptr) {
+    // The guardian's own connection stops a rig whose program is gone.
+    armSignalDaemonStop(reinterpret_cast<const sockaddr*>(&address.address), address.length,
+                        SOCK_STREAM, "\\stop_morse\n");
+  }
   if (opened.device == nullptr) {
     std::string why = connectProblem(address);
     if (!why.empty()) opened.problem = "rigctld: " + why;
