@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <cerrno>
@@ -227,9 +228,18 @@ void TerminalSession::start() {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns_);
   size.ws_row = static_cast<unsigned short>(rows_);
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-  if (pid_ == 0) runChild();
+  int slave = -1;
+  if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  ::tcgetattr(slave, &startModes_);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    ::close(master_);
+    if (::login_tty(slave) != 0) ::_exit(125);
+    runChild();
+  }
+  ::close(slave);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -401,6 +411,14 @@ int TerminalSession::cursorColumn() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
   return position.col + 1;
+}
+
+bool TerminalSession::terminalModesAsStarted() const {
+  termios modes{};
+  if (master_ < 0 || ::tcgetattr(master_, &modes) != 0) return false;
+  return modes.c_iflag == startModes_.c_iflag && modes.c_oflag == startModes_.c_oflag &&
+         modes.c_cflag == startModes_.c_cflag && modes.c_lflag == startModes_.c_lflag &&
+         std::memcmp(modes.c_cc, startModes_.c_cc, sizeof modes.c_cc) == 0;
 }
 
 bool TerminalSession::terminalRaw() const {

@@ -39,6 +39,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <cstdint>
 #include <functional>
@@ -200,6 +201,9 @@ class TerminalSession {
 
   // Whether the terminal is in raw mode (no line editing, no echo) now.
   bool terminalRaw() const;
+  // Whether the terminal's modes are those it had when the child started,
+  // as `stty -a` would show them.
+  bool terminalModesAsStarted() const;
 
   // The terminal's size changes (the child gets SIGWINCH).
   void resize(int columns, int rows);
@@ -227,6 +231,7 @@ class TerminalSession {
   int rows_;
   pid_t pid_ = -1;
   int master_ = -1;
+  termios startModes_{};
   bool outputEnded_ = false;
   ExitStatus status_;
   VTerm* vterm_ = nullptr;
