@@ -50,6 +50,9 @@ void keyingPriority(bool keying) {
   if (keying == held || (keying && refused)) return;
   sched_param priority{};
   if (keying) {
+    // A thread started real-time (chrt) keeps what it was given.
+    int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    if (policy == SCHED_FIFO || policy == SCHED_RR) return;
     priority.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
     // Programs the keyer starts (none today) run at the normal policy.
     if (::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority) != 0) {
@@ -64,5 +67,7 @@ void keyingPriority(bool keying) {
 }
 
 bool keyingPriorityHeld() { return held; }
+
+bool keyingPriorityRefused() { return refused; }
 
 }  // namespace kori::platform
