@@ -92,10 +92,10 @@ class GuardianEndToEnd : public ::testing::Test {
   // that speaks it answers the query (libvterm does not), so there is a
   // keyboard mode of every kind to put back.
   void startToMainScreen() {
+    options.enhancementAnswer = "\033[?0u";
     session = std::make_unique<TerminalSession>(options);
     session->start();
     ASSERT_TRUE(session->waitForText("KORI_TEST")) << session->screenText();
-    session->send("\033[?0u");
     ASSERT_TRUE(
         session->waitFor([&] { return session->output().find("\033[>1u") != std::string::npos; }));
     ASSERT_TRUE(session->answerStartUpToMainScreen()) << session->screenText();
@@ -168,7 +168,10 @@ TEST_F(GuardianEndToEnd, AParallelPortKeyedDownGoesIdle) {
   ASSERT_EQ(lastWith(calls(), "PPWCONTROL"), "PPWCONTROL 08") << session->screenText();
 
   session->sendKey(NamedKey::kF2);
-  ASSERT_TRUE(until([&] { return calls().back() == "PPWCONTROL 05"; })) << calls().back();
+  ASSERT_TRUE(until([&] {
+    std::vector<std::string> now = calls();
+    return !now.empty() && now.back() == "PPWCONTROL 05";
+  })) << read("calls.log");
   killProgram();
   ASSERT_TRUE(until([&] {
     std::vector<std::string> now = calls();
@@ -191,7 +194,10 @@ TEST_F(GuardianEndToEnd, ATraceKeyLineGetsItsIdleLine) {
     return records;
   };
   session->sendKey(NamedKey::kF2);
-  ASSERT_TRUE(until([&] { return trace().back().state == "KEY"; }));
+  ASSERT_TRUE(until([&] {
+    std::vector<platform::TraceRecord> now = trace();
+    return !now.empty() && now.back().state == "KEY";
+  }));
   std::size_t keyedLines = trace().size();
   killProgram();
   ASSERT_TRUE(until([&] {
