@@ -446,15 +446,31 @@ void TerminalSession::resize(int columns, int rows) {
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
+namespace {
+
+// A process that has ended and is not yet waited for (a zombie) has no
+// children, nor will it.
+bool hasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t name = text.rfind(')');
+  return name == std::string::npos || name + 2 >= text.size() || text[name + 2] == 'Z' ||
+         text[name + 2] == 'X';
+}
+
+}  // namespace
+
 pid_t TerminalSession::programPid() const {
   if (pid_ <= 0 || status_.ended || options_.childMain) return pid_;
   const std::string children =
       "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  // Waited for only until it was first seen: once gone it is not coming back,
+  // and a process the guardian reaped is never signalled by its old id.
   for (int tries = 0; tries < 1000; ++tries) {
     std::ifstream list(children);
     pid_t child = 0;
-    if (list >> child && child > 0) return child;
-    if (!list.is_open() && tries > 0) break;  // the process has ended
+    if (list >> child && child > 0) return programSeen_ = child;
+    if (!list.is_open() || programSeen_ > 0 || hasEnded(pid_)) break;
     ::usleep(1000);
   }
   return pid_;

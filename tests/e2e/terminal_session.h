@@ -152,8 +152,8 @@ class TerminalSession {
   // The process started: for the binary its guardian.
   pid_t pid() const { return pid_; }
   // The program proper: the guardian's child (waited for, up to a second,
-  // while the guardian forks), or the child itself for a childMain or when
-  // it has none.
+  // while the guardian forks), or the child itself for a childMain or once
+  // the program proper has ended.
   pid_t programPid() const;
 
   // Input.
@@ -236,6 +236,7 @@ class TerminalSession {
   pid_t pid_ = -1;
   int master_ = -1;
   termios startModes_{};
+  mutable pid_t programSeen_ = -1;
   bool outputEnded_ = false;
   ExitStatus status_;
   VTerm* vterm_ = nullptr;
