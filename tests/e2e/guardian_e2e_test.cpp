@@ -266,6 +266,28 @@ TEST_F(GuardianEndToEnd, CwdaemonIsToldToAbortAndReleasePtt) {
   EXPECT_EQ(cwdaemonKeyDowns(daemon.log()), keyDowns) << "cwdaemon keys on";
 }
 
+TEST_F(GuardianEndToEnd, RigctldIsToldToStopOnAConnectionOfTheGuardiansOwn) {
+  int port = freeLoopbackPort(SOCK_STREAM);
+  DaemonProcess daemon;
+  ASSERT_TRUE(startRigctld(daemon, port, folder + "/rigctld.log"));
+  writeFolder(portsList("rigctld:127.0.0.1:" + std::to_string(port)), 1);
+  startToMainScreen();
+  auto count = [&](const std::string& text) {
+    std::string log = daemon.log();
+    int found = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+      ++found;
+    return found;
+  };
+  session->sendKey(NamedKey::kF2);
+  ASSERT_TRUE(until([&] { return count("cmd=send_morse") > 0; })) << daemon.log();
+  int stopsBefore = count("cmd=stop_morse");
+  killProgram();
+  ASSERT_TRUE(until([&] { return count("cmd=stop_morse") > stopsBefore; })) << daemon.log();
+  EXPECT_TRUE(withinBound());
+  expectTerminalGivenBack();
+}
+
 // The guardian passes an end on to the program, which ends in its own
 // orderly way, and a dead guardian takes the program with it.
 TEST_F(GuardianEndToEnd, SigtermToTheGuardianEndsTheProgramInItsOwnWay) {

@@ -187,7 +187,7 @@ void KeyLinePorts::close() {
     line_->close();
     line_.reset();
   }
-  disarmSignalIdle();  // a keyer armed by address has no device of its own that would
+  disarmSignalIdle();  // a keyer armed by address: no device of its own disarms it
 }
 
 std::string KeyLinePorts::takeNotice() {
