@@ -99,11 +99,13 @@ void putBack(const Held& held) {
 [[noreturn]] void guard(pid_t child, int link, const sigset_t& watched) {
   for (int ignored : kIgnored) ::signal(ignored, SIG_IGN);
   int signals = ::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
+  // Without a signal descriptor the child's end is looked for ten times a second.
+  const int timeoutMs = signals >= 0 ? -1 : 100;
   Held held;
   bool linkOpen = true;
   for (;;) {
     pollfd sources[2] = {{signals, POLLIN, 0}, {linkOpen ? link : -1, POLLIN, 0}};
-    if (::poll(sources, 2, -1) < 0 && errno != EINTR) signals = -1;  // then waitpid alone
+    ::poll(sources, 2, timeoutMs);
     if (sources[1].revents != 0) {
       readAll(link, held);
       if (sources[1].revents & (POLLHUP | POLLERR)) linkOpen = false;
@@ -112,7 +114,7 @@ void putBack(const Held& held) {
     while (signals >= 0 && ::read(signals, &received, sizeof received) == sizeof received)
       if (received.ssi_signo != SIGCHLD) ::kill(child, static_cast<int>(received.ssi_signo));
     int status = 0;
-    pid_t ended = ::waitpid(child, &status, signals >= 0 ? WNOHANG : 0);
+    pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child) {
       readAll(link, held);
       putBack(held);
