@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/linux/process/guardian.h"
 #include "platform/linux/process/signal_idle.h"
@@ -66,8 +68,17 @@ TEST_F(GuardianTest, AnArmedDescriptorIsHeldUntilTakenBack) {
       if (!held) ::usleep(1000);
     }
     if (!held) return 12;
+    // A guardian slow to answer (stopped for 100 ms) is waited for.
+    pid_t guardian = ::getppid();
+    ::kill(guardian, SIGSTOP);
+    std::thread later([guardian] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::kill(guardian, SIGCONT);
+    });
     disarmSignalIdle();
-    if (holds(::getppid(), file)) return 13;  // at once, not some time later
+    bool stillHeld = holds(guardian, file);
+    later.join();
+    if (stillHeld) return 13;
     ::close(fd);
     return 7;
   });
