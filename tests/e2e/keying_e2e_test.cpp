@@ -184,7 +184,10 @@ TEST_F(RunModeEndToEnd, EnterSendsEachStepOfAQsoAndLogsIt) {
   })) << session.readFile("QQ0XYZ.log");
   ASSERT_TRUE(session.waitForTextAt(23, 17, "            ")) << session.screenText();
 
-  // Off again, and the settings keep it so: four lines as before.
+  // Through search and pounce to off again, and the settings keep it so: four
+  // lines as before.
+  session.sendAlt('m');
+  ASSERT_TRUE(session.waitForTextAt(5, 31, "S&P: Enter sends")) << session.screenText();
   session.sendAlt('m');
   ASSERT_TRUE(session.waitForTextAt(5, 31, "                ")) << session.screenText();
   session.sendAlt('x');
