@@ -3,6 +3,7 @@
 // that send each step on their own; with the mode off Enter is as it was.
 #include <string>
 
+#include "app/sending_entry_fixture.h"
 #include "cw/keyer_fixture.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
@@ -22,27 +23,16 @@ namespace {
 
 namespace keys = platform::keys;
 
-class RunModeTest : public EntryTest {
+class RunModeTest : public SendingEntryTest {
  protected:
   void SetUp() override {
-    EntryTest::SetUp();
-    cw::initMorseTable();
+    SendingEntryTest::SetUp();
     cw::messageTexts.texts[0] = "CQ";      // F1
     cw::messageTexts.texts[1] = "5NN";     // F2
     cw::messageTexts.texts[3] = "$";       // F4
     cw::messageTexts.texts[7] = "QSO B4";  // F8
     cw::messageTexts.texts[10] = "@ 5NN";  // Ins
     cw::messageTexts.texts[11] = "TU";     // '+'
-  }
-  // What the key line sent since the entry was cleared, at the 30 ms dot.
-  std::string keyed() const {
-    return testing::decodeMorse(cw::marksOf(fake.lineChanges()), 30 * cw::kMs);
-  }
-  // A fresh entry holding what `typed` puts in it.
-  void enter(const char* typed) {
-    clearEntry();
-    runText(typed);
-    fake.clearRecords();
   }
 };
 

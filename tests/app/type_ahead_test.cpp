@@ -5,6 +5,7 @@
 // cut numbers is logged as digits.
 #include <string>
 
+#include "app/sending_entry_fixture.h"
 #include "cw/keyer_fixture.h"
 #include "cw/messages.h"
 #include "cw/morse.h"
@@ -27,25 +28,15 @@ constexpr std::int64_t kMs = cw::kMs;
 constexpr std::int64_t kLead = 50 * kMs;  // the default PTT lead
 constexpr std::int64_t kUnit = 30 * kMs;
 
-class TypeAheadTest : public EntryTest {
+class TypeAheadTest : public SendingEntryTest {
  protected:
   void SetUp() override {
-    EntryTest::SetUp();
-    cw::initMorseTable();
+    SendingEntryTest::SetUp();
     cw::messageTexts.texts[0] = "CQ";              // F1
     cw::messageTexts.texts[1] = "CQ CQ CQ CQ CQ";  // F2
     cw::messageTexts.texts[9] = "CQ";              // F10
     cw::messageTexts.texts[10] = "@ 5NN";          // Ins
     cw::messageTexts.texts[11] = "TU";             // '+'
-  }
-  std::string keyed() const {
-    return testing::decodeMorse(cw::marksOf(fake.lineChanges()), 30 * kMs);
-  }
-  // A fresh entry holding what `typed` puts in it, the clock where it was.
-  void enter(const char* typed) {
-    clearEntry();
-    runText(typed);
-    fake.clearRecords();
   }
   // Carries out the keys, then what the last send left queued.
   void dispatchAllAndTheQueue() {
