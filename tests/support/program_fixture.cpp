@@ -19,6 +19,7 @@
 #include "scoring/score.h"
 #include "ui/bottom_notice.h"
 #include "ui/clock_notice.h"
+#include "ui/multiplexer_notice.h"
 
 namespace kori::testing {
 
@@ -37,6 +38,7 @@ void resetAllState() {
   cw::installKeyer(nullptr);
   ui::clockCheck = ui::ClockCheck{};
   ui::bottomNotices = ui::BottomNotices{};
+  ui::setMultiplexerJoinsKeys(false);
 }
 
 void ProgramTest::SetUp() {
