@@ -6,6 +6,7 @@
 #include "base/program_exit.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "contest/contest_state.h"
 #include "log/log_file.h"
 #include "ui/entry.h"
 
@@ -23,7 +24,17 @@ namespace {
 
 }  // namespace
 
+ShortString<4> cutNumbersAsDigits(std::string_view rcvd) {
+  const bool hasDigit = rcvd.find_first_of("0123456789") != std::string_view::npos;
+  const bool onlyCut = rcvd.find_first_not_of("0123456789TON") == std::string_view::npos;
+  if (!hasDigit || !onlyCut) return rcvd;
+  std::string digits(rcvd);
+  for (char& c : digits) c = c == 'N' ? '9' : c == 'T' || c == 'O' ? '0' : c;
+  return std::string_view(digits);
+}
+
 void commitEnteredQso(const platform::CivilTime& loggedAt) {
+  contest::state.rcvdField = cutNumbersAsDigits(contest::state.rcvdField.view());
   log::CommitResult committed = log::commitQso(loggedAt);
   if (committed.openError != 0) showDiskWritingError(committed.openError);
   if (committed.tourChanged) refreshTourPanels();
