@@ -121,11 +121,16 @@ TEST_F(LinuxHostileFilesTest, UpperCaseNamesAreFoundInTheFolderListing) {
 TEST_F(LinuxHostileFilesTest, ABackupOfALinkedLogIsTheFileNotASecondLink) {
   write("outside/log", "the log");
   fs::create_symlink(path("outside/log"), path("QQ3ABC.log"));
+  // The start takes the rewrite's target before the backup is made, as here.
+  RewriteTarget target;
+  ASSERT_EQ(findRewriteTarget(path("QQ3ABC.log"), target), 0);
+  EXPECT_EQ(target.path, path("outside/log"));
   ASSERT_EQ(linkOrCopy(path("QQ3ABC.log"), path("QQ3ABC.bak")), 0);
   EXPECT_FALSE(fs::is_symlink(path("QQ3ABC.bak")));
-  ASSERT_EQ(replaceFile(path("QQ3ABC.log"), "rewritten"), 0);
   EXPECT_EQ(read("QQ3ABC.bak"), "the log");
-  EXPECT_EQ(read("outside/log"), "rewritten");
+  // Until the rewrite is renamed into place the backup is the same file.
+  EXPECT_EQ(replaceFile(path("QQ3ABC.log"), "rewritten"), ELOOP);
+  EXPECT_EQ(read("outside/log"), "the log");
 }
 
 TEST_F(LinuxHostileFilesTest, AnAppendCutsItselfBackWhenTheFileCannotGrow) {
