@@ -20,6 +20,8 @@
 #include "log/log_replay.h"
 #include "log/log_rewrite.h"
 #include "platform/files.h"
+#include "scoring/known_calls.h"
+#include "ui/known_calls_notice.h"
 
 namespace kori::log {
 namespace {
@@ -219,6 +221,22 @@ TEST_F(UnloadableLogTest, ALogThatIsThereButCannotBeLoadedStopsTheStartWithNothi
     EXPECT_EQ(exit.report, "zt-kori: " + c.told);
     EXPECT_EQ(everything(), before) << "nothing renamed, written or left behind";
   }
+}
+
+// The input files read at start-up and by the exports name themselves too.
+TEST_F(UnloadableLogTest, AFifoUnderAnInputFilesNameIsToldAsAFifo) {
+  files.addFifo(scoring::kKnownCallsFileName);
+  scoring::KnownCalls calls;
+  EXPECT_EQ(ui::knownCallsNote(scoring::readKnownCalls(scoring::kKnownCallsFileName, calls), 0),
+            " MASTER.SCP is a FIFO, not a plain file");
+
+  files.addFifo("Station.lst");
+  startWithLog();
+  commit("QQ3ABC", "1", "18:01");
+  ExportRun run = writeExports("XX1AA.log");
+  ASSERT_FALSE(run.reports.empty());
+  EXPECT_EQ(run.reports.front(),
+            "Station.lst is a FIFO, not a plain file; the header has the program's values");
 }
 
 }  // namespace
