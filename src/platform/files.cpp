@@ -159,8 +159,10 @@ WriteThroughLink examineRewrite(const std::string& name) {
       verdict.error = error;
       return verdict;
     }
+    // Another user's file is replaced by a rewrite under its own name, never
+    // written through a link.
     if (error != 0 || info.kind == PathKind::Folder || info.kind == PathKind::Other ||
-        (info.kind == PathKind::File && !info.ownedByUser)) {
+        (throughLink && info.kind == PathKind::File && !info.ownedByUser)) {
       verdict.error = throughLink ? ELOOP : info.kind == PathKind::Folder ? EISDIR : EINVAL;
       if (throughLink) {
         verdict.problem = linkProblem(name, firstText, error, info, verdict.error, FileUse::Write);

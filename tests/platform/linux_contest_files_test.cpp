@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/real_folder_fixture.h"
 
 namespace kori::platform {
 namespace {
@@ -30,22 +31,11 @@ const std::vector<std::string> kContestFiles = {
     "Station.lst",    "QQ3ABC.cbr",  "QQ3ABC.adi",
     "QQ3ABC.cbr.bak", "ZT_KORI.lock"};
 
-class LinuxContestFilesTest : public ::testing::Test {
+class LinuxContestFilesTest : public RealFolderTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zt-kori-contest-XXXXXX";
-    folder = ::mkdtemp(pattern);
-    fs::create_directory(path("outside"));
+    RealFolderTest::SetUp();
     for (const std::string& name : kContestFiles) write(name, "the " + name);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string path(const std::string& name) const { return folder + "/" + name; }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream input(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
   }
   // Every contest file's bytes but those of `except`, which is a link.
   std::map<std::string, std::string> contents(const std::string& except) const {
@@ -58,8 +48,6 @@ class LinuxContestFilesTest : public ::testing::Test {
     fs::remove(path(name));
     fs::create_symlink(target, path(name));
   }
-
-  std::string folder;
 };
 
 // The settings, the texts and the log (rewritten or appended to), each
@@ -135,6 +123,12 @@ TEST_F(LinuxContestFilesTest, ALinkToWhatIsNoFileOfTheUsersOwnIsRefusedInWords) 
   }
   EXPECT_EQ(read("outside/theirs"), "another user's");
   EXPECT_FALSE(fs::exists(path("outside/none")));
+
+  // Another user's file under the name itself is replaced, as any rename
+  // in the folder would: only a link is not written through.
+  ASSERT_EQ(::chown(path("Texts.lst").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(replaceFile(path("Texts.lst"), "rewritten"), 0);
+  EXPECT_EQ(read("Texts.lst"), "rewritten");
 }
 
 TEST_F(LinuxContestFilesTest, AnExportReplacesALinkUnderItsNameAndNeverWritesThroughIt) {

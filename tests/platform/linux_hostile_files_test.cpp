@@ -18,36 +18,14 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/linux/files/linux_file_system.h"
+#include "platform/real_folder_fixture.h"
 
 namespace kori::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LinuxHostileFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zt-kori-hostile-XXXXXX";
-    folder = ::mkdtemp(pattern);
-    fs::create_directory(path("outside"));
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string path(const std::string& name) const { return folder + "/" + name; }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream input(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-  }
-  unsigned permissions(const std::string& name) const {
-    struct stat info {};
-    EXPECT_EQ(::stat(path(name).c_str(), &info), 0) << name;
-    return info.st_mode & 07777;
-  }
-
-  std::string folder;
-};
+using LinuxHostileFilesTest = RealFolderTest;
 
 TEST_F(LinuxHostileFilesTest, APlantedLinkUnderATemporaryNameIsReplacedNotWrittenThrough) {
   write("outside/victim", "untouched");
