@@ -66,7 +66,7 @@ class LoadMessagePanel final : public log::LoadMessages {
     std::vector<std::string> lines = wrappedLines(problem, kProblemWidth);
     lines.emplace_back();
     lines.emplace_back("Press any key to end.");
-    const int top = 4;
+    const int top = 5;  // under the title's box
     console::openPanel(4, top, 5 + kProblemWidth, top + static_cast<int>(lines.size()) + 1, kRed,
                        kWhite);
     for (std::size_t row = 0; row < lines.size(); ++row) {
