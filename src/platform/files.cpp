@@ -379,7 +379,16 @@ int OutputFile::open(const std::string& path, bool truncate) {
     handle_ = -1;
     return error_;
   }
-  if (append_ && fileSystem().inspect(handle_, info) == 0) lengthAtOpen_ = info.size;
+  // What opened is looked at: a FIFO or a device under the name is no file
+  // to write lines to.
+  PathInfo opened;
+  const bool inspected = fileSystem().inspect(handle_, opened) == 0;
+  if (inspected && opened.kind != PathKind::File) {
+    fileSystem().close(handle_);
+    handle_ = -1;
+    return error_ = EINVAL;
+  }
+  if (append_ && inspected) lengthAtOpen_ = opened.size;
   return 0;
 }
 

@@ -78,7 +78,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates or cuts the file (truncate) or opens it for appending.
+  // Creates or cuts the file (truncate) or opens it for appending; what is
+  // no plain file under the name (a FIFO, a device) is refused with EINVAL,
+  // without waiting for a FIFO's reader.
   int open(const std::string& path, bool truncate);
   // Makes a new file under path, as every temporary name is made: whatever
   // file had the name is removed first, a planted link too, and the new one

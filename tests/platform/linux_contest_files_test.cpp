@@ -3,6 +3,7 @@
 // another file of the contest, another user's file or anything but a plain
 // file, and says so naming the file; reading through such a link still
 // works; an export's link is replaced, never written through.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,18 @@ TEST_F(LinuxContestFilesTest, ARefusalNamesTheFileAndSaysWhatIsWrong) {
     if (c.use == FileUse::Read)
       EXPECT_EQ(readLines(path(c.name), lines, nullptr, 1u << 20), c.error);
   }
+  // A FIFO planted under the log while the program runs: a commit's append
+  // returns at once, reader or none, and writes nothing to it.
+  OutputFile append;
+  EXPECT_EQ(append.open(path("fifo.log"), false), ENXIO) << "no reader";
+  int reader = ::open(path("fifo.log").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(append.open(path("fifo.log"), false), EINVAL) << "a reader";
+  EXPECT_FALSE(append.isOpen());
+  ::close(reader);
+  EXPECT_EQ(fileProblemText(path("fifo.log"), ENXIO, FileUse::Write),
+            path("fifo.log") + " is a FIFO, not a plain file");
+
   EXPECT_EQ(fileProblemText(path("QQ3ABC.log"), EIO, FileUse::Write),
             "cannot write " + path("QQ3ABC.log") + ": Input/output error");
   EXPECT_EQ(fileProblemText(path("missing.log"), ENOENT, FileUse::Read),

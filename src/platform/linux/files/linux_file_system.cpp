@@ -51,10 +51,12 @@ void fill(PathInfo& info, const struct stat& status) {
 }  // namespace
 
 int LinuxFileSystem::open(const std::string& path, OpenMode mode, int& handle) {
-  // O_NONBLOCK: a FIFO opens at once; a plain file reads as it would without.
+  // O_NONBLOCK: a FIFO opens at once (for writing, ENXIO without a reader);
+  // a plain file reads and writes as it would without.
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-  if (mode == OpenMode::CreateTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-  if (mode == OpenMode::Append) flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+  if (mode == OpenMode::CreateTruncate)
+    flags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
+  if (mode == OpenMode::Append) flags = O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC;
   if (mode == OpenMode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int fd = retried([&] { return ::open(path.c_str(), flags, 0644); });
   if (fd < 0) return errno;
