@@ -115,6 +115,15 @@ TEST_F(PlantedLinksTest, AnExportPutsItsFileInPlaceOfALinkAndKeepsNoLinkAsItsBac
     EXPECT_NE(files.content(name)->find("QQ3ABC"), std::string::npos) << name;
     EXPECT_EQ(files.content(std::string(name) + ".bak"), std::nullopt) << name;
   }
+
+  // A link under a backup's name is replaced by the backup, not written through.
+  files.addFile("XX1AA.cbr", "edited by hand");
+  files.addLink("XX1AA.cbr.bak", "XX1AA.log");
+  run = writeExports("XX1AA.log");
+  EXPECT_TRUE(run.errors.empty());
+  EXPECT_EQ(files.content("XX1AA.log"), log);
+  EXPECT_FALSE(files.isLink("XX1AA.cbr.bak"));
+  EXPECT_EQ(files.content("XX1AA.cbr.bak"), "edited by hand");
 }
 
 // What the start tells and leaves when the log is there but cannot be loaded.
