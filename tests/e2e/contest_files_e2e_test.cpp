@@ -177,7 +177,6 @@ bool isTerminalWrite(const std::string& call) { return call.starts_with("write(1
 // with the real system calls (a power cut between them is the fake's test).
 TEST(ContestFilesEndToEnd, CommitsAndRewritesMakeTheirSyncsOnTheRealFileSystem) {
   if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-  waitForRoomInTheTour(std::chrono::seconds(20));
   char pattern[] = "/tmp/zt-kori-strace-XXXXXX";
   const std::string traceFolder = ::mkdtemp(pattern);
   const std::string prefix = traceFolder + "/trace";
