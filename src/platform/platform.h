@@ -65,6 +65,9 @@ struct PortDescription {
   std::string target;      // "/dev/ttyUSB0", "none", "trace:keying.trace"
   bool available = false;  // false: keying goes on with timing and sidetone, no line
   std::string reason;      // why not available, for the dialog
+  // A host name that opening the port looks up first (a keying daemon's),
+  // for the dialog to say so while it waits; empty for none.
+  std::string lookup{};
 };
 
 // The states of the keying port's two lines, PTT and key.
@@ -83,6 +86,13 @@ struct SignalExit {
 struct FolderLock {
   int error = 0;       // 0, EWOULDBLOCK when another process holds it, or why it could not be taken
   std::string folder;  // the working folder's path, for a message; filled when error != 0
+};
+
+// The terminal multiplexer the program runs in, if any. tmux and GNU screen
+// hold a lone Esc for a while and pass it in one write with the next key.
+struct Multiplexer {
+  int tmuxEscapeTimeMillis = -1;  // tmux's escape-time; -1: not in tmux, or no answer
+  bool screen = false;            // inside GNU screen, whose maptimeout cannot be asked
 };
 
 class Platform {
@@ -130,6 +140,9 @@ class Platform {
   // itself cannot be locked) until the process ends, so that one program at
   // a time logs in a folder; the kernel drops it with a killed process.
   virtual FolderLock lockWorkingFolder(const std::string& lockName) = 0;
+
+  // Finds the multiplexer around the terminal; asking it takes 200 ms at most.
+  virtual Multiplexer multiplexer() = 0;
 };
 
 // The platform the program runs on; installed by main or by a test.
