@@ -94,7 +94,10 @@ int saveConfigFile() {
 }
 
 void writeConfigFile() {
-  if (int error = saveConfigFile()) base::fatalIoError(error);
+  if (int error = saveConfigFile()) {
+    base::fatalFileError(
+        error, platform::fileProblemText(kConfigFileName, error, platform::FileUse::Write));
+  }
 }
 
 }  // namespace kori::contest

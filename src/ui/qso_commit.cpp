@@ -13,13 +13,16 @@
 namespace kori::ui {
 namespace {
 
-[[noreturn]] void showDiskWritingError(int error) {
+[[noreturn]] void showDiskWritingError(int error, const std::string& problem) {
   console::resetScreen();
   console::gotoXY(1, 1);
   console::writeText("DISK WRITING ERROR " + std::to_string(error));
+  // Which file and why, under the number and again once the screen is gone.
+  console::gotoXY(1, 2);
+  console::writeText(problem.substr(0, 80));
   console::delayMs(3000);
   // Whoever started the program must not see a failed commit as success.
-  base::endProgram(error);
+  base::endProgram(error, "zt-kori: " + problem);
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ ShortString<4> cutNumbersAsDigits(std::string_view rcvd) {
 void commitEnteredQso(const platform::CivilTime& loggedAt) {
   contest::state.rcvdField = cutNumbersAsDigits(contest::state.rcvdField.view());
   log::CommitResult committed = log::commitQso(loggedAt);
-  if (committed.openError != 0) showDiskWritingError(committed.openError);
+  if (committed.openError != 0) showDiskWritingError(committed.openError, committed.openProblem);
   if (committed.tourChanged) refreshTourPanels();
 }
 
