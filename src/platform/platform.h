@@ -65,6 +65,9 @@ struct PortDescription {
   std::string target;      // "/dev/ttyUSB0", "none", "trace:keying.trace"
   bool available = false;  // false: keying goes on with timing and sidetone, no line
   std::string reason;      // why not available, for the dialog
+  // A host name that opening the port looks up first (a keying daemon's),
+  // for the dialog to say so while it waits; empty for none.
+  std::string lookup{};
 };
 
 // The states of the keying port's two lines, PTT and key.
@@ -133,9 +136,9 @@ class Platform {
   // on this returns nullptr and takePortNotice() tells of the loss.
   virtual KeyerDevice* keyerDevice() = 0;
 
-  // Takes the lock file `lockName` of the working folder and holds it until
-  // the process ends, so that one program at a time logs in a folder; the
-  // kernel drops it with a killed process.
+  // Locks the working folder (the lock file `lockName` where the folder
+  // itself cannot be locked) until the process ends, so that one program at
+  // a time logs in a folder; the kernel drops it with a killed process.
   virtual FolderLock lockWorkingFolder(const std::string& lockName) = 0;
 
   // Finds the multiplexer around the terminal; asking it takes 200 ms at most.

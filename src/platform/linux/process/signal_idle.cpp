@@ -18,7 +18,8 @@ namespace kori::platform {
 
 namespace {
 
-constexpr int kDaemonConnectMs = 1000;
+// A daemon that does not take the connection by then is not keying for us.
+constexpr int kDaemonConnectMs = 500;
 
 void disarm(GuardianState& state) {
   state.kind.store(static_cast<int>(SignalIdleKind::None));

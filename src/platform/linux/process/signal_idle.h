@@ -40,7 +40,7 @@ void noteTraceIdle(bool idle);
 void idleLineFromSignalHandler();
 // The same on a descriptor of the armed device that another process holds;
 // a daemon armed by address is connected to and told too (may wait up to
-// about a second).
+// half a second).
 void idleLineFromGuardian(int fd);
 
 // CLOCK_MONOTONIC in microseconds; async-signal-safe.
