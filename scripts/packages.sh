@@ -8,9 +8,10 @@
 ZT_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev libhamlib-dev)
 
 # What ./test adds: clang with its sanitizer runtime, GoogleTest, libvterm for
-# the end-to-end terminal, tmux, the package tools, and the real keyer daemons.
+# the end-to-end terminal, tmux, the package tools, the real keyer daemons,
+# and strace, which sees the syncs of the real binary.
 ZT_TEST_PACKAGES=(clang libclang-rt-14-dev libvterm-dev libgtest-dev libgmock-dev tmux
-  dpkg-dev lintian man-db libhamlib-utils cwdaemon)
+  dpkg-dev lintian man-db libhamlib-utils cwdaemon strace)
 
 # Prints, one a line, each of the named packages that is not installed.
 zt_missing_packages() {
