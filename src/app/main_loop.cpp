@@ -11,6 +11,7 @@
 #include "ui/main_screen.h"
 #include "ui/qso_commit.h"
 #include "ui/rate_display.h"
+#include "ui/sent_before.h"
 
 namespace kori::app {
 
@@ -59,6 +60,7 @@ void clearEntry() {
   ui::showResults();
   ui::showTourMultipliers();
   ui::showRate();
+  ui::showSentBefore();
   console::openPanel(35, 23, 49, 23, 1, 15);
 }
 

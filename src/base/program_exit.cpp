@@ -5,12 +5,14 @@
 
 namespace kori::base {
 
-void endProgram(int code, std::string report) { throw ProgramExit{code, std::move(report)}; }
+void endProgram(int code, std::string report, std::string output) {
+  throw ProgramExit{code, std::move(report), std::move(output)};
+}
 
 void fatalIoError(int errorNumber) {
   std::string report =
       "zt-kori: I/O error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
-  throw ProgramExit{errorNumber, std::move(report)};
+  throw ProgramExit{errorNumber, std::move(report), {}};
 }
 
 }  // namespace kori::base

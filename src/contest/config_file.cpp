@@ -59,9 +59,13 @@ void readRunMode(std::string_view line) {
   if (!line.empty() && (line[0] == '0' || line[0] == '1')) state.runMode = line[0] == '1';
 }
 
+void readStillToWork(std::string_view line) {
+  state.stillToWorkShown = !line.empty() && line[0] == '1';
+}
+
 // Line n of the file is read by kLineReaders[n - 1]; further lines are ignored.
-constexpr void (*kLineReaders[])(std::string_view) = {readOwnCall, readPort, readDotLength,
-                                                      readDelays, readRunMode};
+constexpr void (*kLineReaders[])(std::string_view) = {readOwnCall, readPort,    readDotLength,
+                                                      readDelays,  readRunMode, readStillToWork};
 
 }  // namespace
 
@@ -84,7 +88,9 @@ int saveConfigFile() {
   content += base::twoDigits(std::min<unsigned>(state.pttDelay, 99)) +
              base::twoDigits(std::min<unsigned>(state.autoCqPause, 99)) + "\r\n";
   // Off writes the four lines of older runs, which read back as off.
-  if (state.runMode) content += "1\r\n";
+  // The sixth line needs the fifth before it, "0" when Enter sends nothing.
+  if (state.runMode || state.stillToWorkShown) content += state.runMode ? "1\r\n" : "0\r\n";
+  if (state.stillToWorkShown) content += "1\r\n";
   return platform::replaceFile(kConfigFileName, content);
 }
 

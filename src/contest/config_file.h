@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file ZT_KORI.ini.
 //
-// Four or five lines, CR LF: the own callsign (read upper-cased, up to the first
+// Four to six lines, CR LF: the own callsign (read upper-cased, up to the first
 // character a callsign cannot hold); the keying port 1..6; the dot length
 // in ms (20..196, two or three digits); the PTT lead time in ms and the automatic-CQ pause in 100
 // ms, two digits each with nothing between ("0530"); while the run mode is on, a fifth line "1"
-// ("0" reads as off too). A line that does not read as its setting leaves the default, so a
-// four-line file leaves the run mode off. Rewritten whole under a temporary name and renamed over
-// the old file, so a crash leaves the old or the new settings.
+// ("0" reads as off too); while the still-to-work list is on, a sixth line "1" (the fifth is
+// then written too). A line that does not read as its setting leaves the default, so a four-line
+// file leaves the run mode off and a five-line one the list. Rewritten whole under a temporary
+// name and renamed over the old file, so a crash leaves the old or the new settings.
 #pragma once
 
 namespace kori::contest {
@@ -15,7 +16,7 @@ namespace kori::contest {
 inline constexpr const char* kConfigFileName = "ZT_KORI.ini";
 
 void readConfigFile();
-// Writes the five settings; returns 0 or the error number, the old file
+// Writes the settings; returns 0 or the error number, the old file
 // still in place on an error.
 [[nodiscard]] int saveConfigFile();
 // The same, with a failure a fatal I/O error.

@@ -20,6 +20,7 @@ struct ContestState {
   std::uint16_t pttDelay = 50;     // ms between PTT on and the first element
   std::uint16_t autoCqPause = 30;  // units of 100 ms
   bool runMode = false;            // Enter sends the message the next step of a QSO needs
+  bool stillToWorkShown = false;   // an empty call field shows the stations still to work
 
   // Switches of the main screen.
   bool soundOn = true;
@@ -77,6 +78,9 @@ struct EntryCycle {
   std::uint8_t activeField = 1;  // 1 = callField, 2 = rcvdField
   std::uint8_t cursorPos = 1;    // 1-based, 1..length + 1
   bool commitRequested = false;
+  // The call and number whose earlier-number warning the operator has seen:
+  // the next Enter on them logs the QSO.
+  ShortString<17> earlierNumberAsked;
 };
 
 extern EntryCycle entryCycle;

@@ -3,6 +3,8 @@
 // entry line, for the callsign being typed.
 #pragma once
 
+#include <string_view>
+
 namespace kori::ui {
 
 // Shows the logged stations whose key holds callField ('?' standing for any
@@ -11,5 +13,9 @@ namespace kori::ui {
 // callField is a dupe; sets dupeFlag. With fewer than two characters the
 // grid is empty and the flag and a marker drawn before stay.
 void checkPartial();
+
+// Writes cell n (0..29) of the grid: five columns of six rows, filled column
+// by column, each a call's first 8 characters.
+void drawGridCell(int n, std::string_view text, int colour);
 
 }  // namespace kori::ui

@@ -349,9 +349,12 @@ class SoakTest : public ProgramTest {
     ASSERT_EQ(shape.problem, "") << when;
     if (std::filesystem::exists("ZT_KORI.ini")) {
       std::string problem;
-      // Four lines, and a fifth "1" while the run mode is on.
+      // Four lines, a fifth "1" while the run mode is on, and a sixth "1" (the
+      // fifth then "0" or "1") while the still-to-work list is.
       std::vector<std::string> lines = crLfLines(fileText("ZT_KORI.ini"), problem);
-      EXPECT_TRUE(lines.size() == 4u || (lines.size() == 5u && lines[4] == "1")) << when;
+      EXPECT_TRUE(lines.size() == 4u || (lines.size() == 5u && lines[4] == "1") ||
+                  (lines.size() == 6u && (lines[4] == "0" || lines[4] == "1") && lines[5] == "1"))
+          << when;
       EXPECT_EQ(problem, "") << when;
     }
     std::string problem;
