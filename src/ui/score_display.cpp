@@ -3,7 +3,6 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "contest/contest_state.h"
 #include "scoring/score.h"
 
 namespace kori::ui {
@@ -16,7 +15,6 @@ constexpr int kRow = 14, kFirstColumn = 53, kWindowEnd = 67;
 }  // namespace
 
 void showScore() {
-  if (contest::state.helpShown) return;
   console::openPanel(kFirstColumn, kRow, kWindowEnd, kRow, kBlue, kLightGrey);
   console::writeText("Score ");
   console::setTextColor(kWhite);

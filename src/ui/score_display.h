@@ -5,7 +5,7 @@
 namespace kori::ui {
 
 // "Score 7626" from column 53 of row 14: total points times total
-// multipliers, the log's FINAL SCORE. Not drawn while the help covers it.
+// multipliers, the log's FINAL SCORE. Drawn with the multipliers' panel.
 void showScore();
 
 }  // namespace kori::ui

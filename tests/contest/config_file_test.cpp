@@ -185,6 +185,48 @@ TEST_F(ConfigFileTest, TheRunModeIsWrittenAsAFifthLineOnlyWhileOn) {
   EXPECT_FALSE(state.runMode);
 }
 
+TEST_F(ConfigFileTest, StillToWorkLine) {
+  const struct {
+    const char* lastLines;  // after the four lines
+    bool runMode, stillToWork;
+  } cases[] = {
+      {"", false, false},          {"1\r\n", true, false},      {"0\r\n1\r\n", false, true},
+      {"1\r\n1\r\n", true, true},  {"1\r\n0\r\n", true, false}, {"0\r\nx\r\n", false, false},
+      {"0\r\n\r\n", false, false},
+  };
+  for (const auto& c : cases) {
+    state = ContestState{};
+    writeFile(kConfigFileName, std::string("QQ3ABC\r\n2\r\n40\r\n1020\r\n") + c.lastLines);
+    readConfigFile();
+    EXPECT_EQ(state.runMode, c.runMode) << c.lastLines;
+    EXPECT_EQ(state.stillToWorkShown, c.stillToWork) << c.lastLines;
+  }
+}
+
+TEST_F(ConfigFileTest, TheListIsWrittenAsASixthLineWithTheFifthBeforeIt) {
+  const struct {
+    bool runMode, stillToWork;
+    const char* lastLines;
+  } cases[] = {
+      {false, true, "0\r\n1\r\n"},
+      {true, true, "1\r\n1\r\n"},
+      {false, false, ""},
+  };
+  for (const auto& c : cases) {
+    state = ContestState{};
+    state.ownCall = "QQ3ABC";
+    state.runMode = c.runMode;
+    state.stillToWorkShown = c.stillToWork;
+    writeConfigFile();
+    EXPECT_EQ(readFile(kConfigFileName),
+              std::string("QQ3ABC\r\n1\r\n30\r\n5030\r\n") + c.lastLines);
+    state = ContestState{};
+    readConfigFile();
+    EXPECT_EQ(state.runMode, c.runMode) << c.lastLines;
+    EXPECT_EQ(state.stillToWorkShown, c.stillToWork) << c.lastLines;
+  }
+}
+
 TEST_F(ConfigFileTest, WrittenFileHasFourLinesInItsForm) {
   state.ownCall = "QQ3ABC/P";
   state.portChoice = 5;
