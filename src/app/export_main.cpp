@@ -89,7 +89,9 @@ Arguments parseArguments(int argc, char** argv) {
     arguments.error = "--summary writes no file: give it alone, or with --ascii";
   } else if (arguments.ascii && !arguments.summary) {
     arguments.error = "--ascii draws the chart of --summary";
-  } else if (arguments.toStdout && arguments.cabrillo == arguments.adif) {
+  } else if (arguments.toStdout && arguments.cabrillo && arguments.adif) {
+    arguments.error = "--stdout takes only one of --cabrillo or --adif";
+  } else if (arguments.toStdout && !arguments.cabrillo && !arguments.adif) {
     arguments.error = "--stdout needs one of --cabrillo or --adif";
   }
   return arguments;
