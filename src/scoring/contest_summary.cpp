@@ -58,6 +58,7 @@ std::string boundaryLine() {
       line += ' ';
     }
   }
+  while (line.back() == ' ') line.pop_back();
   return line;
 }
 

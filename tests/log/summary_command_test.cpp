@@ -65,7 +65,7 @@ TEST_F(SummaryCommandTest, AsciiDrawsEachStepAsAHash) {
   ASSERT_EQ(lines.size(), 13u) << result.out;
   EXPECT_EQ(lines[9], "  3 #");
   EXPECT_EQ(lines[11], "  1 #           ##" + std::string(45, ' ') + "#");
-  EXPECT_EQ(lines[12], "    |T1       |T2       |T3       |T4       |T5       |T6       ");
+  EXPECT_EQ(lines[12], "    |T1       |T2       |T3       |T4       |T5       |T6");
 }
 
 TEST_F(SummaryCommandTest, WrongUsesAndMissingLogsAreTold) {

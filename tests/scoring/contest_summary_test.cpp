@@ -65,7 +65,7 @@ TEST(ContestSummaryTest, BarsStandOnePerMinuteInStepsOfHalfAndFullBlocks) {
   EXPECT_EQ(bars[0], "\xDC" + std::string(58, ' ') + "\xDB");
   EXPECT_EQ(bars[1], "\xDB" + std::string(10, ' ') + "\xDC" + std::string(47, ' ') + "\xDB");
   EXPECT_EQ(blocks[9].substr(0, 4), "  4 ") << "a row is labelled with its top step";
-  EXPECT_EQ(blocks.back(), "    |T1       |T2       |T3       |T4       |T5       |T6       ");
+  EXPECT_EQ(blocks.back(), "    |T1       |T2       |T3       |T4       |T5       |T6");
 
   bars = barsOf(summaryLines(summary, BarStyle::ascii, 20));
   ASSERT_EQ(bars.size(), 4u);
