@@ -86,6 +86,10 @@ class FakePlatform : public Platform {
   std::string takePortNotice() override;
   KeyerDevice* keyerDevice() override;
   FolderLock lockWorkingFolder(const std::string& lockName) override;
+  Multiplexer multiplexer() override { return multiplexer_; }
+
+  // What multiplexer() answers; none to start with.
+  void setMultiplexer(Multiplexer multiplexer) { multiplexer_ = multiplexer; }
 
   // The folder lock: what taking it answers (0 grants it), and the name it
   // was taken under (empty until then).
@@ -109,6 +113,7 @@ class FakePlatform : public Platform {
   std::string portNotice_;
   int folderLockAnswer_ = 0;
   std::string folderLockTaken_;
+  Multiplexer multiplexer_;
   int presentCount_ = 0;
   Screen lastPresented_;
 };

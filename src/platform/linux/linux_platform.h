@@ -47,6 +47,8 @@ class LinuxPlatform : public Platform {
   std::string takePortNotice() override;
   KeyerDevice* keyerDevice() override { return ports_.keyerDevice(); }
   FolderLock lockWorkingFolder(const std::string& lockName) override;
+  // From TMUX and STY; tmux is asked its escape-time.
+  Multiplexer multiplexer() override;
 
  private:
   // Reads the keys that are there into the queue; throws SignalExit on an end.
