@@ -9,7 +9,7 @@ namespace kori::scoring {
 namespace {
 
 bool keyBefore(const WorkedStation& station, std::string_view key) {
-  return station.key.view() < key;
+  return station.keyText() < key;
 }
 
 std::vector<WorkedStation>::const_iterator placeOf(const std::vector<WorkedStation>& stations,
@@ -17,15 +17,15 @@ std::vector<WorkedStation>::const_iterator placeOf(const std::vector<WorkedStati
   return std::lower_bound(stations.begin(), stations.end(), key, keyBefore);
 }
 
-// The value of a text of digits alone; nullopt for an empty text or one with
-// anything else (a letter left in a cut number compares with nothing).
-std::optional<unsigned> numberOf(std::string_view text) {
+// The value of a text of digits alone (at most 4); nullopt for an empty text
+// or one with anything else (a letter left in a cut number compares with nothing).
+std::optional<std::uint16_t> numberOf(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty()) return std::nullopt;
-  unsigned value = 0;
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  std::uint16_t value = 0;
   for (char c : text) {
     if (!base::isDigit(c)) return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
+    value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
   }
   return value;
 }
@@ -37,20 +37,23 @@ void noteWorked(WorkedStations& worked, std::string_view callsign, std::uint8_t 
   const ShortString<12> key = dupeKey(callsign);
   auto place = placeOf(worked.stations, key.view());
   const auto at = static_cast<std::size_t>(place - worked.stations.begin());
-  if (place == worked.stations.end() || place->key.view() != key.view()) {
-    worked.stations.insert(place, WorkedStation{.key = key});
+  if (place == worked.stations.end() || place->keyText() != key.view()) {
+    WorkedStation station;
+    std::copy_n(key.view().begin(), station.key.size(), station.key.begin());
+    worked.stations.insert(place, station);
   }
   WorkedStation& station = worked.stations[at];
   station.lastLogged = ++worked.qsosSeen;
   if (station.workedIn(tour)) return;  // a dupe: the tour's first number stands
   station.tours = static_cast<std::uint8_t>(station.tours | 1u << (tour - 1));
-  station.received[tour - 1] = received;
+  if (tour <= station.received.size())
+    station.received[tour - 1] = numberOf(received).value_or(WorkedStation::kNoNumber);
 }
 
 const WorkedStation* findWorked(const WorkedStations& worked, std::string_view callsign) {
   const ShortString<12> key = dupeKey(callsign);
   auto place = placeOf(worked.stations, key.view());
-  if (place == worked.stations.end() || place->key.view() != key.view()) return nullptr;
+  if (place == worked.stations.end() || place->keyText() != key.view()) return nullptr;
   return &*place;
 }
 
@@ -79,23 +82,29 @@ StillToWorkList stillToWork(const WorkedStations& worked, std::uint8_t tour) {
     }
   }
   std::sort(newest.begin(), newest.begin() + static_cast<std::ptrdiff_t>(held), newer);
-  for (std::size_t i = 0; i < held; ++i) list.cells[i] = newest[i]->key.view().substr(0, 8);
+  for (std::size_t i = 0; i < held; ++i) list.cells[i] = newest[i]->keyText().substr(0, 8);
   list.cellCount = static_cast<std::uint8_t>(held);
   return list;
 }
 
 std::optional<EarlierNumber> numberNotAboveEarlier(const WorkedStation& station,
                                                    std::string_view typed, std::uint8_t tour) {
-  std::optional<unsigned> value = numberOf(typed);
+  std::optional<std::uint16_t> value = numberOf(typed);
   if (!value) return std::nullopt;
-  for (int earlier = tour - 1; earlier >= 1; --earlier) {
+  const int latest = std::min<int>(tour - 1, static_cast<int>(station.received.size()));
+  for (int earlier = latest; earlier >= 1; --earlier) {
     if (!station.workedIn(static_cast<std::uint8_t>(earlier))) continue;
-    std::optional<unsigned> before = numberOf(station.received[earlier - 1].view());
-    if (!before) return std::nullopt;
-    if (*value > *before) return std::nullopt;
-    return EarlierNumber{static_cast<std::uint8_t>(earlier), station.received[earlier - 1]};
+    const std::uint16_t before = station.received[earlier - 1];
+    if (before == WorkedStation::kNoNumber || *value > before) return std::nullopt;
+    return EarlierNumber{static_cast<std::uint8_t>(earlier), before};
   }
   return std::nullopt;
+}
+
+std::string receivedText(std::uint16_t number) {
+  if (number == WorkedStation::kNoNumber) return "?";
+  std::string text = std::to_string(number);
+  return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
 }
 
 }  // namespace kori::scoring

@@ -8,22 +8,29 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/short_string.h"
+#include "contest/rules.h"
 #include "scoring/dupe_table.h"
 #include "scoring/tour_totals.h"
 
 namespace kori::scoring {
 
+// Kept small: a contest holds one for every station it has logged.
 struct WorkedStation {
-  ShortString<12> key;           // the callsign blank-filled to 12, as the dupe table has it
-  std::uint8_t tours = 0;        // bit t - 1: worked in tour t
+  std::array<char, kDupeKeyLength> key{};  // the callsign blank-filled, as the dupe table has it
+  std::uint8_t tours = 0;                  // bit t - 1: worked in tour t
+  // The number the station sent in its first QSO of each tour of the clock,
+  // kNoNumber when it was not a number; tour 7 is never an earlier one.
+  std::array<std::uint16_t, contest::kContestTours> received{};
   std::uint32_t lastLogged = 0;  // the station's latest QSO, counted from 1 in log order
-  std::array<ShortString<4>, kTours> received{};  // the number it sent in each tour (first QSO)
 
+  static constexpr std::uint16_t kNoNumber = 0xFFFF;
   bool workedIn(std::uint8_t tour) const { return (tours >> (tour - 1)) & 1u; }
+  std::string_view keyText() const { return {key.data(), key.size()}; }
 };
 
 // Sorted by key, so a lookup while a call is typed halves its way in.
@@ -56,9 +63,12 @@ StillToWorkList stillToWork(const WorkedStations& worked, std::uint8_t tour);
 // the latest earlier tour's number is the one compared.
 struct EarlierNumber {
   std::uint8_t tour = 0;
-  ShortString<4> number;
+  std::uint16_t number = 0;
 };
 std::optional<EarlierNumber> numberNotAboveEarlier(const WorkedStation& station,
                                                    std::string_view typed, std::uint8_t tour);
+
+// A received number as logged (three digits at least), "?" for kNoNumber.
+std::string receivedText(std::uint16_t number);
 
 }  // namespace kori::scoring

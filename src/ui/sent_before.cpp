@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sent_before.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/console.h"
@@ -19,11 +20,6 @@ using contest::state;
 
 constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14, kWhite = 15;
 constexpr int kEntryRow = 23, kRcvdColumn = 35;
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 std::optional<scoring::EarlierNumber> earlierNumberInHand() {
   if (state.callField.empty() || state.rcvdField.empty()) return std::nullopt;
@@ -51,10 +47,11 @@ std::string sentBeforeText(std::string_view callsign, std::uint8_t tour) {
       scoring::findWorked(scoring::liveScore.stations, callsign);
   if (station == nullptr || !scoring::workedBefore(*station, tour)) return {};
   std::string text = "Sent before:";
-  for (std::uint8_t earlier = 1; earlier < tour; ++earlier) {
+  const int latest = std::min<int>(tour - 1, static_cast<int>(station->received.size()));
+  for (std::uint8_t earlier = 1; earlier <= latest; ++earlier) {
     if (!station->workedIn(earlier)) continue;
-    text += " T" + std::to_string(earlier) + " ";
-    text += trimmed(station->received[earlier - 1].view());
+    text += " T" + std::to_string(earlier) + " " +
+            scoring::receivedText(station->received[earlier - 1]);
   }
   return text;
 }
@@ -67,7 +64,7 @@ void showSentBefore() {
     showStillToWork();
   } else if (earlier && entryCycle.earlierNumberAsked.view() == qsoInHand().view()) {
     writeUnderGrid("T" + std::to_string(earlier->tour) + " sent " +
-                       std::string(trimmed(earlier->number.view())) + ": Enter again logs " +
+                       scoring::receivedText(earlier->number) + ": Enter again logs " +
                        state.rcvdField.str(),
                    kYellow);
   } else {

@@ -68,21 +68,23 @@ TEST(EarlierNumberTest, ANumberNotAboveTheLatestEarlierTourIsCaught) {
       {"QQ1A", 3, "031 "},
       {"QQ1A", 3, "099 "},  // a dupe in tour 3: the tour's first number stands
       {"QQ2B", 1, "5A  "},
+      {"QQ3C", 7, "050 "},  // tour 7 is never earlier than the clock's
   });
   const struct {
     const char* call;
     const char* typed;
     std::uint8_t tour;
     std::uint8_t caughtTour;  // 0 = not caught
-    const char* earlier;
+    std::uint16_t earlier;
   } cases[] = {
-      {"QQ1A", "30", 4, 3, "031 "},   // lower
-      {"QQ1A", "031", 4, 3, "031 "},  // equal
-      {"QQ1A", "32", 4, 0, ""},       // greater
-      {"QQ1A", "20", 2, 0, ""},       // above tour 1's; tour 3 is not earlier than 2
-      {"QQ1A", "10", 2, 1, "012 "},  {"QQ1A", "10", 1, 0, ""},  // nothing earlier than tour 1
-      {"QQ1A", "1A", 4, 0, ""},  // a letter in the typed number compares with nothing
-      {"QQ2B", "3", 2, 0, ""},   // nor one in the earlier number
+      {"QQ1A", "30", 4, 3, 31},   // lower
+      {"QQ1A", "031", 4, 3, 31},  // equal
+      {"QQ1A", "32", 4, 0, 0},    // greater
+      {"QQ1A", "20", 2, 0, 0},    // above tour 1's; tour 3 is not earlier than 2
+      {"QQ1A", "10", 2, 1, 12},  {"QQ1A", "10", 1, 0, 0},  // nothing earlier than tour 1
+      {"QQ1A", "1A", 4, 0, 0},  // a letter in the typed number compares with nothing
+      {"QQ2B", "3", 2, 0, 0},   // nor one in the earlier number
+      {"QQ3C", "1", 7, 0, 0},
   };
   for (const auto& c : cases) {
     const WorkedStation* station = findWorked(worked, c.call);
@@ -91,10 +93,13 @@ TEST(EarlierNumberTest, ANumberNotAboveTheLatestEarlierTourIsCaught) {
     EXPECT_EQ(caught.has_value(), c.caughtTour != 0) << c.call << " " << c.typed;
     if (caught) {
       EXPECT_EQ(caught->tour, c.caughtTour) << c.typed;
-      EXPECT_EQ(caught->number.str(), c.earlier) << c.typed;
+      EXPECT_EQ(caught->number, c.earlier) << c.typed;
     }
   }
   EXPECT_EQ(findWorked(worked, "QQ9Z"), nullptr) << "a station never worked";
+  EXPECT_EQ(receivedText(findWorked(worked, "QQ1A")->received[2]), "031") << "as logged";
+  EXPECT_EQ(receivedText(findWorked(worked, "QQ2B")->received[0]), "?") << "not a number";
+  EXPECT_EQ(receivedText(1234), "1234");
 }
 
 }  // namespace
