@@ -82,7 +82,9 @@ PortDescription KeyLinePorts::describe(int choice) const {
       break;
     case TargetKind::Cwdaemon:
     case TargetKind::Rigctld:
-      break;  // the host's syntax was checked; nothing is resolved or sent while browsing
+      // The host's syntax was checked; nothing is resolved or sent while browsing.
+      if (needsLookup(target.host)) description.lookup = target.host;
+      break;
     case TargetKind::Trace:
       description.reason = traceProblem(target.path);
       break;
@@ -158,11 +160,27 @@ void KeyLinePorts::openKeyer(const PortTarget& target) {
     return;
   }
   adoptKeyer(std::move(opened.device), target);
+  keyerDaemon_ = opened.daemon;
 }
 
 void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target) {
   keyer_ = std::move(device);
   lineTarget_ = targetText(target);
+  keyerOpening_ = keyer_->opening().state == KeyerOpening::State::Opening;
+  if (keyerOpening_) notice_ = "Key line opening: " + lineTarget_;
+}
+
+void KeyLinePorts::followOpening() {
+  if (!keyer_ || !keyerOpening_) return;
+  KeyerOpening opening = keyer_->opening();
+  if (opening.state == KeyerOpening::State::Opening) return;
+  keyerOpening_ = false;
+  if (opening.state == KeyerOpening::State::Open) {
+    notice_ = "Key line open: " + lineTarget_;
+    return;
+  }
+  notice_ = "Key line not available: " + lineTarget_ + " (" + opening.problem + ")";
+  keyer_.reset();
 }
 
 void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
@@ -177,12 +195,15 @@ void KeyLinePorts::write(std::uint8_t value) {
 
 void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
+  keyerOpening_ = false;
+  keyerDaemon_ = {};
   if (!line_) return;
   line_->close();
   line_.reset();
 }
 
 std::string KeyLinePorts::takeNotice() {
+  followOpening();
   std::string notice;
   notice.swap(notice_);
   return notice;
@@ -223,6 +244,7 @@ void KeyLinePorts::WatchedKeyer::setSidetone(bool on) {
   if (ports_.keyer_) ports_.keyer_->setSidetone(on);
 }
 KeyerReport KeyLinePorts::WatchedKeyer::poll() {
+  ports_.followOpening();
   if (!ports_.keyer_) return {0, 0, false, true};
   KeyerReport report = ports_.keyer_->poll();
   if (report.lost) {

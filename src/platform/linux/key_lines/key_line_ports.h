@@ -15,6 +15,7 @@
 #include "platform/linux/key_lines/key_line_device.h"
 #include "platform/linux/key_lines/line_values.h"
 #include "platform/linux/key_lines/ports_list.h"
+#include "platform/linux/keyers/daemon_address.h"
 #include "platform/platform.h"
 
 namespace kori::platform {
@@ -50,6 +51,9 @@ class KeyLinePorts {
   // The keyer that takes text of the opened port, or nullptr. Once it reports
   // itself lost it is dropped with the notice of a lost line.
   KeyerDevice* keyerDevice() { return keyer_ ? &watchedKeyer_ : nullptr; }
+  // The rigctld the opened keyer talks to (family AF_UNSPEC for any other
+  // port), for what must reach the daemon without the device.
+  const DaemonAddress& keyerDaemon() const { return keyerDaemon_; }
   // The register values of the opened port's states.
   const LineValues& lineValues() const { return values_; }
   // Writes the register value of the state.
@@ -61,7 +65,9 @@ class KeyLinePorts {
   // stopped with its PTT released.
   void close();
   // Non-empty once after the device was lost during the run ("Key line lost:
-  // /dev/ttyUSB0"), or when a device that looked available failed to open.
+  // /dev/ttyUSB0"), or when a device that looked available failed to open;
+  // for a keyer whose open goes on after the dialog, once while it opens
+  // and once when it has ended.
   std::string takeNotice();
   // Whether a line or a keyer that takes text is open and keying.
   bool isKeying() const { return line_ != nullptr || keyer_ != nullptr; }
@@ -94,6 +100,9 @@ class KeyLinePorts {
 
   std::vector<std::uint64_t> consoles() const;
   void openKeyer(const PortTarget& target);
+  // The notice of how an open that went on has ended; a failed one drops the
+  // keyer.
+  void followOpening();
 
   PortMapping mapping_;
   std::vector<std::uint64_t> extraConsoles_;
@@ -103,6 +112,8 @@ class KeyLinePorts {
   LineValues values_;
   std::string lineTarget_;
   std::string notice_;
+  bool keyerOpening_ = false;
+  DaemonAddress keyerDaemon_;
 };
 
 }  // namespace kori::platform
