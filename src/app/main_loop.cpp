@@ -9,9 +9,9 @@
 #include "log/log_file.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
+#include "ui/partial_grid.h"
 #include "ui/qso_commit.h"
 #include "ui/rate_display.h"
-#include "ui/sent_before.h"
 
 namespace kori::app {
 
@@ -52,6 +52,8 @@ void runQsoCycle() {
 
 void clearEntry() {
   entryCycle = contest::EntryCycle{};
+  // A key typed ahead belonged to the QSO just logged or dropped.
+  state.pendingKey = {};
   state.dupeFlag = false;
   state.callField.clear();
   state.rcvdField.clear();
@@ -60,7 +62,7 @@ void clearEntry() {
   ui::showResults();
   ui::showTourMultipliers();
   ui::showRate();
-  ui::showSentBefore();
+  ui::checkPartial();  // the grid and the marker clear with the field, the list shows
   console::openPanel(35, 23, 49, 23, 1, 15);
 }
 

@@ -12,6 +12,18 @@
 
 namespace kori::contest {
 
+// What Enter sends on the main screen: nothing (off), the next step of a
+// running station's QSO, or of a searching station's.
+enum class RunMode : std::uint8_t { Off, Run, SearchAndPounce };
+
+// A main-screen key pressed while a message was keyed, carried out once the
+// send has ended; with pendingMessage it is a queue of one.
+struct PendingKey {
+  bool set = false;
+  bool extended = false;  // code is then a scan code
+  std::uint8_t code = 0;
+};
+
 struct ContestState {
   // Settings, read from ZT_KORI.ini at start-up and written back on quitting.
   ShortString<12> ownCall;
@@ -19,8 +31,8 @@ struct ContestState {
   std::uint16_t dotLength = 30;    // ms
   std::uint16_t pttDelay = 50;     // ms between PTT on and the first element
   std::uint16_t autoCqPause = 30;  // units of 100 ms
-  bool runMode = false;            // Enter sends the message the next step of a QSO needs
-  bool stillToWorkShown = false;   // an empty call field shows the stations still to work
+  RunMode runMode = RunMode::Off;
+  bool stillToWorkShown = false;  // an empty call field shows the stations still to work
 
   // Switches of the main screen.
   bool soundOn = true;
@@ -29,6 +41,7 @@ struct ContestState {
   bool cwKeysEnabled = true;
   bool entryReset = false;
   std::uint8_t pendingMessage = 0;  // 0 = none, else message 1..14 to send next
+  PendingKey pendingKey;
 
   // Contest progress.
   std::uint8_t currentTour = 1;  // minute div 10 + 1
@@ -78,6 +91,8 @@ struct EntryCycle {
   std::uint8_t activeField = 1;  // 1 = callField, 2 = rcvdField
   std::uint8_t cursorPos = 1;    // 1-based, 1..length + 1
   bool commitRequested = false;
+  // The dupe call Enter answered with "QSO B4": Enter on it again works it.
+  ShortString<12> dupeWarnedCall;
   // The call and number whose earlier-number warning the operator has seen:
   // the next Enter on them logs the QSO.
   ShortString<17> earlierNumberAsked;

@@ -153,8 +153,8 @@ void updateClock() {
     state.currentTour = contest::tourOfMinute(now.minute);
     if (state.currentTour != state.previousTour) {
       refreshTourPanels();
+      checkPartial();    // the worked colours and the dupe are of the new tour
       showCallInHand();  // a new tour makes every entity a new multiplier again
-      showSentBefore();  // and the stations of the tour before still to work
       state.previousTour = state.currentTour;
     }
     state.minuteText = base::twoDigits(static_cast<unsigned>(now.minute));

@@ -38,8 +38,8 @@ void drawGridCell(int n, std::string_view text, int colour) {
 
 void checkPartial() {
   console::openPanel(3, 6, 49, 12, kBlue, kLightGrey);
-  // First the row under the grid, and the list in it while the field is
-  // empty: the grid's last cell drawn keeps the cursor.
+  // First the row under the grid, and the still-to-work list in the grid
+  // while the field is empty: the grid's last cell drawn keeps the cursor.
   showSentBefore();
   std::optional<scoring::PartialMatches> found = scoring::findPartialMatches(
       scoring::liveScore.dupes, state.callField.view(), state.currentTour);

@@ -12,6 +12,11 @@ namespace kori::ui {
 // never logged that hold it (light cyan), 30 at most, and the marker when
 // callField is a dupe; sets dupeFlag. With fewer than two characters the
 // grid is empty and the flag and a marker drawn before stay.
+// Called after every change of the call field, when the entry clears (a
+// commit, Alt+W, the log editor) and when the tour changes, so the grid never
+// shows another call's matches or another tour's colours. Row 13 and the
+// number field follow too (showSentBefore): with the call field empty the
+// grid shows the still-to-work list while it is on.
 void checkPartial();
 
 // Writes cell n (0..29) of the grid: five columns of six rows, filled column

@@ -127,7 +127,7 @@ void chooseKeyPort() {
 void showPortNotice() {
   std::string notice = platform::current().takePortNotice();
   if (notice.empty()) return;
-  drawBottomNotice(notice);
+  bottomNotices.show(NoticeKind::KeyLine, notice);
 }
 
 }  // namespace kori::ui

@@ -9,6 +9,7 @@
 #include "contest/contest_state.h"
 #include "scoring/score.h"
 #include "scoring/worked_stations.h"
+#include "ui/qso_commit.h"
 #include "ui/still_to_work.h"
 #include "ui/under_grid_row.h"
 
@@ -26,7 +27,9 @@ std::optional<scoring::EarlierNumber> earlierNumberInHand() {
   const scoring::WorkedStation* station =
       scoring::findWorked(scoring::liveScore.stations, state.callField.view());
   if (station == nullptr) return std::nullopt;
-  return scoring::numberNotAboveEarlier(*station, state.rcvdField.view(), state.currentTour);
+  // Compared as it will be logged: TT5 is 005.
+  return scoring::numberNotAboveEarlier(*station, cutNumbersAsDigits(state.rcvdField.view()).view(),
+                                        state.currentTour);
 }
 
 // What the operator was asked about: the call and the number as typed.

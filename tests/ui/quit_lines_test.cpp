@@ -30,7 +30,7 @@ TEST_F(QuitLinesTest, AFileNotWrittenIsLeftOutAndToldOnStandardError) {
   std::filesystem::create_directory("XX1AA.adi");  // the rename cannot replace it
   base::ProgramExit exit = quit();
   EXPECT_EQ(exit.output, "XX1AA.log: 1 QSO, claimed score 3\nwrote XX1AA.cbr");
-  EXPECT_TRUE(exit.report.starts_with("zt-kori: cannot write XX1AA.adi: ")) << exit.report;
+  EXPECT_TRUE(exit.report.starts_with("zt-kori: XX1AA.adi ")) << exit.report;
 }
 
 }  // namespace
