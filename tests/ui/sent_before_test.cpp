@@ -56,6 +56,7 @@ TEST_F(SentBeforeTest, ANumberNotAboveTheEarlierOneNeedsASecondEnter) {
       {"greater", "QQ1A 32", false},
       {"a station never worked", "QQ9Z 1", false},
       {"worked before, a higher number", "YY2B 8", false},
+      {"cut numbers, compared as they will be logged", "QQ1A TT5", true},
   };
   for (const auto& c : cases) {
     app::clearEntry();
@@ -83,6 +84,19 @@ TEST_F(SentBeforeTest, AChangedNumberIsAskedAboutAgain) {
   EXPECT_FALSE(entryCycle.commitRequested) << "29 was not asked about";
   keys("\r");
   EXPECT_TRUE(entryCycle.commitRequested);
+}
+
+TEST_F(SentBeforeTest, SearchAndPounceSendsNoExchangeForANumberNotLookedAtTwice) {
+  state.runMode = contest::RunMode::SearchAndPounce;
+  keys("QQ1A 30");
+  entryCycle.activeField = 2;
+  keys("\r");
+  EXPECT_FALSE(entryCycle.commitRequested);
+  EXPECT_EQ(underGrid(), "T2 sent 031: Enter again logs 30");
+  EXPECT_TRUE(fake.lineChanges().empty()) << "nothing went on the air";
+  keys("\r");
+  EXPECT_TRUE(entryCycle.commitRequested) << "the exchange sent, the QSO logged";
+  EXPECT_FALSE(fake.lineChanges().empty());
 }
 
 }  // namespace
