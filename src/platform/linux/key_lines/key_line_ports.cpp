@@ -11,6 +11,7 @@
 #include "platform/linux/key_lines/trace_line.h"
 #include "platform/linux/keyers/hamlib_library.h"
 #include "platform/linux/keyers/keyer_devices.h"
+#include "platform/linux/process/keying_priority.h"
 #include "platform/linux/process/signal_idle.h"
 
 namespace kori::platform {
@@ -161,6 +162,10 @@ void KeyLinePorts::openKeyer(const PortTarget& target) {
   }
   adoptKeyer(std::move(opened.device), target);
   keyerDaemon_ = opened.daemon;
+  // rigctld: the guardian's own connection stops a rig whose program is gone.
+  if (keyerDaemon_.family != AF_UNSPEC)
+    armSignalDaemonStop(reinterpret_cast<const sockaddr*>(&keyerDaemon_.address),
+                        keyerDaemon_.length, SOCK_STREAM, "\\stop_morse\n");
 }
 
 void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target) {
@@ -181,9 +186,14 @@ void KeyLinePorts::followOpening() {
   }
   notice_ = "Key line not available: " + lineTarget_ + " (" + opening.problem + ")";
   keyer_.reset();
+  disarmSignalIdle();  // nothing there for the guardian to stop
 }
 
-void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
+void KeyLinePorts::setLine(LineState state) {
+  write(valueOf(values_, state));
+  // Real time from the PTT edge to idle, so no element waits behind a load.
+  keyingPriority(line_ != nullptr && state != LineState::Idle);
+}
 
 void KeyLinePorts::write(std::uint8_t value) {
   if (!line_) return;
@@ -197,9 +207,12 @@ void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
   keyerOpening_ = false;
   keyerDaemon_ = {};
-  if (!line_) return;
-  line_->close();
-  line_.reset();
+  keyingPriority(false);
+  if (line_) {
+    line_->close();
+    line_.reset();
+  }
+  disarmSignalIdle();  // a keyer armed by address: no device of its own disarms it
 }
 
 std::string KeyLinePorts::takeNotice() {

@@ -24,6 +24,9 @@ namespace {
 constexpr char kAbort[] =
     "\x1b"
     "4";
+constexpr char kPttOff[] =
+    "\x1b"
+    "a0";
 // A refused port shows as an ICMP answer within a round trip; on loopback at once.
 constexpr int kCheckMs = 250;
 constexpr int kInitialWpm = 25;
@@ -59,7 +62,7 @@ std::string speedRequest(int wpm) {
 class CwdaemonDevice final : public KeyerDevice {
  public:
   explicit CwdaemonDevice(int fd) : fd_(fd), traits_(cwdaemonTraits()) {
-    armSignalKeyerStop(fd_, kAbort, sizeof kAbort - 1);
+    armSignalKeyerStop(fd_, kAbort, kPttOff);
   }
   CwdaemonDevice(const CwdaemonDevice&) = delete;
   CwdaemonDevice& operator=(const CwdaemonDevice&) = delete;
