@@ -16,8 +16,8 @@ void fatalIoError(int errorNumber) {
 }
 
 void fatalFileError(int errorNumber, const std::string& problem) {
-  throw ProgramExit{errorNumber,
-                    "zt-kori: " + problem + " (error " + std::to_string(errorNumber) + ")", {}};
+  throw ProgramExit{
+      errorNumber, "zt-kori: " + problem + " (error " + std::to_string(errorNumber) + ")", {}};
 }
 
 }  // namespace kori::base
