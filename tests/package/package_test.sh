@@ -14,7 +14,13 @@ fail() {
   exit 1
 }
 
-# The README's commands, with the options a build tree might have cached spelt out.
+# The README's commands, with the options a build tree might have cached spelt
+# out; a tree left by another compiler (a cached CMAKE_CXX_COMPILER outlives
+# every option) starts afresh.
+if [ -f "$build_dir/CMakeCache.txt" ] &&
+  ! grep -q "^CMAKE_CXX_COMPILER:.*=$(command -v c++)\$" "$build_dir/CMakeCache.txt"; then
+  rm -rf "$build_dir"
+fi
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX=/usr -DZT_TESTS=OFF -DZT_BENCH=OFF -DZT_SANITIZE=OFF \
   -DZT_FUZZ=OFF >/dev/null
