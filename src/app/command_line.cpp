@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/licence.h"
 #include "platform/file_copy.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -27,12 +28,6 @@ constexpr const char* kUsage =
     "             working folder lacks into it; never replaces a file\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
-
-// The version and the licence, as the usual --version text gives them.
-constexpr const char* kLicence =
-    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
@@ -166,7 +161,7 @@ int runCommand(int argc, char** argv) {
     return 0;
   }
   if (argument == "--version") {
-    std::printf("%s %s\n%s", kName, ZT_KORI_VERSION, kLicence);
+    std::printf("%s %s\n%s", kName, ZT_KORI_VERSION, base::kLicenceText);
     return 0;
   }
   if (argument == "--init") return runInit();

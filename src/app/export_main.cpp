@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/licence.h"
 #include "log/log_export.h"
 #include "log/log_summary.h"
 
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (arguments.version) {
-    std::printf("%s %s\n", kName, std::string(kori::log::programVersion()).c_str());
+    std::printf("%s %s\n%s", kName, std::string(kori::log::programVersion()).c_str(),
+                kori::base::kLicenceText);
     return 0;
   }
 

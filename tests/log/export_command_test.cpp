@@ -71,12 +71,13 @@ TEST_F(ExportCommandTest, WritesTheChosenFilesBesideTheLog) {
     EXPECT_EQ(std::filesystem::exists("QQ9XYZ.cbr"), c.cabrillo) << name;
     EXPECT_EQ(std::filesystem::exists("QQ9XYZ.adi"), c.adif) << name;
   }
-  EXPECT_TRUE(readFile("QQ9XYZ.adi")
-                  .ends_with("<CALL:5>QQ1ZZ <QSO_DATE:8>20240114 <TIME_ON:4>1812 <BAND:3>80m "
-                             "<FREQ:3>3.5 <MODE:2>CW "
-                             "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>018 <SRX_STRING:2>5A <STX:2>18 "
-                             "<STATION_CALLSIGN:6>QQ9XYZ "
-                             "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"));
+  EXPECT_TRUE(
+      readFile("QQ9XYZ.adi")
+          .ends_with("<CALL:5>QQ1ZZ <QSO_DATE:8>20240114 <TIME_ON:4>1812 <BAND:3>80m "
+                     "<FREQ:3>3.5 <MODE:2>CW "
+                     "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>018 <SRX_STRING:2>5A <STX:2>18 "
+                     "<STATION_CALLSIGN:6>QQ9XYZ "
+                     "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"));
 }
 
 TEST_F(ExportCommandTest, StdoutGetsTheOneChosenFileAndNothingIsWritten) {
@@ -184,7 +185,9 @@ TEST_F(ExportCommandTest, HelpAndVersion) {
   EXPECT_EQ(help.err, "");
   CommandResult version = run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "zt-kori-export " ZT_KORI_VERSION "\n");
+  EXPECT_TRUE(
+      version.out.starts_with("zt-kori-export " ZT_KORI_VERSION "\nLicense GPL-3.0-or-later"))
+      << version.out;
 }
 
 }  // namespace
