@@ -14,6 +14,9 @@ inline constexpr int kBottomNoticeLastColumn = 51;
 // A write into the window's last cell would scroll it.
 inline constexpr std::size_t kBottomNoticeWidth = 32;
 
+// A keyer's paddle stopped a message.
+inline constexpr char kPaddleStopNotice[] = "Stopped by the paddle";
+
 // Writes the text, cut to the width, in yellow on blue over the cells (an
 // empty text clears them); the window, colours and cursor in use stay.
 void drawBottomNotice(std::string_view text);

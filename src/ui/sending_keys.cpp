@@ -18,6 +18,7 @@
 #include "cw/keyer.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
+#include "ui/bottom_notice.h"
 #include "ui/entry.h"
 #include "ui/keyer_state_display.h"
 #include "ui/main_screen.h"
@@ -166,6 +167,11 @@ class UiSendingHost : public cw::SendingHost {
   void setTestLamp(bool on) override { ui::setTestLamp(on); }
   void redrawActiveField() override { ui::redrawActiveField(); }
   void showPortNotice() override { ui::showPortNotice(); }
+  // A noisy paddle line that stops every message must be seen.
+  void breakIn() override {
+    cw::SendingHost::breakIn();
+    drawBottomNotice(kPaddleStopNotice);
+  }
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 // not allow at that point is noted in violations()), answers host open with a
 // version byte, keeps the buffer and keys it on the real clock at the speeds
 // commanded, buffered speed changes where they stand, into a trace; it echoes
-// each character once keyed and obeys clear buffer and host close.
+// each character once keyed and obeys clear buffer, host close and the PTT
+// command (taken at once, as the host sends it with an empty buffer).
 #pragma once
 
 #include <chrono>
@@ -124,6 +125,7 @@ class FakeWinkeyer {
 
   bool open_ = false;
   bool ptt_ = false;
+  bool pttHeld_ = false;  // by the host's PTT command
   bool keyDown_ = false;
   int speed_ = 0;
   int overrideWpm_ = 0;

@@ -2,6 +2,7 @@
 #include "platform/linux/key_lines/key_line_ports.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/linux/key_lines/console_devices.h"
@@ -126,16 +127,16 @@ std::uint8_t KeyLinePorts::open(int choice) {
   if (!opened.device) {
     // The dialog already showed a refusal found before opening.
     if (!opened.refusedBeforeOpen)
-      notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
+      notice_ = {"Key line not available", opened.problem, keysThroughText(target)};
     return 0;
   }
   line_ = std::move(opened.device);
-  lineTarget_ = targetText(target);
+  lineTarget_ = keysThroughText(target);
   values_ = lineValuesFor(type, opened.initialValue);
   return opened.initialValue;
 }
 
-void KeyLinePorts::openKeyer(const PortTarget& target) {
+bool KeyLinePorts::openKeyer(const PortTarget& target) {
   OpenedKeyer opened;
   switch (target.kind) {
     case TargetKind::Winkeyer:
@@ -154,15 +155,36 @@ void KeyLinePorts::openKeyer(const PortTarget& target) {
       break;
   }
   if (!opened.device) {
-    notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
-    return;
+    notice_ = {"Key line not available", opened.problem, keysThroughText(target)};
+    return false;
   }
   adoptKeyer(std::move(opened.device), target);
+  return true;
 }
 
 void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target) {
   keyer_ = std::move(device);
-  lineTarget_ = targetText(target);
+  lineTarget_ = keysThroughText(target);
+  keyerTarget_ = target;
+  lostKeyer_.reset();
+}
+
+bool KeyLinePorts::reopenLost() {
+  if (!lostKeyer_ || keyer_ || line_) return false;
+  PortTarget target = *lostKeyer_;
+  if (openKeyer(target)) {
+    notice_ = {"Key line back", {}, keysThroughText(target)};
+    return true;
+  }
+  lostKeyer_ = target;
+  notice_ = {"Key line lost", {}, keysThroughText(target)};
+  return false;
+}
+
+void KeyLinePorts::dropLostKeyer() {
+  keyer_.reset();
+  lostKeyer_ = keyerTarget_;
+  notice_ = {"Key line lost", {}, lineTarget_};
 }
 
 void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
@@ -171,22 +193,19 @@ void KeyLinePorts::write(std::uint8_t value) {
   if (!line_) return;
   if (line_->write(value) != 0) {
     line_.reset();
-    notice_ = "Key line lost: " + lineTarget_;
+    notice_ = {"Key line lost", {}, lineTarget_};
   }
 }
 
 void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
+  lostKeyer_.reset();
   if (!line_) return;
   line_->close();
   line_.reset();
 }
 
-std::string KeyLinePorts::takeNotice() {
-  std::string notice;
-  notice.swap(notice_);
-  return notice;
-}
+PortNotice KeyLinePorts::takeNotice() { return std::exchange(notice_, {}); }
 
 void KeyLinePorts::idleFromSignalHandler() { idleLineFromSignalHandler(); }
 
@@ -223,13 +242,24 @@ void KeyLinePorts::WatchedKeyer::setSidetone(bool on) {
   if (ports_.keyer_) ports_.keyer_->setSidetone(on);
 }
 KeyerReport KeyLinePorts::WatchedKeyer::poll() {
-  if (!ports_.keyer_) return {0, 0, false, true};
+  KeyerReport lost;
+  lost.lost = true;
+  if (!ports_.keyer_) return lost;
   KeyerReport report = ports_.keyer_->poll();
-  if (report.lost) {
-    ports_.keyer_.reset();
-    ports_.notice_ = "Key line lost: " + ports_.lineTarget_;
-  }
+  if (report.lost) ports_.dropLostKeyer();
   return report;
+}
+void KeyLinePorts::WatchedKeyer::start(int wpm, int leadMs, bool sidetone) {
+  if (ports_.keyer_) ports_.keyer_->start(wpm, leadMs, sidetone);
+}
+void KeyLinePorts::WatchedKeyer::ask() {
+  if (ports_.keyer_) ports_.keyer_->ask();
+}
+void KeyLinePorts::WatchedKeyer::giveUp() {
+  if (ports_.keyer_) ports_.dropLostKeyer();
+}
+void KeyLinePorts::WatchedKeyer::holdPtt(bool on) {
+  if (ports_.keyer_) ports_.keyer_->holdPtt(on);
 }
 
 std::vector<std::uint64_t> KeyLinePorts::consoles() const {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // cwdaemon over a connected UDP socket: one request per datagram, text keyed
-// as it arrives, escaped requests for speed, PTT delay and abort. A text
-// ending in '^' is answered once keyed; that answer is the only progress
-// cwdaemon gives, so texts go over whole and are counted per text.
+// as it arrives, escaped requests for speed, PTT delay, PTT by hand, volume,
+// weighting, reset and abort. A text ending in '^' is answered once keyed;
+// that answer is the only progress cwdaemon gives, so texts are counted per
+// text. A dead daemon shows as a refusal on the connected socket; one that
+// is stopped only by silence, which the caller times.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +26,23 @@ namespace {
 constexpr char kAbort[] =
     "\x1b"
     "4";
+// Its defaults back: its own volume and tone, which is how its sidetone
+// comes on again.
+constexpr char kReset[] =
+    "\x1b"
+    "0";
+constexpr char kNoWeighting[] =
+    "\x1b"
+    "70";
+constexpr char kSilent[] =
+    "\x1b"
+    "g0";
+constexpr char kPttOn[] =
+    "\x1b"
+    "a1";
+constexpr char kPttOff[] =
+    "\x1b"
+    "a0";
 // A refused port shows as an ICMP answer within a round trip; on loopback at once.
 constexpr int kCheckMs = 250;
 constexpr int kInitialWpm = 25;
@@ -36,7 +55,8 @@ KeyerTraits cwdaemonTraits() {
   traits.fastestWpm = 60;
   traits.longestLeadMs = 50;
   traits.leadStepMs = 1;
-  traits.ownSidetone = false;
+  traits.ownSidetone = true;
+  traits.holdsPtt = true;
   return traits;
 }
 
@@ -56,6 +76,12 @@ std::string speedRequest(int wpm) {
          std::to_string(wpm);
 }
 
+std::string leadRequest(int ms) {
+  return "\x1b"
+         "d" +
+         std::to_string(ms);
+}
+
 class CwdaemonDevice final : public KeyerDevice {
  public:
   explicit CwdaemonDevice(int fd) : fd_(fd), traits_(cwdaemonTraits()) {
@@ -65,6 +91,7 @@ class CwdaemonDevice final : public KeyerDevice {
   CwdaemonDevice& operator=(const CwdaemonDevice&) = delete;
   ~CwdaemonDevice() override {
     if (!lost_) request(kAbort);
+    if (!lost_ && pttHeld_) request(kPttOff);
     disarmSignalIdle();
     ::close(fd_);
   }
@@ -78,10 +105,7 @@ class CwdaemonDevice final : public KeyerDevice {
   void queueSpeed(int wpm) override { setSpeed(wpm); }
   void setLead(int ms) override {
     leadMs_ = ms;
-    request(
-        "\x1b"
-        "d" +
-        std::to_string(ms));
+    request(leadRequest(ms));
   }
 
   void sendText(std::string_view text) override {
@@ -91,7 +115,7 @@ class CwdaemonDevice final : public KeyerDevice {
       ++keyedAtOnce_;
       return;
     }
-    if (request(keyed + "^")) replies_.sent(keyed, keyingBoundMs(keyed), nowMs());
+    if (request(keyed + "^")) replies_.sent(keyed);
   }
 
   void abort() override {
@@ -99,7 +123,34 @@ class CwdaemonDevice final : public KeyerDevice {
     replies_.aborted(nowMs());
   }
 
-  void setSidetone(bool) override {}
+  void start(int wpm, int leadMs, bool sidetone) override {
+    wpm_ = wpm;
+    leadMs_ = leadMs;
+    applyState();
+    if (!sidetone) setSidetone(false);
+  }
+
+  // Off is its volume at 0; on is its reset, which brings its own volume and
+  // tone back, and the program's settings again over the rest.
+  void setSidetone(bool on) override {
+    if (!on) {
+      request(kSilent);
+      return;
+    }
+    applyState();
+    if (pttHeld_) request(kPttOn);
+  }
+
+  // A word space asking for a reply: answered once the daemon is done with
+  // what it holds, refused at once by a port nobody listens on.
+  void ask() override {
+    if (request(std::string(kAskText) + "^")) replies_.asked();
+  }
+
+  void holdPtt(bool on) override {
+    pttHeld_ = on;
+    request(on ? kPttOn : kPttOff);
+  }
 
   KeyerReport poll() override {
     KeyerReport report;
@@ -112,9 +163,9 @@ class CwdaemonDevice final : public KeyerDevice {
         if (!transient(errno)) lost_ = true;
         break;
       }
+      report.answered = true;
       report.textsKeyed += replies_.received({datagram, static_cast<std::size_t>(length)}, nowMs());
     }
-    if (!lost_ && replies_.overdue(nowMs())) lost_ = true;
     report.lost = lost_;
     return report;
   }
@@ -128,13 +179,11 @@ class CwdaemonDevice final : public KeyerDevice {
     return !lost_;
   }
 
-  // Twice the longest the text can take at the speed and lead it goes out
-  // with, and a few seconds for a loaded machine or a slow network.
-  std::int64_t keyingBoundMs(const std::string& text) const {
-    constexpr std::int64_t kUnitsPerCharacter = 22;  // the longest character and its gap
-    std::int64_t dotMs = 1200 / wpm_ + 1;
-    auto units = static_cast<std::int64_t>(text.size()) * kUnitsPerCharacter;
-    return 2 * (leadMs_ + units * dotMs) + 3000;
+  void applyState() {
+    request(kReset);
+    request(speedRequest(wpm_));
+    request(leadRequest(leadMs_));
+    request(kNoWeighting);
   }
 
   int fd_;
@@ -143,6 +192,7 @@ class CwdaemonDevice final : public KeyerDevice {
   int leadMs_ = 0;
   CwdaemonReplies replies_;
   int keyedAtOnce_ = 0;
+  bool pttHeld_ = false;
   bool lost_ = false;
 };
 
