@@ -192,11 +192,11 @@ TEST_F(CwdaemonDeviceTest, StartSetsTheDaemonsStateAndTheSidetoneFollowsCtrlS) {
   device->holdPtt(false);
   ASSERT_TRUE(daemon.waitForLog("<ESC>a0")) << daemon.log();
   std::string log = daemon.log();
-  // In order: reset, speed, lead, weighting, silent; then on again: the reset
-  // and the settings over it; PTT by hand.
+  EXPECT_EQ(log.find("<ESC>0\""), std::string::npos) << "its reset stops its keying";
+  // In order: speed, lead, weighting, silent; then audible again; PTT by hand.
   std::size_t at = 0;
-  for (const char* request : {"<ESC>0", "<ESC>233", "<ESC>d20", "<ESC>70", "<ESC>g0", "<ESC>0",
-                              "<ESC>233", "<ESC>d20", "<ESC>70", "<ESC>a1", "<ESC>a0"}) {
+  for (const char* request :
+       {"<ESC>233", "<ESC>d20", "<ESC>70", "<ESC>g0", "<ESC>g70", "<ESC>a1", "<ESC>a0"}) {
     at = log.find(std::string("escaped request: \"") + request + "\"", at);
     ASSERT_NE(at, std::string::npos) << request << "\n" << log;
     ++at;

@@ -26,11 +26,12 @@ namespace {
 constexpr char kAbort[] =
     "\x1b"
     "4";
-// Its defaults back: its own volume and tone, which is how its sidetone
-// comes on again.
-constexpr char kReset[] =
+// Its sidetone is its volume: off at 0, on at its default. Its reset request
+// (<ESC>0) would bring its own volume back, but cwdaemon 0.10.2 keys its
+// device no more after a reset, so it is never sent.
+constexpr char kAudible[] =
     "\x1b"
-    "0";
+    "g70";
 constexpr char kNoWeighting[] =
     "\x1b"
     "70";
@@ -85,7 +86,13 @@ std::string leadRequest(int ms) {
 class CwdaemonDevice final : public KeyerDevice {
  public:
   explicit CwdaemonDevice(int fd) : fd_(fd), traits_(cwdaemonTraits()) {
-    armSignalKeyerStop(fd_, kAbort, sizeof kAbort - 1);
+    // Its abort, and PTT off for a PTT held by hand, as two requests.
+    static constexpr char kStop[] =
+        "\x1b"
+        "4"
+        "\x1b"
+        "a0";
+    armSignalKeyerStop(fd_, kStop, sizeof kStop - 1, sizeof kAbort - 1);
   }
   CwdaemonDevice(const CwdaemonDevice&) = delete;
   CwdaemonDevice& operator=(const CwdaemonDevice&) = delete;
@@ -123,23 +130,17 @@ class CwdaemonDevice final : public KeyerDevice {
     replies_.aborted(nowMs());
   }
 
+  // What the daemon was started with gives way to what the operator sees.
   void start(int wpm, int leadMs, bool sidetone) override {
     wpm_ = wpm;
     leadMs_ = leadMs;
-    applyState();
-    if (!sidetone) setSidetone(false);
+    request(speedRequest(wpm_));
+    request(leadRequest(leadMs_));
+    request(kNoWeighting);
+    setSidetone(sidetone);
   }
 
-  // Off is its volume at 0; on is its reset, which brings its own volume and
-  // tone back, and the program's settings again over the rest.
-  void setSidetone(bool on) override {
-    if (!on) {
-      request(kSilent);
-      return;
-    }
-    applyState();
-    if (pttHeld_) request(kPttOn);
-  }
+  void setSidetone(bool on) override { request(on ? kAudible : kSilent); }
 
   // A word space asking for a reply: answered once the daemon is done with
   // what it holds, refused at once by a port nobody listens on.
@@ -177,13 +178,6 @@ class CwdaemonDevice final : public KeyerDevice {
     ssize_t written = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (written < 0 && !transient(errno)) lost_ = true;
     return !lost_;
-  }
-
-  void applyState() {
-    request(kReset);
-    request(speedRequest(wpm_));
-    request(leadRequest(leadMs_));
-    request(kNoWeighting);
   }
 
   int fd_;

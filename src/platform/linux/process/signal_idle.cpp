@@ -23,6 +23,7 @@ std::atomic<bool> traceIdle{true};
 // Written before the kind is armed, read by the handler only once it is.
 char keyerStop[kKeyerStopBytes];
 std::atomic<std::size_t> keyerStopLength{0};
+std::atomic<std::size_t> keyerStopFirstWrite{0};
 std::atomic<bool> keyerStopDone{false};
 
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -45,11 +46,12 @@ void disarmSignalIdle() {
   armedFd.store(-1);
 }
 
-void armSignalKeyerStop(int fd, const char* bytes, std::size_t length) {
+void armSignalKeyerStop(int fd, const char* bytes, std::size_t length, std::size_t firstWrite) {
   disarmSignalIdle();
   length = length < kKeyerStopBytes ? length : kKeyerStopBytes;
   for (std::size_t i = 0; i < length; ++i) keyerStop[i] = bytes[i];
   keyerStopLength.store(length);
+  keyerStopFirstWrite.store(firstWrite < length ? firstWrite : length);
   keyerStopDone.store(false);
   armedFd.store(fd);
   armedKind.store(static_cast<int>(SignalIdleKind::Keyer));
@@ -83,7 +85,10 @@ void idleLineFromSignalHandler() {
       break;
     }
     case SignalIdleKind::Keyer: {
-      [[maybe_unused]] ssize_t written = ::write(fd, keyerStop, keyerStopLength.load());
+      std::size_t first = keyerStopFirstWrite.load();
+      std::size_t length = keyerStopLength.load();
+      [[maybe_unused]] ssize_t written = ::write(fd, keyerStop, first);
+      if (length > first) written = ::write(fd, keyerStop + first, length - first);
       keyerStopDone.store(true);
       break;
     }

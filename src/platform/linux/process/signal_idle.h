@@ -18,9 +18,11 @@ void armSignalIdle(SignalIdleKind kind, int fd, std::int64_t traceStartMicros = 
 void disarmSignalIdle();
 // A keyer that takes text: the handler writes these bytes (its abort, and for
 // a Winkeyer its host close; at most kKeyerStopBytes) to the fd, which may
-// be a connected socket.
+// be a connected socket: in two writes when firstWrite is shorter than the
+// length (two datagrams: cwdaemon's abort, then its PTT off).
 inline constexpr std::size_t kKeyerStopBytes = 8;
-void armSignalKeyerStop(int fd, const char* bytes, std::size_t length);
+void armSignalKeyerStop(int fd, const char* bytes, std::size_t length,
+                        std::size_t firstWrite = kKeyerStopBytes);
 // Whether the handler has written those bytes since they were armed: the
 // keyer is stopped (a Winkeyer host-closed) and takes nothing more.
 bool keyerStopWritten();
