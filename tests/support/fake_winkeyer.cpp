@@ -511,7 +511,7 @@ void FakeWinkeyer::sendStatus() {
 }
 
 void FakeWinkeyer::reply(std::uint8_t byte) {
-  if (master_ < 0) return;
+  if (master_ < 0 || silent_) return;
   [[maybe_unused]] ssize_t written = ::write(master_, &byte, 1);
 }
 

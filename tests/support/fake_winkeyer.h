@@ -9,6 +9,7 @@
 // command (taken at once, as the host sends it with an empty buffer).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -56,6 +57,8 @@ class FakeWinkeyer {
   void breakIn();
   // Closes the keyer's side of the line, as when it is unplugged.
   void hangUp();
+  // Says nothing more (no echo, no status), the line left open: a chip that hangs.
+  void goSilent() { silent_ = true; }
 
   std::vector<Event> events() const;
   std::vector<Keyed> keyed() const;
@@ -111,6 +114,7 @@ class FakeWinkeyer {
   int wake_ = -1;       // eventfd
   bool stop_ = false;
   bool hangUpWanted_ = false;
+  std::atomic<bool> silent_{false};
   bool breakInWanted_ = false;
 
   mutable std::mutex mutex_;
