@@ -11,11 +11,13 @@
 
 #include "app/dispatch.h"
 #include "console/console.h"
+#include "console/screen.h"
 #include "cw/software_keyer.h"
 #include "keyer_fixture.h"
 #include "platform/fake/fake_keyer_device.h"
 #include "platform/keys.h"
 #include "ui/keyboard_sender.h"
+#include "ui/sending_keys.h"
 
 namespace kori::cw {
 namespace {
@@ -427,6 +429,67 @@ TEST_F(TextKeyerOnDeviceTest, AMessageFromTheKeyboardSenderFollowsTheTypedCharac
   ui::keyboardSender();
   EXPECT_EQ(device->keyedText(), "ETEST");
   EXPECT_EQ(device->faults(), std::vector<std::string>{});
+}
+
+// PTT held on the device from the sender's open to its end, let go for a
+// message sent from it (which leaves the line idle) and held again, with the
+// lead before the next typed character.
+TEST_F(TextKeyerOnDeviceTest, TheKeyboardSenderHoldsTheDevicesPttWhileItIsOpen) {
+  for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+    SCOPED_TRACE(kind.name);
+    openWith(kind.traits);
+    messageTexts.texts[0] = "TU";
+    contest::state.cwKeysEnabled = true;
+    std::int64_t start = fake.nowMicros();
+    fake.pressKey('c', start + 1000 * kMs);
+    fake.pressKey('q', start + 1600 * kMs);
+    fake.pressExtended(keys::kF1, start + 2000 * kMs);
+    fake.pressKey('e', start + 5000 * kMs);
+    fake.pressKey(keys::kEsc, start + 6000 * kMs);
+    ui::keyboardSender();
+    EXPECT_EQ(device->keyedText(), "CQTUE");
+    std::vector<std::string> ptt;
+    for (const auto& call : device->calls())
+      if (call.what.rfind("ptt ", 0) == 0) ptt.push_back(call.what);
+    // Held through the message too, let go at its end, held again for the E.
+    EXPECT_EQ(ptt, (std::vector<std::string>{"ptt on", "ptt off", "ptt on", "ptt off"}));
+    EXPECT_EQ(callTime("ptt on"), start) << "PTT on as the sender opens";
+    EXPECT_EQ(callTime("text E"), callTime("ptt on", 1) + 50 * kMs)
+        << "the lead again before the typed character";
+    EXPECT_FALSE(device->pttHeld());
+    EXPECT_EQ(device->faults(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(TextKeyerOnDeviceTest, ALostKeyerIsOpenedAgainByTheNextMessageKeyOnce) {
+  contest::state.cwKeysEnabled = true;
+  openWith(textReplyTraits());
+  fake.setPort(1, {"cwdaemon at 127.0.0.1 port 6789", true, ""});
+  device->loseAt(fake.nowMicros());
+  send("E");
+  ASSERT_EQ(fake.keyerDevice(), nullptr);
+  EXPECT_EQ(console::rowText(25, 19, 50), "Key line lost: cwdaemo..ort 6789");
+
+  // Still gone: one try per message key, the loss told again.
+  console::openPanel(19, 25, 51, 25, 1, 7);
+  ui::sendMessage("E");
+  EXPECT_EQ(fake.reopenTries(), 1);
+  EXPECT_EQ(console::rowText(25, 19, 50), "Key line lost: cwdaemo..ort 6789");
+  EXPECT_NE(dynamic_cast<SoftwareKeyer*>(&keyer()), nullptr);
+
+  // Back: the text keyer has it again, set as the program is.
+  FakeKeyerDevice back(fake, textReplyTraits());
+  fake.setReopenedKeyer(&back);
+  contest::state.dotLength = 24;
+  ui::sendMessage("E");
+  EXPECT_EQ(fake.reopenTries(), 2);
+  EXPECT_EQ(console::rowText(25, 19, 50), "Key line back: cwdaemo..ort 6789");
+  EXPECT_NE(dynamic_cast<TextKeyer*>(&keyer()), nullptr);
+  EXPECT_EQ(back.keyedText(), "E");
+  EXPECT_EQ(back.calls().front().what, "speed 50");
+  ui::sendMessage("E");
+  EXPECT_EQ(fake.reopenTries(), 2) << "nothing lost, nothing tried";
+  fake.setKeyerDevice(1, nullptr);
 }
 
 }  // namespace
