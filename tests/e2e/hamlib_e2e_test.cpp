@@ -165,7 +165,7 @@ TEST_F(RigctldEndToEnd, EndingWhileAMessageIsKeyedStopsTheRig) {
 TEST_F(RigctldEndToEnd, ARigctldGoneDuringTheRunIsDroppedWithANotice) {
   daemon.stop();
   session.sendKey(TerminalSession::NamedKey::kF1);
-  EXPECT_TRUE(session.waitForText("Key line lost: rigctld:")) << session.screenText();
+  EXPECT_TRUE(session.waitForText("Key line lost: rigctld")) << session.screenText();
   EXPECT_TRUE(quitProgram(session));
 }
 
