@@ -177,44 +177,43 @@ TEST_F(CwdaemonEndToEnd, ADaemonGoneDuringTheRunIsDroppedWithANotice) {
   EXPECT_TRUE(quitProgram(session));
 }
 
+struct LossCase {
+  const char* name;
+  int signalNumber;
+  bool queued;
+};
+
+class CwdaemonLossEndToEnd : public CwdaemonEndToEnd,
+                             public ::testing::WithParamInterface<LossCase> {};
+
 // Killed or stopped while it keys the first word of F1, with F2 queued behind
 // or not: the loss is told within 4 s, and the queued message goes with it,
 // so Alt+X (not taken while a message is keyed) opens the quit dialog at once.
-TEST_F(CwdaemonEndToEnd, ADaemonKilledOrStoppedMidMessageIsToldLostWithinTheBound) {
-  struct Case {
-    const char* name;
-    int signalNumber;
-    bool queued;
-  };
-  const Case cases[] = {{"killed", SIGKILL, false},
-                        {"killed, F2 queued", SIGKILL, true},
-                        {"stopped", SIGSTOP, false},
-                        {"stopped, F2 queued", SIGSTOP, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TerminalSession running;
-    DaemonProcess own;
-    int port = freeLoopbackPort(SOCK_DGRAM);
-    std::string ownLog = logPath + "." + std::to_string(port);
-    ASSERT_TRUE(startCwdaemon(own, port, ownLog));
-    writeDaemonKeyingFolder(running, "cwdaemon:127.0.0.1:" + std::to_string(port));
-    ASSERT_TRUE(startToMainScreen(running)) << running.screenText();
-    running.sendKey(TerminalSession::NamedKey::kF1);
-    ASSERT_TRUE(own.waitForLog("request: \"TEST")) << own.log();
-    ::kill(own.pid(), c.signalNumber);
-    auto gone = std::chrono::steady_clock::now();
-    if (c.queued) running.sendKey(TerminalSession::NamedKey::kF2);
-    ASSERT_TRUE(running.waitForText("Key line lost", 6000)) << running.screenText();
-    EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::seconds(4));
-    running.sendAlt('x');
-    EXPECT_TRUE(running.waitForText("(Y/N)", 1000)) << running.screenText();
-    running.send("y");
-    EXPECT_TRUE(running.waitExit().exitedWith(0));
-    if (c.signalNumber == SIGSTOP) ::kill(own.pid(), SIGCONT);
-    own.stop();
-    ::unlink(ownLog.c_str());
-  }
+TEST_P(CwdaemonLossEndToEnd, ADaemonKilledOrStoppedMidMessageIsToldLostWithinTheBound) {
+  const LossCase& c = GetParam();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(daemon.waitForLog("request: \"TEST")) << daemon.log();
+  ::kill(daemon.pid(), c.signalNumber);
+  auto gone = std::chrono::steady_clock::now();
+  if (c.queued) session.sendKey(TerminalSession::NamedKey::kF2);
+  bool told = session.waitForText("Key line lost", 6000);
+  auto took = std::chrono::steady_clock::now() - gone;
+  if (c.signalNumber == SIGSTOP) ::kill(daemon.pid(), SIGCONT);
+  ASSERT_TRUE(told) << session.screenText();
+  EXPECT_LT(took, std::chrono::seconds(4));
+  session.sendAlt('x');
+  EXPECT_TRUE(session.waitForText("(Y/N)", 1000)) << session.screenText();
+  session.send("y");
+  EXPECT_TRUE(session.waitExit().exitedWith(0));
 }
+
+const LossCase kLossCases[] = {{"Killed", SIGKILL, false},
+                               {"KilledWithAMessageQueued", SIGKILL, true},
+                               {"Stopped", SIGSTOP, false},
+                               {"StoppedWithAMessageQueued", SIGSTOP, true}};
+
+INSTANTIATE_TEST_SUITE_P(Daemon, CwdaemonLossEndToEnd, ::testing::ValuesIn(kLossCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(CwdaemonEndToEnd, ADaemonStartedAgainIsBackAtTheNextMessageKey) {
   daemon.stop();
