@@ -77,7 +77,9 @@ Arguments parseArguments(int argc, char** argv) {
   if (!arguments.error.empty() || arguments.help || arguments.version) return arguments;
   if (arguments.files.size() != 1) {
     arguments.error = arguments.files.empty() ? "no log file given" : "give one log file";
-  } else if (arguments.toStdout && arguments.cabrillo == arguments.adif) {
+  } else if (arguments.toStdout && arguments.cabrillo && arguments.adif) {
+    arguments.error = "--stdout takes only one of --cabrillo or --adif";
+  } else if (arguments.toStdout && !arguments.cabrillo && !arguments.adif) {
     arguments.error = "--stdout needs one of --cabrillo or --adif";
   }
   return arguments;

@@ -17,6 +17,7 @@
 #include "ui/known_calls_notice.h"
 #include "ui/log_messages.h"
 #include "ui/main_screen.h"
+#include "ui/multiplexer_notice.h"
 #include "ui/port_dialog.h"
 #include "ui/startup_dialogs.h"
 
@@ -49,6 +50,8 @@ constexpr Step kOwnCallChain[] = {
 
 constexpr Step kStartUp[] = {
     lockContestFolder,  // before anything is shown or written
+    // The first screen, when the terminal passes Esc joined with the next key.
+    ui::multiplexerNotice,
     ui::showTitle,
     ui::checkMemory,  // fixes the QSO capacity
     cw::initMorseTable,

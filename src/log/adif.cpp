@@ -10,6 +10,17 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
+// The number as ADIF's integer STX and SRX take it, or empty when it holds
+// anything but digits (a number copied with letters stays a string alone).
+std::string serialNumberOf(std::string_view number) {
+  if (number.empty()) return {};
+  for (char c : number) {
+    if (c < '0' || c > '9') return {};
+  }
+  std::size_t first = number.find_first_not_of('0');
+  return first == std::string_view::npos ? "0" : std::string(number.substr(first));
+}
+
 }  // namespace
 
 std::string adifField(std::string_view name, std::string_view value) {
@@ -28,7 +39,14 @@ std::string adifRecord(const std::string& ownCall, const ExportQso& qso,
   char time[8];
   std::snprintf(date, sizeof date, "%04d%02d%02d", qso.year, qso.month, qso.day);
   std::snprintf(time, sizeof time, "%02d%02d", qso.hour, qso.minute);
-  const std::string_view fields[][2] = {
+  const std::string sentNumber = serialNumberOf(qso.sent);
+  const std::string rcvdNumber = serialNumberOf(qso.rcvd);
+  struct Field {
+    std::string_view name;
+    std::string_view value;
+    bool whenGiven = false;  // left out when empty
+  };
+  const Field fields[] = {
       {"CALL", qso.call},
       {"QSO_DATE", date},
       {"TIME_ON", time},
@@ -39,12 +57,15 @@ std::string adifRecord(const std::string& ownCall, const ExportQso& qso,
       {"RST_RCVD", "599"},
       {"STX_STRING", qso.sent},
       {"SRX_STRING", qso.rcvd},
+      {"STX", sentNumber, true},
+      {"SRX", rcvdNumber, true},
       {"STATION_CALLSIGN", ownCall},
       {"CONTEST_ID", contestId},
   };
   std::string record;
-  for (const auto& [name, value] : fields) {
-    record += adifField(name, value);
+  for (const Field& field : fields) {
+    if (field.whenGiven && field.value.empty()) continue;
+    record += adifField(field.name, field.value);
     record += ' ';
   }
   record += "<EOR>";

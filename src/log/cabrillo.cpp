@@ -17,7 +17,36 @@ void appendColumn(std::string& line, std::string_view text, std::size_t width) {
   line += ' ';
 }
 
+struct StationSuffix {
+  std::string_view suffix;
+  std::string_view category;
+};
+
+constexpr StationSuffix kStationSuffixes[] = {
+    {"/P", "PORTABLE"},
+    {"/M", "MOBILE"},
+    {"/MM", "MOBILE"},
+    {"/AM", "MOBILE"},
+};
+
+const StationSuffix* suffixOf(std::string_view call) {
+  for (const StationSuffix& suffix : kStationSuffixes) {
+    if (call.size() > suffix.suffix.size() && call.ends_with(suffix.suffix)) return &suffix;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string_view stationCategoryOfCall(std::string_view call) {
+  const StationSuffix* suffix = suffixOf(call);
+  return suffix != nullptr ? suffix->category : "FIXED";
+}
+
+std::string_view operatorOfCall(std::string_view call) {
+  if (const StationSuffix* suffix = suffixOf(call)) call.remove_suffix(suffix->suffix.size());
+  return call;
+}
 
 std::string cabrilloQsoLine(const std::string& ownCall, const ExportQso& qso) {
   char dateTime[32];
@@ -73,8 +102,8 @@ std::string cabrilloText(const ExportLog& log, std::uint32_t claimedScore,
     std::string value;
     bool own;  // the station file cannot change it
   };
-  // Defaults that suit one operator at a home station; the rest the station
-  // file adds.
+  // Defaults that suit one operator at the station the call tells; the rest
+  // the station file adds.
   const Tag programTags[] = {
       {"START-OF-LOG", "3.0", true},
       {"CALLSIGN", log.ownCall, true},
@@ -83,9 +112,9 @@ std::string cabrilloText(const ExportLog& log, std::uint32_t claimedScore,
       {"CATEGORY-BAND", std::string(contest::kCabrilloBand), false},
       {"CATEGORY-MODE", std::string(contest::kModeText), false},
       {"CATEGORY-ASSISTED", "NON-ASSISTED", false},
-      {"CATEGORY-STATION", "FIXED", false},
+      {"CATEGORY-STATION", std::string(stationCategoryOfCall(log.ownCall)), false},
       {"CATEGORY-TRANSMITTER", "ONE", false},
-      {"OPERATORS", log.ownCall, false},
+      {"OPERATORS", std::string(operatorOfCall(log.ownCall)), false},
       {"CLAIMED-SCORE", std::to_string(claimedScore), true},
       {"CREATED-BY", "zt-kori " + std::string(programVersion()), true},
   };

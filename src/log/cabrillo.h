@@ -19,6 +19,12 @@ std::string cabrilloQsoLine(const std::string& ownCall, const ExportQso& qso);
 std::string contestWord(std::string_view contestName);
 // The CONTEST value: the station file's, else the contest name's word.
 std::string cabrilloContest(const ExportLog& log, const StationFile& station);
+// The CATEGORY-STATION a call's suffix tells: /P is PORTABLE; /M, /MM and /AM
+// are MOBILE (Cabrillo lists no maritime or aeronautical station); else FIXED.
+std::string_view stationCategoryOfCall(std::string_view call);
+// The operator's call: the call without the suffix that stationCategoryOfCall
+// reads (a prefix such as OH0/ stays).
+std::string_view operatorOfCall(std::string_view call);
 // The tags only the operator can fill in that the station file leaves unset.
 std::vector<std::string_view> missingOperatorTags(const StationFile& station);
 // The whole file, from START-OF-LOG: to END-OF-LOG:. The header holds the

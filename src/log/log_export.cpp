@@ -153,6 +153,40 @@ int keepOldFile(const std::string& path, std::string_view content, bool& kept) {
   return 0;
 }
 
+// The CONTEST_ID of the ADIF records: the Cabrillo CONTEST, unless it holds
+// '<' or '>', which would open a field or end a record for readers that
+// split on them; then the contest's own word, and a report says so.
+std::string adifContestId(const ExportLog& log, const StationFile& station,
+                          std::vector<std::string>& reports) {
+  std::string contestId = cabrilloContest(log, station);
+  if (contestId.find_first_of("<>") == std::string::npos) return contestId;
+  std::string ownWord = contestWord(contest::kContestName);
+  reports.push_back("the contest name " + contestId +
+                    " holds '<' or '>', which an ADIF value cannot: the ADIF records carry " +
+                    ownWord);
+  return ownWord;
+}
+
+// The reports of run: those of every file built or, when writtenOnly, of the
+// files written, with the QSO reports when any of them is.
+std::vector<std::string> gatheredReports(const ExportRun& run, bool writtenOnly) {
+  std::vector<std::string> reports;
+  bool anyTold = false;
+  for (const ExportFile& file : run.files) {
+    if (writtenOnly && !file.written) continue;
+    anyTold = true;
+    reports.insert(reports.end(), file.reports.begin(), file.reports.end());
+  }
+  if (anyTold) reports.insert(reports.end(), run.qsoReports.begin(), run.qsoReports.end());
+  for (const ExportFile& file : run.files) {
+    if (!file.hint.empty() && (file.written || !writtenOnly)) reports.push_back(file.hint);
+  }
+  for (const ExportFile& file : run.files) {
+    if (!file.keptReport.empty()) reports.push_back(file.keptReport);
+  }
+  return reports;
+}
+
 }  // namespace
 
 std::string_view programVersion() { return ZT_KORI_VERSION; }
@@ -319,29 +353,35 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice,
   // The score above counts in the log's order, as the replay does; the files
   // go out in time order, as robots want them.
   if (std::size_t moved = sortByTime(log.qsos)) {
-    run.reports.push_back(countOf(moved, "QSO", "QSOs") + " put in time order in the exports");
+    run.qsoReports.push_back(countOf(moved, "QSO", "QSOs") + " put in time order in the exports");
   }
   if (std::size_t notSure = countNotSure(log.qsos)) {
-    run.reports.push_back(countOf(notSure, "QSO holds", "QSOs hold") +
-                          " the not-sure mark '?' in the call or received number, exported "
-                          "as logged: fix them in the log editor");
+    run.qsoReports.push_back(countOf(notSure, "QSO holds", "QSOs hold") +
+                             " the not-sure mark '?' in the call or received number, exported "
+                             "as logged: fix them in the log editor");
   }
   std::string stationPath = folderOf(logPath) + std::string(kStationFileName);
   StationFile station = readStationFile(stationPath);
   if (choice.cabrillo) {
-    run.reports.insert(run.reports.begin(), station.problems.begin(), station.problems.end());
+    run.notices.insert(run.notices.end(), station.warnings.begin(), station.warnings.end());
+    ExportFile file;
+    file.path = exportPathFor(logPath, ExportKind::cabrillo);
+    file.text = cabrilloText(log, run.claimedScore, station);
+    file.reports = station.problems;
     std::vector<std::string_view> missing = missingOperatorTags(station);
     if (!missing.empty()) {
-      run.reports.push_back(stationPath + " could add " + joined(missing) +
-                            " to the Cabrillo header");
+      file.hint = stationPath + " could add " + joined(missing) + " to the Cabrillo header";
     }
-    run.files.push_back({ExportKind::cabrillo, exportPathFor(logPath, ExportKind::cabrillo),
-                         cabrilloText(log, run.claimedScore, station)});
+    run.files.push_back(std::move(file));
   }
   if (choice.adif) {
-    run.files.push_back({ExportKind::adif, exportPathFor(logPath, ExportKind::adif),
-                         adifText(log, cabrilloContest(log, station), created)});
+    ExportFile file;
+    file.kind = ExportKind::adif;
+    file.path = exportPathFor(logPath, ExportKind::adif);
+    file.text = adifText(log, adifContestId(log, station, file.reports), created);
+    run.files.push_back(std::move(file));
   }
+  run.reports = gatheredReports(run, false);
   return run;
 }
 
@@ -355,13 +395,14 @@ ExportRun writeExports(const std::string& logPath, ExportChoice choice,
                            ".bak: " + errorText(error) + "; the old file stays");
       continue;
     }
-    if (kept) run.reports.push_back("kept the old " + file.path + " as " + file.path + ".bak");
+    if (kept) file.keptReport = "kept the old " + file.path + " as " + file.path + ".bak";
     if (int error = platform::replaceFile(file.path, file.text)) {
       run.errors.push_back("cannot write " + file.path + ": " + errorText(error));
     } else {
       file.written = true;
     }
   }
+  run.reports = gatheredReports(run, true);
   return run;
 }
 

@@ -68,15 +68,25 @@ struct ExportFile {
   std::string path;
   std::string text;
   bool written = false;
+  // What the export tells of this file alone (the station file's lines it
+  // left out, the tags it could add): told only when the file is written.
+  std::vector<std::string> reports;
+  std::string hint;        // the tags the station file could add
+  std::string keptReport;  // the old file kept as .bak, when it was
 };
 
 struct ExportRun {
-  std::vector<std::string> errors;   // each a whole sentence naming its file
-  std::vector<std::string> notices;  // worth telling, not failures
+  std::vector<std::string> errors;  // each a whole sentence naming its file
+  // Worth telling, not failures; also the station file's values a strict
+  // reader may refuse, told whether or not a file is written.
+  std::vector<std::string> notices;
   // What the export did for the operator's submission: the station file's
   // left-out lines and the tags it could add, the time sort, the QSOs marked
-  // '?', the old files kept as .bak.
+  // '?', the old files kept as .bak. Once written, only what concerns a file
+  // that was written: nothing is told of files that are not there.
   std::vector<std::string> reports;
+  // Of reports, what concerns the QSOs of every file (the time sort, '?').
+  std::vector<std::string> qsoReports;
   bool emptyLog = false;  // no QSO line at all (errors says so)
   std::vector<ExportFile> files;
   std::size_t qsoCount = 0;

@@ -69,6 +69,62 @@ bool holdsControlCharacter(std::string_view text) {
   return false;
 }
 
+// The values Cabrillo 3.0 lists for the tags that take one of a list. Band
+// names of both the current and the earlier list are taken.
+struct ValueList {
+  std::string_view tag;
+  std::vector<std::string_view> values;
+};
+
+const ValueList kValueLists[] = {
+    {"CATEGORY-ASSISTED", {"ASSISTED", "NON-ASSISTED"}},
+    {"CATEGORY-BAND",
+     {"ALL", "160M", "80M",  "40M",  "20M",  "15M",   "10M",        "6M",         "4M",  "2M",
+      "222", "432",  "902",  "1.2G", "2.3G", "3.4G",  "5.7G",       "10G",        "24G", "47G",
+      "75G", "122G", "123G", "134G", "241G", "LIGHT", "VHF-3-BAND", "VHF-FM-ONLY"}},
+    {"CATEGORY-MODE", {"CW", "DIGI", "FM", "RTTY", "SSB", "MIXED"}},
+    {"CATEGORY-OPERATOR", {"SINGLE-OP", "MULTI-OP", "CHECKLOG"}},
+    {"CATEGORY-POWER", {"HIGH", "LOW", "QRP"}},
+    {"CATEGORY-STATION",
+     {"DISTRIBUTED", "FIXED", "MOBILE", "PORTABLE", "ROVER", "ROVER-LIMITED", "ROVER-UNLIMITED",
+      "EXPEDITION", "HQ", "SCHOOL", "EXPLORER"}},
+    {"CATEGORY-TIME", {"6-HOURS", "8-HOURS", "12-HOURS", "24-HOURS"}},
+    {"CATEGORY-TRANSMITTER", {"ONE", "TWO", "LIMITED", "UNLIMITED", "SWL"}},
+    {"CATEGORY-OVERLAY",
+     {"CLASSIC", "ROOKIE", "TB-WIRES", "YOUTH", "NOVICE-TECH", "OVER-50", "YL"}},
+    {"CERTIFICATE", {"YES", "NO"}},
+};
+
+// Robots match the contest by one word of upper-case letters, digits and '-'.
+constexpr std::size_t kMostContestNameLength = 32;
+
+bool isContestName(std::string_view name) {
+  if (name.empty() || name.size() > kMostContestNameLength) return false;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  }
+  return true;
+}
+
+// Why a strict reader may refuse the value, or empty when it takes it.
+std::string doubtAbout(std::string_view name, std::string_view value) {
+  if (name == "CONTEST") {
+    if (isContestName(value)) return {};
+    return "is not a contest name of upper-case letters, digits and '-', at most " +
+           std::to_string(kMostContestNameLength) + " characters";
+  }
+  for (const ValueList& list : kValueLists) {
+    if (list.tag != name) continue;
+    std::string listed;
+    for (std::string_view listedValue : list.values) {
+      if (listedValue == value) return {};
+      listed += (listed.empty() ? "" : ", ") + std::string(listedValue);
+    }
+    return "is not in the Cabrillo 3.0 list " + listed;
+  }
+  return {};
+}
+
 // A tag's name: letters, digits and '-' only.
 bool isTagName(std::string_view name) {
   if (name.empty()) return false;
@@ -104,6 +160,14 @@ bool isProgramsOwnTag(std::string_view name) {
 
 bool mayRepeat(std::string_view name) { return name == "ADDRESS" || name == "SOAPBOX"; }
 
+bool isPrintableAscii(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7e) return false;
+  }
+  return true;
+}
+
 StationFile readStationFile(const std::string& path) {
   StationFile station;
   platform::LineReader reader;
@@ -116,6 +180,7 @@ StationFile readStationFile(const std::string& path) {
   }
   std::vector<StationTag> tags;
   std::vector<std::string> problems;
+  std::vector<std::string> warnings;
   std::string line;
   std::size_t number = 0;
   while (reader.next(line)) {
@@ -132,12 +197,15 @@ StationFile readStationFile(const std::string& path) {
       continue;
     }
     std::string_view value = trimmed(text.substr(colon + 1));
+    if (value.empty()) continue;  // the same as no line: the program's value stays
     if (!isCabrilloHeaderTag(name) && !isProgramsOwnTag(name)) {
       leftOut(name + " is not a Cabrillo 3.0 header tag");
     } else if (isProgramsOwnTag(name)) {
       leftOut(name + " is written by zt-kori");
     } else if (holdsControlCharacter(value)) {
       leftOut(name + " holds a control character");
+    } else if (!isPrintableAscii(value)) {
+      leftOut(name + " holds a character outside printable ASCII");
     } else if (value.size() > kMostStationValueLength) {
       leftOut(name + " is longer than " + std::to_string(kMostStationValueLength) + " characters");
     } else if (!mayRepeat(name) && [&] {
@@ -149,6 +217,10 @@ StationFile readStationFile(const std::string& path) {
       leftOut(name + " given again");
     } else {
       tags.push_back({name, std::string(value), number});
+      if (std::string doubt = doubtAbout(name, value); !doubt.empty()) {
+        warnings.push_back(path + " line " + std::to_string(number) + ": " + name + ": " +
+                           std::string(value) + " " + doubt + "; written as given");
+      }
     }
   }
   if (int error = reader.close()) {
@@ -159,6 +231,7 @@ StationFile readStationFile(const std::string& path) {
   station.found = true;
   station.tags = std::move(tags);
   station.problems = std::move(problems);
+  station.warnings = std::move(warnings);
   return station;
 }
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Station.lst: the operator's own Cabrillo header lines, "TAG: value" one a
-// line, '#' lines and blank lines ignored. Read for each export; a line that
-// cannot go into a Cabrillo header is told by its number and left out, and
-// never stops the export.
+// line, '#' lines, blank lines and empty values ignored. Read for each export;
+// a line that cannot go into a Cabrillo header is told by its number and left
+// out, and never stops the export. Cabrillo is ASCII: a value with any byte
+// outside printable ASCII is left out, since readers that split lines the
+// Unicode way would find line ends (and fake QSO lines) inside it. A category
+// value outside the Cabrillo 3.0 lists is kept (a sponsor may have its own)
+// but named, so it is seen before the file is sent.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +32,9 @@ struct StationFile {
   bool found = false;                 // the file was there and could be read
   std::vector<StationTag> tags;       // the usable lines, in the file's order
   std::vector<std::string> problems;  // each a whole sentence naming the file and line
+  // Values kept as written that a strict reader may refuse, each a sentence
+  // naming the file, the line and the list the value is not in.
+  std::vector<std::string> warnings;
 
   // The first tag of that name, or nullptr.
   const StationTag* find(std::string_view name) const;
@@ -39,6 +46,9 @@ bool isCabrilloHeaderTag(std::string_view name);
 bool isProgramsOwnTag(std::string_view name);
 // The tags that may stand on more than one line, each kept in its order.
 bool mayRepeat(std::string_view name);
+
+// Whether every byte of text is printable ASCII (space to '~').
+bool isPrintableAscii(std::string_view text);
 
 // Reads path (a missing file is no problem: found stays false).
 StationFile readStationFile(const std::string& path);

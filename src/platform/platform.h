@@ -98,6 +98,13 @@ struct FolderLock {
   std::string folder;  // the working folder's path, for a message; filled when error != 0
 };
 
+// The terminal multiplexer the program runs in, if any. tmux and GNU screen
+// hold a lone Esc for a while and pass it in one write with the next key.
+struct Multiplexer {
+  int tmuxEscapeTimeMillis = -1;  // tmux's escape-time; -1: not in tmux, or no answer
+  bool screen = false;            // inside GNU screen, whose maptimeout cannot be asked
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -148,6 +155,9 @@ class Platform {
   // the process ends, so that one program at a time logs in a folder; the
   // kernel drops it with a killed process.
   virtual FolderLock lockWorkingFolder(const std::string& lockName) = 0;
+
+  // Finds the multiplexer around the terminal; asking it takes 200 ms at most.
+  virtual Multiplexer multiplexer() = 0;
 };
 
 // The platform the program runs on; installed by main or by a test.

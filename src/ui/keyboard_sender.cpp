@@ -21,6 +21,7 @@
 #include "ui/entry.h"
 #include "ui/keyer_state_display.h"
 #include "ui/main_screen.h"
+#include "ui/multiplexer_notice.h"
 #include "ui/port_dialog.h"
 #include "ui/quit_dialog.h"
 #include "ui/sending_keys.h"
@@ -198,9 +199,22 @@ void autoCqPause() {
   }
 }
 
+// Behind a multiplexer that joins keys, Alt+K may be Esc then K typed apart:
+// the sender opens on Enter only, so the letters typed after them never go on
+// the air.
+bool senderConfirmed() {
+  if (!multiplexerJoinsKeys()) return true;
+  console::openPanel(3, 1, 20, 1, 1, 14);
+  console::writeText("Enter for SENDER");
+  console::TypedKey key = console::readTypedKey();
+  ui::setCwKeysHeader(contest::state.cwKeysEnabled);
+  return !key.extended && key.code == keys::kEnter;
+}
+
 }  // namespace
 
 void keyboardSender() {
+  if (!senderConfirmed()) return;
   console::openPanel(3, 1, 20, 1, 1, 15);
   console::writeText("KEYBOARD SENDER");
   console::openPanel(20, 1, 20, 1, 1, 1);  // parks the cursor; typing is not echoed

@@ -108,10 +108,11 @@ TEST_F(ExportEndToEnd, QuittingWritesBothFilesFromTheLog) {
   EXPECT_TRUE(adif[4].starts_with("<CREATED_TIMESTAMP:15>") && adif[4].size() == 22 + 15)
       << adif[4];
   EXPECT_EQ(adif[5], "<EOH>");
-  EXPECT_EQ(adif[6], "<CALL:6>QQ3ABC <QSO_DATE:8>" + compactDate + " <TIME_ON:4>" + hhmm(first) +
-                         " <BAND:3>80m <FREQ:3>3.5 <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 "
-                         "<STX_STRING:3>001 <SRX_STRING:3>023 <STATION_CALLSIGN:6>QQ9XYZ "
-                         "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>");
+  EXPECT_EQ(adif[6],
+            "<CALL:6>QQ3ABC <QSO_DATE:8>" + compactDate + " <TIME_ON:4>" + hhmm(first) +
+                " <BAND:3>80m <FREQ:3>3.5 <MODE:2>CW <RST_SENT:3>599 <RST_RCVD:3>599 "
+                "<STX_STRING:3>001 <SRX_STRING:3>023 <STX:1>1 <SRX:2>23 <STATION_CALLSIGN:6>QQ9XYZ "
+                "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>");
   EXPECT_TRUE(adif[7].starts_with("<CALL:5>QQ1ZZ ")) << adif[7];
   EXPECT_FALSE(session.fileExists("QQ9XYZ.cbr.tmp"));
   EXPECT_FALSE(session.fileExists("QQ9XYZ.adi.tmp"));

@@ -58,11 +58,13 @@ bool endsIdle(const std::string& trace) {
 
 class KeyInputEndToEnd : public ::testing::Test {
  protected:
-  explicit KeyInputEndToEnd(std::string lang = "C.UTF-8") : session(optionsFor(std::move(lang))) {}
+  explicit KeyInputEndToEnd(std::string lang = "C.UTF-8", std::string enhancementAnswer = "")
+      : session(optionsFor(std::move(lang), std::move(enhancementAnswer))) {}
 
-  static TerminalSession::Options optionsFor(std::string lang) {
+  static TerminalSession::Options optionsFor(std::string lang, std::string enhancementAnswer) {
     TerminalSession::Options options;
     options.lang = std::move(lang);
+    options.enhancementAnswer = std::move(enhancementAnswer);
     return options;
   }
 
@@ -93,6 +95,14 @@ class KeyInputEndToEnd : public ::testing::Test {
 
   bool callFieldShows(const std::string& text) {
     return session.waitFor([&] { return callField() == padded(text); });
+  }
+
+  // Alt+X opens the quit dialog, which "n" closes again.
+  void expectAltXOpensTheQuitDialog() {
+    session.sendAlt('x');
+    ASSERT_TRUE(session.waitForText("Do you really want to quit?")) << session.screenText();
+    session.sendText("n");
+    session.settle();
   }
 
   // Nothing an Alt command opens is on the screen.
@@ -170,6 +180,41 @@ TEST_F(KeyInputEndToEnd, AnInvalidByteInABurstIsDroppedAlone) {
   })) << session.screenText();
 }
 
+// The keypad's + in application mode (ESC O k, the entry's kpADD in xterm)
+// is the thanks that logs the QSO, as the main keyboard's + is; alacritty's
+// keypad Enter (LF) is Enter.
+TEST_F(KeyInputEndToEnd, TheKeypadsPlusAndLfWorkAsTheMainKeyboardsKeys) {
+  session.send("DL1ABC 5\033Ok");
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.readFile("QQ9XYZ.log").find("DL1ABC") != std::string::npos;
+  })) << session.screenText();
+  session.send("OK1XY 7\n");
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.readFile("QQ9XYZ.log").find("OK1XY") != std::string::npos;
+  })) << session.screenText();
+}
+
+// A terminal answer that arrives outside the start-up query (a multiplexer
+// passing on an answer late, or any stray bytes) changes no key.
+TEST_F(KeyInputEndToEnd, AStrayEnhancementAnswerLeavesAltXTheQuit) {
+  session.send("\033[?0u");
+  session.settle();
+  EXPECT_EQ(session.output().find("\033[>1u"), std::string::npos) << "pushed on a stray answer";
+  expectAltXOpensTheQuitDialog();
+}
+
+// A terminal that answers the query but does not honour the push goes on
+// sending ESC-prefix Alt: the Alt commands stay.
+class KeyInputWithAnUnhonouredEnhancement : public KeyInputEndToEnd {
+ protected:
+  KeyInputWithAnUnhonouredEnhancement() : KeyInputEndToEnd("C.UTF-8", "\033[?0u") {}
+};
+
+TEST_F(KeyInputWithAnUnhonouredEnhancement, AltXStillOpensTheQuitDialog) {
+  EXPECT_NE(session.output().find("\033[>1u"), std::string::npos) << "not pushed";
+  expectAltXOpensTheQuitDialog();
+}
+
 class KeyInputWithoutUtf8 : public KeyInputEndToEnd {
  protected:
   KeyInputWithoutUtf8() : KeyInputEndToEnd("C") {}
@@ -206,8 +251,8 @@ TEST(TerminalRefused, ATerminalThatCannotRunTheProgramEndsWithAMessage) {
 // The terminal is asked to report keys without ambiguity, and whatever it
 // switched on is switched off again on every end, before the alternate
 // screen is left (the keyboard modes are kept per screen). libvterm answers
-// neither request, so the test answers the query as a terminal that speaks
-// the keyboard enhancement would.
+// neither request, so the session answers the query as a terminal that
+// speaks the keyboard enhancement would, before the device attributes.
 TEST(KeyboardModes, WhatTheTerminalSwitchedOnIsResetOnEveryEnd) {
   struct Case {
     std::string name;
@@ -220,13 +265,15 @@ TEST(KeyboardModes, WhatTheTerminalSwitchedOnIsResetOnEveryEnd) {
       {"a crash", [](TerminalSession& s) { s.signal(SIGSEGV); }},
   };
   for (const Case& c : cases) {
-    TerminalSession session;
+    TerminalSession::Options options;
+    options.enhancementAnswer = "\033[?0u";
+    TerminalSession session(options);
     session.start();
     ASSERT_TRUE(session.waitForText("KORI_TEST")) << session.screenText();
     const std::string& output = session.output();
-    EXPECT_NE(output.find("\033[?u"), std::string::npos) << c.name << ": no query";
+    // The device attributes follow the query: their answer ends it.
+    EXPECT_NE(output.find("\033[?u\033[c"), std::string::npos) << c.name << ": no query";
     EXPECT_NE(output.find("\033[>4;1m"), std::string::npos) << c.name << ": no modifyOtherKeys";
-    session.send("\033[?0u");
     ASSERT_TRUE(session.waitFor([&] { return output.find("\033[>1u") != std::string::npos; }))
         << c.name << ": the enhancement was not pushed";
     session.settle();

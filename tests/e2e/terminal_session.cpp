@@ -274,7 +274,16 @@ void TerminalSession::sendCtrl(char letter) {
 }
 
 void TerminalSession::feed(const char* bytes, std::size_t length) {
+  constexpr std::string_view kEnhancementQuery = "\033[?u";
+  std::size_t searchFrom = output_.size() >= kEnhancementQuery.size() - 1
+                               ? output_.size() - (kEnhancementQuery.size() - 1)
+                               : 0;
   output_.append(bytes, length);
+  if (!options_.enhancementAnswer.empty() && !enhancementAnswered_ &&
+      output_.find(kEnhancementQuery, searchFrom) != std::string::npos) {
+    enhancementAnswered_ = true;
+    send(options_.enhancementAnswer);
+  }
   vterm_input_write(vterm_, bytes, length);
 }
 

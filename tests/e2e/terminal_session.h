@@ -89,6 +89,10 @@ class TerminalSession {
     bool keepWorkDir = false;              // true: leave the folder for inspection
     bool writePortsList = true;            // Ports.lst with every port on "none"
     std::vector<std::string> environment;  // more NAME=value for the child
+    // Answered to the keyboard-enhancement query (CSI ? u) as a terminal that
+    // speaks it does, before libvterm answers the queries after it; empty:
+    // not answered, as libvterm does not.
+    std::string enhancementAnswer;
     // When set, the child runs this instead of the binary (it is a fork of
     // the test process); its result is the exit code.
     std::function<int()> childMain;
@@ -228,6 +232,7 @@ class TerminalSession {
   bool alternateScreen_ = false;
   std::string output_;
   std::size_t mark_ = 0;
+  bool enhancementAnswered_ = false;
 };
 
 // A Ports.lst that maps every port to "none".

@@ -4,8 +4,9 @@
 // knows; held input is never more than a pending Esc (or Esc and '[', Alt+O)
 // once its time is up; and after that a plain letter comes out as itself.
 //
-// Input: the first byte picks the locale (even: UTF-8, odd: the C locale's
-// single bytes); then each byte is read input, except 0xFF, which starts:
+// Input: the first byte picks the locale (bit 0 clear: UTF-8, set: the C
+// locale's single bytes) and whether the keyboard-enhancement query is open
+// (bit 1); then each byte is read input, except 0xFF, which starts:
 //   FF 00     the read ends here; the next one follows at once
 //   FF 01     the read ends and a few milliseconds pass (within the delay)
 //   FF 02     the read ends and the escape delay passes
@@ -100,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      data[0] % 2 == 0 ? platform::Codeset::kUtf8 : platform::Codeset::kSingleByte);
   std::deque<Key> keys;
   std::int64_t now = 1000000;
+  if (data[0] & 2) decoder.openEnhancementQuery(now + 10 * kDelay);
   std::string read;
   auto endRead = [&](std::int64_t pause) {
     std::size_t before = keys.size();
@@ -114,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.expire(now, keys);
     for (std::size_t i = before; i < keys.size(); ++i) checkKey(keys[i]);
     checkNothingHalfHeld(decoder, now);
+    // Whatever came before, ESC and a letter in one read are Alt with it.
+    KeyDecoder probe = decoder;
+    std::deque<Key> settled, alt;
+    probe.expire(now + kDelay, settled);
+    probe.feedRead("\033x", now + kDelay, alt);
+    FUZZ_CHECK(alt.size() == 1 && isKey(alt[0], true, keys::altScanCode('X')));
     if (keys.size() > 64) keys.clear();  // only what is pending is kept
   };
   for (std::size_t at = 1; at < size; ++at) {

@@ -87,7 +87,8 @@ void checkAdif(std::string_view text, const log::ExportRun& run) {
     std::string_view tag = text.substr(at + 1, close - at - 1);
     at = close + 1;
     if (tag == "EOR") {
-      FUZZ_CHECK(fields == 12);
+      // STX and SRX stand only for numbers of digits.
+      FUZZ_CHECK(fields >= 12 && fields <= 14);
       ++records;
       fields = 0;
       continue;
@@ -103,8 +104,14 @@ void checkAdif(std::string_view text, const log::ExportRun& run) {
     }
     FUZZ_CHECK(at + length <= text.size());
     std::string_view value = text.substr(at, length);
-    if (tag.substr(0, colon) == "CALL" || tag.substr(0, colon) == "STATION_CALLSIGN")
-      FUZZ_CHECK(isEntryText(value, 12));
+    std::string_view name = tag.substr(0, colon);
+    if (name == "CALL" || name == "STATION_CALLSIGN") FUZZ_CHECK(isEntryText(value, 12));
+    if (name == "STX" || name == "SRX") {
+      FUZZ_CHECK(!value.empty() && (value == "0" || value.front() != '0'));
+      for (char c : value) FUZZ_CHECK(c >= '0' && c <= '9');
+    }
+    // A '<' or '>' in a value would open a field or end a record for some readers.
+    FUZZ_CHECK(value.find_first_of("<>") == std::string_view::npos);
     at += length;
     ++fields;
   }

@@ -75,5 +75,21 @@ TEST_F(ExportCommandStationTest, ToStandardOutputTheReportsGoToStandardError) {
       << result.err;
 }
 
+TEST_F(ExportCommandStationTest, DoubtfulValuesGoToStandardErrorAndUnwrittenFilesGetNoReports) {
+  writeFile("QQ9XYZ.log", kLog);
+  writeFile("Station.lst", "CATEGORY-POWER: MEDIUM\n");
+  std::filesystem::create_directory("QQ9XYZ.cbr");  // as in a folder that cannot be written
+  std::filesystem::create_directory("QQ9XYZ.adi");
+  testing::CommandResult result = testing::runExportCommand(workDir, {"QQ9XYZ.log"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("zt-kori-export: Station.lst line 1: CATEGORY-POWER: MEDIUM is not in "
+                            "the Cabrillo 3.0 list HIGH, LOW, QRP; written as given\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("time order"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("could add"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace kori

@@ -74,7 +74,7 @@ TEST_F(ExportCommandTest, WritesTheChosenFilesBesideTheLog) {
   EXPECT_TRUE(readFile("QQ9XYZ.adi")
                   .ends_with("<CALL:5>QQ1ZZ <QSO_DATE:8>20240114 <TIME_ON:4>1812 <BAND:3>80m "
                              "<FREQ:3>3.5 <MODE:2>CW "
-                             "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>018 <SRX_STRING:2>5A "
+                             "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:3>018 <SRX_STRING:2>5A <STX:2>18 "
                              "<STATION_CALLSIGN:6>QQ9XYZ "
                              "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"));
 }
@@ -102,7 +102,7 @@ TEST_F(ExportCommandTest, WrongArgumentsShowTheUsage) {
       {{"a.log", "b.log"}, "give one log file"},
       {{"--stdout", "QQ9XYZ.log"}, "--stdout needs one of --cabrillo or --adif"},
       {{"--stdout", "--cabrillo", "--adif", "QQ9XYZ.log"},
-       "--stdout needs one of --cabrillo or --adif"},
+       "--stdout takes only one of --cabrillo or --adif"},
       {{"--csv", "QQ9XYZ.log"}, "unknown option --csv"},
   };
   writeFile("QQ9XYZ.log", kLog);

@@ -73,7 +73,7 @@ TEST(KeyDecoder, DecodesTheDosWay) {
   expectCases({
       {"a letter", {read("a")}, {character('a')}},
       {"Enter", {read("\r")}, {character(13)}},
-      {"Ctrl+J stays 10", {read("\n")}, {character(10)}},
+      {"LF is Enter, as some terminals send the keypad's", {read("\n")}, {character(13)}},
       {"Tab", {read("\t")}, {character(9)}},
       {"Ctrl+A and Ctrl+Z", {read("\x01\x1a")}, {character(1), character(26)}},
       {"Ctrl+C, Ctrl+S, Ctrl+Q, Ctrl+\\",
@@ -208,26 +208,192 @@ TEST(KeyDecoder, ReadsTheEnhancedKeyboardReports) {
   });
 }
 
-TEST(KeyDecoder, OnceTheTerminalAnswersTheEnhancementQueryEscIsEscAtOnce) {
+// The keypad in application mode (Num Lock off in xterm, urxvt, VTE, tmux,
+// screen), kitty's keypad and F1..F4 with the enhancement pushed, and
+// alacritty's keypad Enter: each the same key as the main keyboard's.
+TEST(KeyDecoder, EveryKeypadGivesTheMainKeyboardsKeys) {
+  expectCases({
+      {"keypad +", {read("\033Ok")}, {character('+')}},
+      {"keypad -", {read("\033Om")}, {character('-')}},
+      {"keypad *", {read("\033Oj")}, {character('*')}},
+      {"keypad /", {read("\033Oo")}, {character('/')}},
+      {"keypad Enter", {read("\033OM")}, {character(13)}},
+      {"keypad =", {read("\033OX")}, {character('=')}},
+      {"keypad .", {read("\033On")}, {character('.')}},
+      {"keypad digits",
+       {read("\033Op\033Oq\033Ow\033Oy")},
+       {character('0'), character('1'), character('7'), character('9')}},
+      {"keypad + twice in one read, then a letter",
+       {read("\033Ok\033Okq")},
+       {character('+'), character('+'), character('q')}},
+      {"kitty's F1..F4",
+       {read("\033[P\033[Q\033[R\033[S")},
+       {scan(59), scan(60), scan(61), scan(62)}},
+      {"kitty's F3 with a modifier of no use", {read("\033[1;2Rq")}, {character('q')}},
+      {"kitty's keypad +", {read("\033[57413u")}, {character('+')}},
+      {"kitty's keypad -, * and /",
+       {read("\033[57412u\033[57411u\033[57410u")},
+       {character('-'), character('*'), character('/')}},
+      {"kitty's keypad Enter", {read("\033[57414u")}, {character(13)}},
+      {"kitty's keypad 0 and .",
+       {read("\033[57399u\033[57409u")},
+       {character('0'), character('.')}},
+      {"kitty's keypad arrows and Ins",
+       {read("\033[57419u\033[57420u\033[57425u")},
+       {scan(72), scan(80), scan(82)}},
+      {"kitty's keypad Del and PgUp", {read("\033[57426u\033[57421u")}, {scan(83), scan(73)}},
+      {"Alt with a keypad key is of no use", {read("\033[57413;3uq")}, {character('q')}},
+      {"LF, alacritty's keypad Enter", {read("\n")}, {character(13)}},
+  });
+}
+
+// The other keys of the key tables as kitty sends them with the enhancement
+// pushed: legacy forms for the cursor block and F5..F12, reports of its own
+// for Ctrl and Alt.
+TEST(KeyDecoder, KittysFormsOfTheTablesKeys) {
+  expectCases({
+      {"Ins and Del", {read("\033[2~\033[3~")}, {scan(82), scan(83)}},
+      {"Home and End", {read("\033[H\033[F")}, {scan(71), scan(79)}},
+      {"PgUp and PgDn", {read("\033[5~\033[6~")}, {scan(73), scan(81)}},
+      {"F5 and F12", {read("\033[15~\033[24~")}, {scan(63), scan(134)}},
+      {"Ctrl+S", {read("\033[115;5u")}, {character(19)}},
+      {"Ctrl+PgUp and Ctrl+Home", {read("\033[5;5~\033[1;5H")}, {scan(132), scan(119)}},
+      {"Alt+W and Alt+M", {read("\033[119;3u\033[109;3u")}, {alt('W'), alt('M')}},
+      {"Ctrl+Enter is Enter", {read("\033[13;5u")}, {character(13)}},
+  });
+}
+
+// The entry's own strings for the keypad win over the DEC forms: the Linux
+// console's keypad + is ESC O l, which DEC keypads send for the comma. And an
+// entry's positional name for a DEC digit form does not take the digit.
+TEST(TerminalKeys, TheEntrysKeypadStringsComeBeforeTheDecForms) {
+  KeySequences table = keySequences([](const char* name) -> const char* {
+    std::string capability = name;
+    if (capability == "kpADD") return "\033Ol";
+    if (capability == "ka1") return "\033Ow";  // xterm's "upper left"
+    if (capability == "kb2") return "\033[G";  // the Linux console's keypad 5
+    return nullptr;
+  });
+  EXPECT_EQ(show({table.at("\033Ol")}), show({character('+')}));
+  EXPECT_EQ(show({table.at("\033Ow")}), show({character('7')}));
+  EXPECT_EQ(show({table.at("\033[G")}), show({scan(76)}));
+  EXPECT_EQ(show({table.at("\033Ok")}), show({character('+')}));
+}
+
+// Caps Lock (64) and Num Lock (128) travel in the modifier field of the
+// enhancement's reports, of modifyOtherKeys and of the legacy forms kitty
+// sends with the enhancement on: no modifiers, so every key stays.
+TEST(KeyDecoder, LockBitsAreNoModifiers) {
+  expectCases({
+      {"a letter with Caps Lock is a capital", {read("\033[97;65u")}, {character('A')}},
+      {"a letter with Num Lock", {read("\033[97;129u")}, {character('a')}},
+      {"Enter with both locks", {read("\033[13;193u")}, {character(13)}},
+      {"Alt+X with Caps Lock", {read("\033[120;67u")}, {alt('X')}},
+      {"Alt+X with Num Lock", {read("\033[120;131u")}, {alt('X')}},
+      {"Up with Caps Lock", {read("\033[1;65A")}, {scan(72)}},
+      {"Left with Num Lock", {read("\033[1;129D")}, {scan(75)}},
+      {"F5 with Num Lock", {read("\033[15;129~")}, {scan(63)}},
+      {"F1 with Caps Lock", {read("\033[1;65P")}, {scan(59)}},
+      {"F3 with Caps Lock", {read("\033[1;65R")}, {scan(61)}},
+      {"Ctrl+Home with Caps Lock", {read("\033[1;69H")}, {scan(119)}},
+      {"kitty's keypad + with Num Lock", {read("\033[57413;129u")}, {character('+')}},
+      {"modifyOtherKeys Alt+K with Caps Lock", {read("\033[27;67;107~")}, {alt('K')}},
+      {"modifyOtherKeys Ctrl+C with Num Lock", {read("\033[27;133;99~")}, {character(3)}},
+      // The locks never hide a real modifier.
+      {"Shift+F5 with Caps Lock is of no use", {read("\033[15;66~q")}, {character('q')}},
+  });
+}
+
+// A cursor position report ends in R as kitty's F3 does: with parameters it
+// is taken as the report only when one was asked for.
+TEST(KeyDecoder, ACursorReportIsTakenOnlyWhenAskedFor) {
   KeyDecoder decoder(fallbacksOnly());
   std::deque<Key> keys;
-  decoder.feedRead("\033", 0, keys);
-  EXPECT_FALSE(decoder.enhanced());
-  EXPECT_NE(decoder.deadline(), -1);  // without the answer the ESC waits
-  decoder.expire(1000000, keys);
-  keys.clear();
-
-  decoder.feedRead("\033[?0u", 1000000, keys);
-  EXPECT_TRUE(decoder.enhanced());
-  EXPECT_TRUE(decoder.takeEnhancementAnswer());
-  EXPECT_FALSE(decoder.takeEnhancementAnswer());
+  decoder.expectCursorReport();
+  decoder.feedRead("\033[12;40R", 0, keys);
   EXPECT_TRUE(keys.empty());
+  decoder.feedRead("\033[R", 1, keys);      // bare: F3 even then
+  decoder.feedRead("\033[1;65R", 2, keys);  // the report came: a key again
+  EXPECT_EQ(show({keys.begin(), keys.end()}), show({scan(61), scan(61)}));
+}
 
-  decoder.feedRead("\033", 1000001, keys);
+// The enhancement's answer is taken only while the start-up query is open;
+// it is on once a key has come in its form. ESC and a letter in one read are
+// Alt whatever the terminal said.
+TEST(KeyDecoder, OnlyTheAnswerToTheStartUpQueryCountsAndAltStaysAlt) {
+  constexpr std::int64_t kOpenUntil = 500000;
+  struct Read {
+    std::int64_t at;
+    std::string bytes;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Read> reads;
+    bool pushed;    // the answer was taken: time to push the mode
+    bool enhanced;  // a key came in the enhancement's form after it
+    std::vector<Key> expected;
+  };
+  const Case cases[] = {
+      {"the answer while the query is open", {{1000, "\033[?1u"}}, true, false, {}},
+      {"and a key in its form",
+       {{1000, "\033[?1u"}, {2000, "\033[97u"}},
+       true,
+       true,
+       {character('a')}},
+      {"a stray answer later", {{kOpenUntil, "\033[?0u"}}, false, false, {}},
+      {"a stray answer after the device attributes",
+       {{1000, "\033[?62;c"}, {2000, "\033[?0u"}},
+       false,
+       false,
+       {}},
+      {"the answer and the device attributes in one read",
+       {{1000, "\033[?1u\033[?62;c"}},
+       true,
+       false,
+       {}},
+      {"a key in the form without the answer",
+       {{1000, "\033[?62;c"}, {2000, "\033[97u"}},
+       false,
+       false,
+       {character('a')}},
+      {"a stray answer, then Alt+X",
+       {{kOpenUntil + 1, "\033[?0u"}, {kOpenUntil + 2, "\033x"}},
+       false,
+       false,
+       {alt('X')}},
+      {"Alt+X after the answer", {{1000, "\033[?1u"}, {2000, "\033x"}}, true, false, {alt('X')}},
+      {"Alt+X with the enhancement on",
+       {{1000, "\033[?1u"}, {2000, "\033[27u"}, {3000, "\033x"}},
+       true,
+       true,
+       {kEsc, alt('X')}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder(fallbacksOnly());
+    decoder.openEnhancementQuery(kOpenUntil);
+    std::deque<Key> keys;
+    for (const Read& r : c.reads) decoder.feedRead(r.bytes, r.at, keys);
+    EXPECT_EQ(decoder.takeEnhancementAnswer(), c.pushed) << c.name;
+    EXPECT_FALSE(decoder.takeEnhancementAnswer()) << c.name;
+    EXPECT_EQ(decoder.enhanced(), c.enhanced) << c.name;
+    EXPECT_EQ(show({keys.begin(), keys.end()}), show(c.expected)) << c.name;
+  }
+}
+
+// With the enhancement on, Esc comes as CSI 27 u, so a lone ESC byte need not
+// wait for the rest of a sequence; before that it waits the escape delay.
+TEST(KeyDecoder, OnceTheEnhancementIsOnALoneEscIsEscAtOnce) {
+  KeyDecoder decoder(fallbacksOnly());
+  decoder.openEnhancementQuery(1000000);
+  std::deque<Key> keys;
+  decoder.feedRead("\033[?1u", 0, keys);
+  decoder.feedRead("\033", 1, keys);
+  EXPECT_NE(decoder.deadline(), -1);  // not on yet: the ESC waits
+  decoder.expire(1000000, keys);
+  decoder.feedRead("\033[27u", 1000001, keys);
+  decoder.feedRead("\033", 1000002, keys);
   EXPECT_EQ(decoder.deadline(), -1);
-  // Alt comes encoded now, so ESC and a letter are two keys.
-  decoder.feedRead("\033k", 1000002, keys);
-  EXPECT_EQ(show({keys.begin(), keys.end()}), show({kEsc, kEsc, character('k')}));
+  EXPECT_EQ(show({keys.begin(), keys.end()}), show({kEsc, kEsc, kEsc}));
 }
 
 // Stock xterm sends Alt as the eighth bit: U+00E0..U+00FF in UTF-8, the byte
@@ -291,6 +457,7 @@ TEST(TerminalKeys, EveryPcKeyTheProgramUsesHasASequence) {
     enter |= !key.extended && key.code == 13;
   };
   for (const KeyCapability& capability : keyCapabilities()) note(capability.key);
+  for (const KeyCapability& capability : keypadCapabilities()) note(capability.key);
   std::set<int> fromCapabilities = scanCodes;
   for (const FallbackSequence& fallback : fallbackSequences()) note(fallback.key);
   std::set<int> wanted = {15, 71, 72, 73,  75,  76,  77,  79,  80,

@@ -18,6 +18,7 @@
 #include "scoring/known_calls.h"
 #include "scoring/score.h"
 #include "ui/clock_notice.h"
+#include "ui/multiplexer_notice.h"
 
 namespace kori::testing {
 
@@ -35,6 +36,7 @@ void resetAllState() {
   cw::sending = cw::SendingState{};
   cw::installKeyer(nullptr);
   ui::clockCheck = ui::ClockCheck{};
+  ui::setMultiplexerJoinsKeys(false);
 }
 
 void ProgramTest::SetUp() {

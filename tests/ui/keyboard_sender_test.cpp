@@ -8,6 +8,8 @@
 #include "cw/keyer_fixture.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
+#include "ui/main_screen.h"
+#include "ui/multiplexer_notice.h"
 
 namespace kori::ui {
 using namespace cw;
@@ -151,6 +153,50 @@ TEST_F(KeyboardSenderTest, CtrlSAltXAndAltK) {
   for (const auto& tone : fake.tones()) EXPECT_EQ(tone.hertz, 0);
   EXPECT_EQ(fake.keysLeft(), 0u);
   EXPECT_EQ(lastLineState(), LineState::Idle);
+}
+
+// Behind a multiplexer that joins Esc with the next key, Alt+K may be Esc
+// then K: the sender opens on Enter only, and the letters typed after it
+// are never keyed.
+TEST_F(KeyboardSenderTest, BehindAMultiplexerThatJoinsKeysTheSenderOpensOnEnterOnly) {
+  ui::setMultiplexerJoinsKeys(true);
+  const struct {
+    const char* name;
+    bool extended;
+    std::uint8_t first;
+    const char* keyed;
+  } cases[] = {
+      {"Enter opens it", false, keys::kEnter, "DL"},
+      {"a letter does not", false, 'D', ""},
+      {"Esc does not", false, keys::kEsc, ""},
+      {"Alt+K again does not", true, keys::kAltK, ""},
+  };
+  for (const auto& c : cases) {
+    fake.clearRecords();
+    if (c.extended) {
+      fake.pressExtended(c.first);
+    } else {
+      fake.pressKey(c.first);
+    }
+    fake.typeText("DL\x1b");
+    keyboardSender();
+    EXPECT_EQ(keyedText(30), c.keyed) << c.name;
+    if (c.keyed[0] == '\0') {
+      // What the screen showed while the first key was waited for.
+      std::string shown;
+      for (int column = 3; column <= 18; ++column)
+        shown.push_back(static_cast<char>(fake.lastPresented().at(column, 1).character));
+      EXPECT_EQ(shown, "Enter for SENDER") << c.name;
+    }
+    EXPECT_EQ(console::rowText(1, 3, 17), "CW FUNCs SENDER") << c.name << ": the header is back";
+    while (fake.keysLeft() > 0) console::readKey();
+  }
+}
+
+TEST_F(KeyboardSenderTest, WithoutSuchAMultiplexerAltKOpensTheSenderAtOnce) {
+  fake.typeText("E\x1b");
+  keyboardSender();
+  EXPECT_EQ(keyedText(30), "E");
 }
 
 TEST_F(KeyboardSenderTest, QuittingFromTheModePutsTheLineIdleFirst) {

@@ -42,7 +42,7 @@ TEST_F(QuitExportTest, WritesBothFilesWithTheScoreTablesScore) {
   std::string adif = readFile("XX1AA.adi");
   EXPECT_TRUE(contains(adif, "<CALL:5>YY2BB <QSO_DATE:8>20240114 <TIME_ON:4>1807 ")) << adif;
   EXPECT_TRUE(contains(adif,
-                       "<SRX_STRING:3>005 <STATION_CALLSIGN:5>XX1AA "
+                       "<SRX_STRING:3>005 <STX:2>18 <SRX:1>5 <STATION_CALLSIGN:5>XX1AA "
                        "<CONTEST_ID:25>ZT-ZUL-VELDRA-KORICONTEST <EOR>\r\n"))
       << adif;
 }

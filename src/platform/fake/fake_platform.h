@@ -91,6 +91,10 @@ class FakePlatform : public Platform {
   bool reopenLostPort() override;
   KeyerDevice* keyerDevice() override;
   FolderLock lockWorkingFolder(const std::string& lockName) override;
+  Multiplexer multiplexer() override { return multiplexer_; }
+
+  // What multiplexer() answers; none to start with.
+  void setMultiplexer(Multiplexer multiplexer) { multiplexer_ = multiplexer; }
 
   // The folder lock: what taking it answers (0 grants it), and the name it
   // was taken under (empty until then).
@@ -117,6 +121,7 @@ class FakePlatform : public Platform {
   int reopenTries_ = 0;
   int folderLockAnswer_ = 0;
   std::string folderLockTaken_;
+  Multiplexer multiplexer_;
   int presentCount_ = 0;
   Screen lastPresented_;
 };

@@ -48,6 +48,8 @@ class LinuxPlatform : public Platform {
   bool reopenLostPort() override { return ports_.reopenLost(); }
   KeyerDevice* keyerDevice() override { return ports_.keyerDevice(); }
   FolderLock lockWorkingFolder(const std::string& lockName) override;
+  // From TMUX and STY; tmux is asked its escape-time.
+  Multiplexer multiplexer() override;
 
  private:
   // Reads the keys that are there into the queue; throws SignalExit on an end.

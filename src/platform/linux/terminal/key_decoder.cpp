@@ -13,6 +13,7 @@ namespace keys = platform::keys;
 
 constexpr unsigned char kEscape = 27;
 constexpr char32_t kDelete = 127;
+constexpr char32_t kLineFeed = 10;
 // Ctrl+@ is 0 followed by scan code 3 on the PC, so a 0 is never mistaken for
 // the start of an extended key.
 constexpr std::uint8_t kCtrlAtScanCode = 3;
@@ -24,7 +25,8 @@ constexpr std::size_t kLongestSequence = 64;
 // Modifier bits of the keyboard enhancement and modifyOtherKeys (the value
 // sent is 1 + these bits).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kSuper = 8, kHyper = 16, kMeta = 32;
-constexpr int kLocks = 64 | 128;  // Caps Lock and Num Lock
+constexpr int kCapsLock = 64, kNumLock = 128;
+constexpr int kLocks = kCapsLock | kNumLock;
 
 constexpr Key kEscKey{false, keys::kEsc};
 
@@ -37,8 +39,7 @@ bool isSs3Parameter(unsigned char c) { return c >= '0' && c <= ';'; }
 
 Key extended(std::uint8_t scanCode) { return {true, scanCode}; }
 
-// Keys by the final byte of CSI 1 ; mods X and SS3 X. CSI R is left out: it is
-// also the terminal's cursor position report.
+// Keys by the final byte of CSI 1 ; mods X and SS3 X.
 bool keyForFinal(char final, bool ss3, Key& key) {
   switch (final) {
     case 'A':
@@ -70,7 +71,7 @@ bool keyForFinal(char final, bool ss3, Key& key) {
       return true;
     case 'R':
       key = extended(keys::kF1 + 2);
-      return ss3;
+      return true;
     case 'S':
       key = extended(keys::kF1 + 3);
       return true;
@@ -142,6 +143,7 @@ bool applyModifiers(int modifiers, Key& key) {
 
 // The modifier bits of a sent value (1 + bits), locks left out.
 int modifierBits(int sent) { return sent > 1 ? (sent - 1) & ~kLocks : 0; }
+bool capsLockIn(int sent) { return sent > 1 && ((sent - 1) & kCapsLock); }
 
 // Ctrl with a character that is not a letter, as xterm sends it.
 char32_t controlOf(char32_t c) {
@@ -196,14 +198,14 @@ void KeyDecoder::feedRead(std::string_view bytes, std::int64_t nowMicros, std::d
   buffer_.append(bytes);
   std::size_t at = 0;
   if (previous == Held::kSequence) {
-    if (sequence(at, true, keys) == Step::kNeedMore) {
+    if (sequence(at, true, nowMicros, keys) == Step::kNeedMore) {
       hold(0, Held::kSequence, nowMicros);
       return;
     }
   } else if (previous == Held::kEscape) {
     // The rest of a split sequence comes whole in this read; if it does not,
     // the keys were typed (Esc, then O and M of OM3ABC one by one).
-    if (sequence(at, false, keys) == Step::kNeedMore) {
+    if (sequence(at, false, nowMicros, keys) == Step::kNeedMore) {
       typed(0, buffer_.size(), keys);
       buffer_.clear();
       return;
@@ -225,7 +227,7 @@ void KeyDecoder::decode(std::size_t at, std::int64_t nowMicros, std::deque<Key>&
         hold(start, Held::kEscape, nowMicros);
         return;
       }
-      if (escape(at, keys) == Step::kNeedMore) {
+      if (escape(at, nowMicros, keys) == Step::kNeedMore) {
         hold(start, Held::kSequence, nowMicros);
         return;
       }
@@ -242,15 +244,18 @@ void KeyDecoder::decode(std::size_t at, std::int64_t nowMicros, std::deque<Key>&
   buffer_.clear();
 }
 
-KeyDecoder::Step KeyDecoder::escape(std::size_t& at, std::deque<Key>& keys) {
+KeyDecoder::Step KeyDecoder::escape(std::size_t& at, std::int64_t nowMicros,
+                                    std::deque<Key>& keys) {
   if (at + 1 == buffer_.size()) {  // with the enhancement on: Esc at once
     keys.push_back(kEscKey);
     ++at;
     return Step::kDone;
   }
   auto next = static_cast<unsigned char>(buffer_[at + 1]);
-  if (next == '[' || next == 'O') return sequence(at, true, keys);
-  if (isLetter(next) && !enhanced_) {
+  if (next == '[' || next == 'O') return sequence(at, true, nowMicros, keys);
+  // Whatever the terminal said of its mode: a terminal that claims the
+  // enhancement and still sends ESC-prefix Alt must keep Alt+X.
+  if (isLetter(next)) {
     keys.push_back(extended(keys::altScanCode(upper(next))));
     at += 2;
     return Step::kDone;
@@ -261,7 +266,8 @@ KeyDecoder::Step KeyDecoder::escape(std::size_t& at, std::deque<Key>& keys) {
   return Step::kDone;
 }
 
-KeyDecoder::Step KeyDecoder::sequence(std::size_t& at, bool joined, std::deque<Key>& keys) {
+KeyDecoder::Step KeyDecoder::sequence(std::size_t& at, bool joined, std::int64_t nowMicros,
+                                      std::deque<Key>& keys) {
   std::size_t size = buffer_.size();
   std::size_t end = at + 2;
   bool csi = buffer_[at + 1] == '[';
@@ -291,7 +297,7 @@ KeyDecoder::Step KeyDecoder::sequence(std::size_t& at, bool joined, std::deque<K
     return Step::kDone;
   }
   bool meant = !std::exchange(overlong_, false) &&
-               interpret(std::string_view(buffer_).substr(at, end + 1 - at), keys);
+               interpret(std::string_view(buffer_).substr(at, end + 1 - at), nowMicros, keys);
   if (!meant && !joined) typed(at, end + 1, keys);
   at = end + 1;
   return Step::kDone;
@@ -377,7 +383,8 @@ void KeyDecoder::settleHeld(std::deque<Key>& keys) {
   deadline_ = -1;
 }
 
-bool KeyDecoder::interpret(std::string_view sequence, std::deque<Key>& keys) {
+bool KeyDecoder::interpret(std::string_view sequence, std::int64_t nowMicros,
+                           std::deque<Key>& keys) {
   if (auto known = sequences_.find(sequence); known != sequences_.end()) {
     keys.push_back(known->second);
     return true;
@@ -390,10 +397,26 @@ bool KeyDecoder::interpret(std::string_view sequence, std::deque<Key>& keys) {
     return true;
   }
   if (sequence[2] == '[') return false;  // a console key of no use here
-  return interpretCsi(sequence.substr(2, sequence.size() - 3), final, keys);
+  return interpretCsi(sequence.substr(2, sequence.size() - 3), final, nowMicros, keys);
 }
 
-bool KeyDecoder::interpretCsi(std::string_view body, char final, std::deque<Key>& keys) {
+bool KeyDecoder::interpretAnswer(char final, std::int64_t nowMicros) {
+  bool queryOpen = queryOpenUntil_ >= 0 && nowMicros < queryOpenUntil_;
+  if (final == 'u') {
+    if (queryOpen) answered_ = answerPending_ = true;
+    queryOpenUntil_ = -1;  // one answer per query
+    return true;
+  }
+  // The device attributes come after the enhancement's answer, if any.
+  if (final == 'c') {
+    queryOpenUntil_ = -1;
+    return true;
+  }
+  return false;
+}
+
+bool KeyDecoder::interpretCsi(std::string_view body, char final, std::int64_t nowMicros,
+                              std::deque<Key>& keys) {
   char prefix = 0;
   if (!body.empty() && body[0] >= '<' && body[0] <= '?') {
     prefix = body[0];
@@ -417,18 +440,18 @@ bool KeyDecoder::interpretCsi(std::string_view body, char final, std::deque<Key>
       return false;  // intermediate bytes: not a key
     }
   }
-  if (prefix == '?') {
-    // CSI ? flags u answers the keyboard-enhancement query; CSI ? ... c is
-    // the answer to a device query.
-    if (final == 'u' && !enhanced_) enhanced_ = answerPending_ = true;
-    return final == 'u' || final == 'c';
-  }
+  if (prefix == '?') return interpretAnswer(final, nowMicros);
   if (prefix != 0) return false;
+  if (final == 'R' && !body.empty() && std::exchange(cursorReportAsked_, false)) return true;
   int modifiers = modifierBits(parameters[1]);
   Key key;
-  if (final == 'u') return keyForCode(parameters[0], modifiers, keys);
+  if (final == 'u') {
+    bool meant = keyForCode(parameters[0], parameters[1], keys);
+    enhanced_ |= meant && answered_;
+    return meant;
+  }
   if (final == '~' && parameters[0] == 27)
-    return keyForCode(parameters[2], modifiers, keys);  // modifyOtherKeys
+    return keyForCode(parameters[2], parameters[1], keys);  // modifyOtherKeys
   bool known = final == '~' ? keyForTilde(parameters[0], key) : keyForFinal(final, false, key);
   if (!known) return false;
   if (key.extended && key.code == keys::kShiftTab) modifiers &= ~kShift;  // Shift is in the key
@@ -436,7 +459,8 @@ bool KeyDecoder::interpretCsi(std::string_view body, char final, std::deque<Key>
   return true;  // a key, even where its modifiers make it one of no use
 }
 
-bool KeyDecoder::keyForCode(int code, int modifiers, std::deque<Key>& keys) const {
+bool KeyDecoder::keyForCode(int code, int sentModifiers, std::deque<Key>& keys) const {
+  int modifiers = modifierBits(sentModifiers);
   if (code == keys::kEsc) {
     keys.push_back(kEscKey);
     return true;
@@ -473,7 +497,8 @@ bool KeyDecoder::keyForCode(int code, int modifiers, std::deque<Key>& keys) cons
     } else if (ctrl) {
       deliverCharacter(c & 0x1F, keys);
     } else {
-      deliverCharacter(shift ? static_cast<char32_t>(upper(c)) : c, keys);
+      bool capital = shift != capsLockIn(sentModifiers);
+      deliverCharacter(capital ? static_cast<char32_t>(upper(c)) : c, keys);
     }
     return true;
   }
@@ -483,7 +508,9 @@ bool KeyDecoder::keyForCode(int code, int modifiers, std::deque<Key>& keys) cons
 }
 
 void KeyDecoder::deliverCharacter(char32_t c, std::deque<Key>& keys) const {
-  if (c == kDelete || c == keys::kBackspace) {
+  if (c == kLineFeed) {
+    keys.push_back({false, keys::kEnter});  // some terminals' keypad Enter
+  } else if (c == kDelete || c == keys::kBackspace) {
     keys.push_back({false, keys::kBackspace});
   } else if (c == 0) {
     keys.push_back(extended(kCtrlAtScanCode));

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/linux/process/signal_idle.h"
 #include "platform/linux/terminal/terminal_keys.h"
 
 namespace kori::platform {
@@ -139,9 +140,14 @@ bool speaksModifyOtherKeys(std::string_view term) {
 }
 
 // The progressive keyboard enhancement: its query, the push of "disambiguate
-// escape codes" and the pop back to what the terminal had. modifyOtherKeys:
-// level 1, and back to the terminal's own setting.
+// escape codes" and the pop back to what the terminal had. Every terminal
+// answers the device-attributes query sent after it, which ends the query.
+// modifyOtherKeys: level 1, and back to the terminal's own setting.
 constexpr std::string_view kEnhancementQuery = "\033[?u";
+constexpr std::string_view kDeviceAttributesQuery = "\033[c";
+// For a terminal that never answers the device attributes (its answer to the
+// enhancement comes at once over any link).
+constexpr std::int64_t kEnhancementQueryMicros = 1000000;
 constexpr std::string_view kEnhancementPush = "\033[>1u";
 constexpr std::string_view kEnhancementPop = "\033[<u";
 constexpr std::string_view kModifyOtherKeysOn = "\033[>4;1m";
@@ -206,7 +212,9 @@ std::string Terminal::open() {
 }
 
 void Terminal::askForUnambiguousKeys() {
-  std::string request(kEnhancementQuery);  // answered as input, if at all
+  // Answered as input, if at all.
+  std::string request = std::string(kEnhancementQuery) + std::string(kDeviceAttributesQuery);
+  decoder_.openEnhancementQuery(monotonicMicros() + kEnhancementQueryMicros);
   if (otherKeysModified_) request += kModifyOtherKeysOn;
   writeRaw(request);
 }
