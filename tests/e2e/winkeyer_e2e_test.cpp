@@ -78,6 +78,19 @@ class WinkeyerEndToEnd : public ::testing::Test {
     EXPECT_EQ(events.back().kind, Kind::HostClose);
   }
 
+  // The chip cut off as `cut` does while it keys a long message: the loss is
+  // told within 4 s, and the program goes on to its quit.
+  void expectLostWithinTheBound(const std::function<void()>& cut) {
+    startToMainScreen();
+    session.sendKey(TerminalSession::NamedKey::kF2);
+    ASSERT_TRUE(until([&] { return fake.keyed().size() >= 2; })) << fake.keyedText();
+    cut();
+    auto from = std::chrono::steady_clock::now();
+    EXPECT_TRUE(session.waitForText("Key line lost", 6000)) << session.screenText();
+    EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(4));
+    quit();
+  }
+
   FakeWinkeyer fake;
   TerminalSession session;
 };
@@ -199,25 +212,11 @@ TEST_F(WinkeyerEndToEnd, TheKeyboardSenderSendsEachCharacterAsTyped) {
 }
 
 TEST_F(WinkeyerEndToEnd, AChipUnpluggedDuringAMessageIsToldLostWithinTheBound) {
-  startToMainScreen();
-  session.sendKey(TerminalSession::NamedKey::kF2);
-  ASSERT_TRUE(until([&] { return fake.keyed().size() >= 2; })) << fake.keyedText();
-  fake.hangUp();
-  auto gone = std::chrono::steady_clock::now();
-  EXPECT_TRUE(session.waitForText("Key line lost", 6000)) << session.screenText();
-  EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::seconds(4));
-  quit();
+  expectLostWithinTheBound([&] { fake.hangUp(); });
 }
 
 TEST_F(WinkeyerEndToEnd, AChipThatFallsSilentWhileItHoldsTextIsToldLostWithinTheBound) {
-  startToMainScreen();
-  session.sendKey(TerminalSession::NamedKey::kF2);
-  ASSERT_TRUE(until([&] { return fake.keyed().size() >= 2; })) << fake.keyedText();
-  fake.goSilent();
-  auto silent = std::chrono::steady_clock::now();
-  EXPECT_TRUE(session.waitForText("Key line lost", 6000)) << session.screenText();
-  EXPECT_LT(std::chrono::steady_clock::now() - silent, std::chrono::seconds(4));
-  quit();
+  expectLostWithinTheBound([&] { fake.goSilent(); });
 }
 
 TEST_F(WinkeyerEndToEnd, AnUnpluggedChipIsDroppedAndTheProgramGoesOn) {
