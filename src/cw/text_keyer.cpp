@@ -249,8 +249,8 @@ bool TextKeyer::handOver(platform::KeyerDevice& device, Transmission& transmissi
   }
   if (!piece.text.empty()) device.sendText(piece.text);
   // When the device is done by the program's own clock: the pace of a device
-  // that reports nothing, and for one that reports the time after which a
-  // report that never came (a lost reply) no longer holds the send up.
+  // that reports nothing, and for one that reports the time from which its
+  // report is overdue and the device is asked whether it is still there.
   std::int64_t keyedBy = std::max(now, busyUntil_);
   // The device's own lead runs when PTT goes on with the text; under PTT held
   // by the program it ran before the text was handed over.

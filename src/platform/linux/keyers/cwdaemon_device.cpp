@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // cwdaemon over a connected UDP socket: one request per datagram, text keyed
 // as it arrives, escaped requests for speed, PTT delay, PTT by hand, volume,
-// weighting, reset and abort. A text ending in '^' is answered once keyed;
+// weighting and abort. A text ending in '^' is answered once keyed;
 // that answer is the only progress cwdaemon gives, so texts are counted per
 // text. A dead daemon shows as a refusal on the connected socket; one that
 // is stopped only by silence, which the caller times.
@@ -105,15 +105,9 @@ class CwdaemonDevice final : public KeyerDevice {
 
   const KeyerTraits& traits() const override { return traits_; }
 
-  void setSpeed(int wpm) override {
-    wpm_ = wpm;
-    request(speedRequest(wpm));
-  }
+  void setSpeed(int wpm) override { request(speedRequest(wpm)); }
   void queueSpeed(int wpm) override { setSpeed(wpm); }
-  void setLead(int ms) override {
-    leadMs_ = ms;
-    request(leadRequest(ms));
-  }
+  void setLead(int ms) override { request(leadRequest(ms)); }
 
   void sendText(std::string_view text) override {
     std::string keyed = cwdaemonText(text);
@@ -132,10 +126,8 @@ class CwdaemonDevice final : public KeyerDevice {
 
   // What the daemon was started with gives way to what the operator sees.
   void start(int wpm, int leadMs, bool sidetone) override {
-    wpm_ = wpm;
-    leadMs_ = leadMs;
-    request(speedRequest(wpm_));
-    request(leadRequest(leadMs_));
+    request(speedRequest(wpm));
+    request(leadRequest(leadMs));
     request(kNoWeighting);
     setSidetone(sidetone);
   }
@@ -182,8 +174,6 @@ class CwdaemonDevice final : public KeyerDevice {
 
   int fd_;
   KeyerTraits traits_;
-  int wpm_ = kInitialWpm;
-  int leadMs_ = 0;
   CwdaemonReplies replies_;
   int keyedAtOnce_ = 0;
   bool pttHeld_ = false;
