@@ -169,8 +169,10 @@ std::string_view messageText(int number) {
 void sendMessage(std::string_view text, SendingHost& host) {
   if (!state.cwKeysEnabled) return;
   // A message key on the main screen gives a lost keyer one try to come back.
-  if (!sending.messageRunning && !sending.keyboardSenderOn && !sending.abortOnAnyKey)
+  if (!sending.messageRunning && !sending.keyboardSenderOn && !sending.abortOnAnyKey) {
     reopenLostKeyer();
+    host.showPortNotice();  // back or still lost: told before the message goes
+  }
   platform::Platform& os = platform::current();
   bool byDevice = os.keyerDevice() != nullptr;
   {

@@ -232,6 +232,7 @@ void keyboardSender() {
 void autoCq() {
   if (!contest::state.cwKeysEnabled) return;
   cw::reopenLostKeyer();  // once for the key, not for every call
+  ui::showPortNotice();
   sending.abortOnAnyKey = true;
   ui::setTestLamp(true);
   writeAutoLabel(15);
