@@ -68,7 +68,7 @@ class KeyerDevice {
   // speed, the lead and the sidetone the operator sees.
   virtual void start(int wpm, int leadMs, bool sidetone) {
     setSpeed(wpm);
-    setLead(leadMs);
+    if (traits().longestLeadMs > 0) setLead(leadMs);
     if (traits().ownSidetone) setSidetone(sidetone);
   }
   // A sign of life is wanted at once (its report is overdue): the device
