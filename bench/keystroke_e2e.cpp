@@ -11,9 +11,17 @@
 // part of the figure that the pseudo-terminal and the emulator take is known,
 // and the program again with a MASTER.SCP of 60,000 known calls, whose
 // keystrokes are given as a ratio to the ones without it.
-// Usage: bench_keystroke_e2e [rounds]   (400 without an argument)
+//
+// Then calls typed at 20 ms a key with no keyer, against the same typed
+// while messages go to the rig's keyer through rigctld answering each
+// request in 1 s (a loopback proxy holds its replies once the rig is open),
+// as a ratio of the medians; given another zt-kori binary, the same for it
+// in the same run.
+// Usage: bench_keystroke_e2e [rounds [other-zt-kori]]   (400 without an argument)
 #include <termios.h>
 #include <unistd.h>
+
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +32,8 @@
 #include "contest_log.h"
 #include "e2e/terminal_session.h"
 #include "known_calls_file.h"
+#include "support/daemon_process.h"
+#include "support/delay_proxy.h"
 
 namespace {
 
@@ -59,7 +69,7 @@ struct Samples {
   std::vector<double> unsearched;  // under two characters: no search
 };
 
-bool waitForField(TerminalSession& session, const std::string& field) {
+bool waitForField(TerminalSession& session, const std::string& field, int timeoutMs = 2000) {
   std::string wanted = field;
   wanted.resize(kCallWidth, ' ');
   int cursor = kCallColumn + static_cast<int>(field.size());
@@ -68,22 +78,35 @@ bool waitForField(TerminalSession& session, const std::string& field) {
         return session.cursorColumn() == cursor && session.cursorRow() == kEntryRow &&
                session.textAt(kEntryRow, kCallColumn, kCallWidth) == wanted;
       },
-      2000);
+      timeoutMs);
 }
 
-bool timeRounds(TerminalSession& session, int rounds, Samples& samples) {
+// How the keys are typed: as soon as the one before shows, or at an
+// operator's pace with a message key before each call.
+struct Typing {
+  bool messages = false;  // F1 ("TEST $ $") first: the keys go in while it is sent
+  std::chrono::milliseconds pace{0};
+  int timeoutMs = 2000;
+};
+
+bool timeRounds(TerminalSession& session, int rounds, Samples& samples, const Typing& typing = {}) {
   std::string field;
   for (int round = 0; round < rounds; ++round) {
     for (const Round& plan : kRounds) {
+      if (typing.messages) session.sendKey(TerminalSession::NamedKey::kF1);
+      auto due = Clock::now();
       for (const char* key = plan.keys; *key != 0; ++key) {
         if (*key == kBackspace) {
           field.pop_back();
         } else {
           field.push_back(*key);
         }
+        // A key that showed late does not push the next one back.
+        while (Clock::now() < due) session.pump(1);
+        due += typing.pace;
         auto sent = Clock::now();
         session.send(std::string(1, *key));
-        if (!waitForField(session, field)) {
+        if (!waitForField(session, field, typing.timeoutMs)) {
           std::printf("the call field did not show \"%s\":\n%s", field.c_str(),
                       session.screenText().c_str());
           return false;
@@ -215,6 +238,85 @@ std::vector<double> searchedKeys(const Samples& samples) {
   return searched;
 }
 
+std::vector<double> allKeys(const Samples& samples) {
+  std::vector<double> keys = searchedKeys(samples);
+  keys.insert(keys.end(), samples.unsearched.begin(), samples.unsearched.end());
+  return keys;
+}
+
+// Calls typed at 20 ms a key by a binary: with no keyer, or with COM1 on
+// rigctld behind the proxy and a message sent before each call; the texts
+// the rig was given, to show it keyed.
+struct MessageRun {
+  std::vector<double> keys;
+  std::size_t rigTexts = 0;
+};
+
+bool runDuringMessages(const std::string& binary, bool rig, int rounds, MessageRun& run) {
+  kori::testing::DaemonProcess rigctld;
+  kori::testing::DelayProxy proxy;
+  TerminalSession::Options options;
+  options.binary = binary;
+  TerminalSession session(options);
+  kori::bench::prepareFolder(session, kOwnCall);
+  kori::bench::writeContestLog(session.workDir(), kOwnCall, {kLoggedCalls, kLoggedCalls});
+  std::string logPath = session.workDir() + "/rigctld.log";
+  if (rig) {
+    int port = kori::testing::freeLoopbackPort(SOCK_STREAM);
+    if (!kori::testing::startRigctld(rigctld, port, logPath) ||
+        !proxy.start(port, std::chrono::milliseconds(0))) {
+      std::printf("rigctld or its proxy did not start\n");
+      return false;
+    }
+    session.writeFile("Ports.lst", "COM1 rigctld:127.0.0.1:" + std::to_string(proxy.port()) +
+                                       "\nCOM2 none\nCOM3 none\nCOM4 none\nLPT1 none\nLPT2 none\n");
+  }
+  session.start();
+  if (!session.waitForText("KORI_TEST") || !session.pressEnterUntil(kori::bench::kMainScreenText)) {
+    std::printf("the main screen was not reached:\n%s", session.screenText().c_str());
+    return false;
+  }
+  session.settle(500);
+  if (session.screenText().find("Key line") != std::string::npos) {
+    std::printf("the keyer did not open:\n%s", session.screenText().c_str());
+    return false;
+  }
+  // Opened at full speed, so that a program that gives up on a slow open
+  // is measured too; slow from now on.
+  proxy.setDelay(std::chrono::milliseconds(1000));
+  Samples samples;
+  if (!timeRounds(session, rounds, samples, {rig, std::chrono::milliseconds(20), 10000}))
+    return false;
+  run.keys = allKeys(samples);
+  session.sendKey(TerminalSession::NamedKey::kEsc);
+  kori::bench::quit(session);
+  if (rig) {
+    std::string log = rigctld.log();
+    for (std::size_t at = log.find("b 'currVFO'"); at != std::string::npos;
+         at = log.find("b 'currVFO'", at + 1))
+      ++run.rigTexts;
+  }
+  return true;
+}
+
+// No keyer against the slow rig for one binary; the ratio of the medians.
+bool compareDuringMessages(const char* label, const std::string& binary, int rounds) {
+  MessageRun none, rig;
+  if (!runDuringMessages(binary, false, rounds, none) ||
+      !runDuringMessages(binary, true, rounds, rig))
+    return false;
+  kori::bench::Spread bare = kori::bench::spreadOf(none.keys);
+  kori::bench::Spread slow = kori::bench::spreadOf(rig.keys);
+  std::printf("calls typed at 20 ms a key, %s\n", label);
+  printSpread("no keyer", none.keys);
+  printSpread("during messages, rigctld in 1 s", rig.keys);
+  std::printf("  texts the rig was given: %zu\n", rig.rigTexts);
+  std::printf(
+      "figure: %s: median no keyer %.1f us, rigctld 1 s %.1f us (max %.1f us); ratio %.2f\n", label,
+      bare.median, slow.median, slow.max, slow.median / bare.median);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,5 +362,10 @@ int main(int argc, char** argv) {
               all.p90, all.max, today.plain);
   std::printf("figure: with 60,000 known calls median %.1f us, p90 %.1f us; ratio %.2f\n",
               withKnown.median, withKnown.p90, withKnown.median / all.median);
+
+  // Fewer rounds: about half a second each at 20 ms a key.
+  int messageRounds = std::max(4, rounds / 20);
+  if (!compareDuringMessages("this build", ZT_KORI_BINARY, messageRounds)) return 1;
+  if (argc > 2 && !compareDuringMessages(argv[2], argv[2], messageRounds)) return 1;
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "ui/log_editor.h"
 #include "ui/main_screen.h"
 #include "ui/message_editor.h"
+#include "ui/port_dialog.h"
 #include "ui/quit_dialog.h"
 #include "ui/run_mode.h"
 #include "ui/sending_keys.h"
@@ -265,6 +266,8 @@ void idleWait() {
     std::string text = clockText(now);
     if (text != previous) {
       updateClock();
+      // A keyer that went on opening after the dialog tells how it ended.
+      ui::showPortNotice();
       previous = text;
     }
     if (console::keyPressed()) return;

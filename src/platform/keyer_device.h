@@ -6,6 +6,7 @@
 // reports as keyed. Every call returns at once: waiting is the caller's.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kori::platform {
@@ -44,6 +45,15 @@ struct KeyerReport {
   bool answered = false;    // it said anything at all: an answer to ask() included
 };
 
+// Where the open of a device stands that went on opening after its opener
+// returned (a rig behind a slow link): the port tells the operator while it
+// lasts and how it ended.
+struct KeyerOpening {
+  enum class State { Open, Opening, Failed };
+  State state = State::Open;
+  std::string problem;  // Failed: why
+};
+
 class KeyerDevice {
  public:
   virtual ~KeyerDevice() = default;
@@ -63,6 +73,9 @@ class KeyerDevice {
   virtual void abort() = 0;
   virtual void setSidetone(bool on) = 0;
   virtual KeyerReport poll() = 0;
+  // Never waits. Text handed over while Opening is not keyed: it would go on
+  // the air late.
+  virtual KeyerOpening opening() { return {}; }
 
   // The program's state at open: the device's own settings reset to the
   // speed, the lead and the sidetone the operator sees.

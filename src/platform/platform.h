@@ -65,6 +65,9 @@ struct PortDescription {
   std::string target;      // "/dev/ttyUSB0", "none", "trace:keying.trace"
   bool available = false;  // false: keying goes on with timing and sidetone, no line
   std::string reason;      // why not available, for the dialog
+  // A host name that opening the port looks up first (a keying daemon's),
+  // for the dialog to say so while it waits; empty for none.
+  std::string lookup{};
 };
 
 // What happened to the keying port, for the bottom row: the event ("Key

@@ -44,6 +44,19 @@ void showPortTarget(int choice) {
   }
 }
 
+// Opening a keying daemon's port looks its host name up first, which can
+// take up to a second: the second row of the target says so meanwhile.
+void showLookup(int choice) {
+  std::string host = platform::current().describePort(choice).lookup;
+  if (host.empty()) return;
+  std::string text = fittedInMiddle("Looking up " + host + "...", 79);
+  console::openPanel(1, 13, 80, 13, 1, 7);
+  console::gotoXY(std::max(1, 40 - static_cast<int>(text.size()) / 2), 1);
+  console::writeText(text);
+  console::openPanel(45, 11, 45, 11, 1, 1);  // parks the cursor
+  console::flush();
+}
+
 void drawPortChoices(int highlighted) {
   for (int item = kFirstChoice; item <= kLastChoice; ++item) {
     bool lit = item == highlighted;
@@ -100,6 +113,7 @@ void chooseKeyPort() {
     console::runKey(kPortKeys, console::readTypedKey(), choice);
   }
   contest::state.portChoice = static_cast<std::uint8_t>(choice.highlighted);
+  showLookup(choice.highlighted);
   cw::openKeyer(choice.highlighted);
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "e2e/daemon_keying.h"
 #include "e2e/terminal_session.h"
 #include "support/daemon_process.h"
+#include "support/delay_proxy.h"
 
 namespace kori::testing {
 namespace {
@@ -166,6 +169,95 @@ TEST_F(RigctldEndToEnd, ARigctldGoneDuringTheRunIsDroppedWithANotice) {
   daemon.stop();
   session.sendKey(TerminalSession::NamedKey::kF1);
   EXPECT_TRUE(session.waitForText("Key line lost: rigctld")) << session.screenText();
+  EXPECT_TRUE(quitProgram(session));
+}
+
+// rigctld behind a proxy that holds each of its replies, as a slow link or a
+// slow rig does.
+class SlowRigctldEndToEnd : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    proxy.stop();
+    if (daemon.running()) ::kill(daemon.pid(), SIGCONT);
+    daemon.stop();
+    ::unlink(logPath.c_str());
+  }
+
+  // Starts the program with COM1 on rigctld behind the proxy, up to the
+  // main screen, and waits for the rig's open to end.
+  void startBehindProxy(std::chrono::milliseconds replyDelay) {
+    int port = freeLoopbackPort(SOCK_STREAM);
+    logPath = ::testing::TempDir() + "rigctld-slow-" + std::to_string(::getpid()) + "-" +
+              std::to_string(port) + ".log";
+    ASSERT_TRUE(startRigctld(daemon, port, logPath));
+    ASSERT_TRUE(proxy.start(port, replyDelay));
+    writeDaemonKeyingFolder(session, "rigctld:127.0.0.1:" + std::to_string(proxy.port()));
+    ASSERT_TRUE(startToMainScreen(session)) << session.screenText();
+    // hamlib's open takes six round trips: longer than the dialog waits.
+    EXPECT_TRUE(session.waitForText("Key line opening: rigctl")) << session.screenText();
+    ASSERT_TRUE(session.waitForText("Key line open: rigctl", 20000)) << session.screenText();
+  }
+
+  bool wordsArrive(std::size_t count, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (wordsSent(rigRequests(daemon.log())).size() < count) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      session.pump(10);
+    }
+    return true;
+  }
+
+  TerminalSession session;
+  DaemonProcess daemon;
+  DelayProxy proxy;
+  std::string logPath;
+};
+
+TEST_F(SlowRigctldEndToEnd, ARigThatOpensSlowerThanTheWaitOpensAndKeysItsMessage) {
+  startBehindProxy(std::chrono::milliseconds(300));
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(wordsArrive(2, 10000)) << daemon.log();
+  EXPECT_EQ(joined(wordsSent(rigRequests(daemon.log()))), "TEST QQ3ABC");
+  EXPECT_EQ(session.screenText().find("lost"), std::string::npos) << session.screenText();
+  EXPECT_TRUE(quitProgram(session));
+}
+
+TEST_F(SlowRigctldEndToEnd, KeysTypedDuringAMessageShowAtOnceWithARigAnsweringInASecond) {
+  startBehindProxy(std::chrono::milliseconds(1000));
+  session.sendKey(TerminalSession::NamedKey::kF2);
+  ASSERT_TRUE(wordsArrive(1, 5000)) << daemon.log();
+  // The call field is row 23 from column 17; each letter is timed from its
+  // key to the screen.
+  constexpr int kEntryRow = 23, kCallColumn = 17;
+  const std::string call = "QQ9XYZ";
+  std::int64_t slowestMicros = 0;
+  for (std::size_t typed = 1; typed <= call.size(); ++typed) {
+    auto sent = std::chrono::steady_clock::now();
+    session.send(call.substr(typed - 1, 1));
+    ASSERT_TRUE(session.waitForTextAt(kEntryRow, kCallColumn, call.substr(0, typed), 2000))
+        << session.screenText();
+    auto took = std::chrono::steady_clock::now() - sent;
+    slowestMicros = std::max<std::int64_t>(
+        slowestMicros, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    session.settle(20);
+  }
+  // 50 ms is the goal; the margin is for a loaded machine, far below the
+  // second a call waiting on the rig would take.
+  EXPECT_LT(slowestMicros, 250000) << "slowest key " << slowestMicros << " us";
+  EXPECT_EQ(session.screenText().find("lost"), std::string::npos) << session.screenText();
+}
+
+TEST_F(SlowRigctldEndToEnd, ARigThatStopsAnsweringDuringAMessageIsLostWithinTheBound) {
+  startBehindProxy(std::chrono::milliseconds(300));
+  session.sendKey(TerminalSession::NamedKey::kF2);
+  ASSERT_TRUE(wordsArrive(1, 5000)) << daemon.log();
+  ::kill(daemon.pid(), SIGSTOP);
+  auto stopped = std::chrono::steady_clock::now();
+  // An answer later than 1.5 s loses the rig; the next word's call is at
+  // most one word, well under a second, after the stop.
+  EXPECT_TRUE(session.waitForText("Key line lost: rigctld", 4000)) << session.screenText();
+  auto took = std::chrono::steady_clock::now() - stopped;
+  EXPECT_LT(took, std::chrono::seconds(4));
   EXPECT_TRUE(quitProgram(session));
 }
 

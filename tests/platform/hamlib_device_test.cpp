@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/linux/keyers/hamlib_device.h"
 #include "platform/linux/keyers/keyer_devices.h"
 #include "support/daemon_process.h"
+#include "support/delay_proxy.h"
 
 // hamlib keeps a few hundred bytes of a network rig after its cleanup once a
 // process has opened several; these tests open many.
@@ -104,14 +109,17 @@ TEST_F(HamlibDeviceCheckTest, ADeviceThatFailsTheChecksNeverReachesHamlib) {
   }
 }
 
-TEST_F(HamlibDeviceCheckTest, ARigThatNeverAnswersOpensNothing) {
+TEST_F(HamlibDeviceCheckTest, ARigThatHasNotAnsweredWithinTheWaitGoesOnOpening) {
   // A pseudo-terminal has no modem lines to set: hamlib is left the lines
   // so that it gets as far as asking the rig, which never answers. Some
   // backends try for seconds and then call the open a success.
   constexpr int kSlowToGiveUp = 3073;
   OpenedKeyer opened = openHamlibRig({kSlowToGiveUp, terminal, 19200, true, true}, {});
-  EXPECT_EQ(opened.device, nullptr);
-  EXPECT_EQ(opened.problem, "hamlib model 3073: no answer");
+  ASSERT_NE(opened.device, nullptr) << opened.problem;
+  EXPECT_EQ(opened.device->opening().state, KeyerOpening::State::Opening);
+  EXPECT_FALSE(opened.device->poll().lost);
+  // Dropped while it opens: its thread closes the rig once hamlib returns.
+  opened.device.reset();
 }
 
 TEST_F(HamlibDeviceCheckTest, TheLinesOfAPortWithoutModemLinesCannotBeSetOff) {
@@ -154,6 +162,8 @@ TEST_F(RigctldTest, TheRigBehindRigctldIsToldTheSpeedAndTheTextAndNothingAfterTh
   rig.setSpeed(33);
   rig.sendText("TEST");
   rig.sendText("QQ3ABC");
+  // The calls go to the rig in turn after these return.
+  ASSERT_TRUE(daemon.waitForLog("b 'currVFO' ' QQ3ABC'"));
   rig.abort();
   EXPECT_FALSE(rig.poll().lost);
   opened.device.reset();
@@ -171,13 +181,90 @@ TEST_F(RigctldTest, TheRigBehindRigctldIsToldTheSpeedAndTheTextAndNothingAfterTh
   EXPECT_EQ(log.find("cmd=send_morse", stop), std::string::npos) << log;
 }
 
-TEST_F(RigctldTest, ARigctldThatEndsIsLost) {
-  OpenedKeyer opened = openRigctld("127.0.0.1", port);
-  ASSERT_EQ(opened.problem, "");
-  daemon.stop();
-  opened.device->sendText("TEST");
-  opened.device->sendText("TEST");
-  EXPECT_TRUE(opened.device->poll().lost);
+// Whether the device reports itself lost within the time.
+bool lostWithin(KeyerDevice& device, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (device.poll().lost) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return device.poll().lost;
+}
+
+TEST_F(RigctldTest, ARigctldThatEndsOrStopsAnsweringIsLost) {
+  // An ended daemon fails the next call on the link; a stopped one answers
+  // nothing, and its answer is given up on.
+  for (int signalNumber : {SIGTERM, SIGSTOP}) {
+    SCOPED_TRACE(signalNumber);
+    if (!daemon.running()) ASSERT_TRUE(testing::startRigctld(daemon, port, logPath));
+    OpenedKeyer opened = openRigctld("127.0.0.1", port);
+    ASSERT_EQ(opened.problem, "");
+    if (signalNumber == SIGTERM) {
+      daemon.stop();
+    } else {
+      ::kill(daemon.pid(), SIGSTOP);
+    }
+    opened.device->sendText("TEST");
+    opened.device->sendText("TEST");
+    EXPECT_TRUE(lostWithin(*opened.device, std::chrono::seconds(5)));
+    // Lost for good, and dropped without waiting on the daemon.
+    EXPECT_TRUE(opened.device->poll().lost);
+    opened.device.reset();
+    if (signalNumber == SIGSTOP) {
+      ::kill(daemon.pid(), SIGCONT);
+      daemon.stop();
+    }
+  }
+}
+
+// How the device's open ended, waited for up to the limit.
+KeyerOpening::State openingEnd(KeyerDevice& device, std::chrono::seconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (device.opening().state == KeyerOpening::State::Opening &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return device.opening().state;
+}
+
+// rigctld behind a proxy that holds each of its replies, as a slow link does.
+class SlowRigctldTest : public RigctldTest {
+ protected:
+  bool startProxy(std::chrono::milliseconds delay) { return proxy.start(port, delay); }
+  testing::DelayProxy proxy;
+};
+
+TEST_F(SlowRigctldTest, ARigThatTakesLongerThanTheWaitToOpenOpensAndKeysAfterIt) {
+  // Six round trips of 0.3 s: longer than the operator waits.
+  ASSERT_TRUE(startProxy(std::chrono::milliseconds(300)));
+  OpenedKeyer opened = openRigctld("127.0.0.1", proxy.port());
+  ASSERT_NE(opened.device, nullptr) << opened.problem;
+  KeyerDevice& rig = *opened.device;
+  // Text handed over while it opens would go on the air late: not keyed.
+  if (rig.opening().state == KeyerOpening::State::Opening) rig.sendText("EARLY");
+  ASSERT_EQ(openingEnd(rig, std::chrono::seconds(10)), KeyerOpening::State::Open);
+  rig.setSpeed(33);
+  rig.sendText("TEST");
+  ASSERT_TRUE(daemon.waitForLog("b 'currVFO' ' TEST'", 5000)) << daemon.log();
+  EXPECT_FALSE(rig.poll().lost);
+  EXPECT_EQ(daemon.log().find("EARLY"), std::string::npos);
+}
+
+TEST_F(SlowRigctldTest, ARigAnsweringEachCallInASecondIsSlowNotLost) {
+  ASSERT_TRUE(startProxy(std::chrono::milliseconds(1000)));
+  OpenedKeyer opened = openRigctld("127.0.0.1", proxy.port());
+  ASSERT_NE(opened.device, nullptr) << opened.problem;
+  KeyerDevice& rig = *opened.device;
+  ASSERT_EQ(openingEnd(rig, std::chrono::seconds(15)), KeyerOpening::State::Open);
+  // Up twice while a word is on its way: one speed request goes out.
+  rig.sendText("TEST");
+  rig.setSpeed(41);
+  rig.setSpeed(42);
+  rig.sendText("QQ3ABC");
+  EXPECT_FALSE(lostWithin(rig, std::chrono::milliseconds(3500)));
+  ASSERT_TRUE(daemon.waitForLog("b 'currVFO' ' QQ3ABC'", 3000)) << daemon.log();
+  std::string log = daemon.log();
+  EXPECT_EQ(log.find("'KEYSPD' '41'"), std::string::npos) << log;
+  EXPECT_NE(log.find("'KEYSPD' '42'"), std::string::npos) << log;
 }
 
 TEST(RigctldOpenTest, BadTargetsOpenNothingAndSayWhy) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/fake/fake_keyer_device.h"
 #include "platform/linux/key_lines/key_line_ports.h"
@@ -68,6 +69,20 @@ TEST_F(KeyerPortsTest, TheDialogIsToldWhatEachChoiceKeysThroughWithoutOpeningAny
   }
 }
 
+TEST_F(KeyerPortsTest, OnlyAHostNameIsLookedUpAndTheDialogIsToldWhichOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"COM1 cwdaemon:shack.example", "shack.example"},
+      {"COM1 rigctld:rig-pc:4533", "rig-pc"},
+      {"COM1 rigctld:127.0.0.1", ""},
+      {"COM1 cwdaemon:[::1]:6790", ""},
+      {"COM1 hamlib:1", ""},
+  };
+  for (const auto& [line, host] : cases) {
+    map(line);
+    EXPECT_EQ(ports.describe(1).lookup, host) << line;
+  }
+}
+
 TEST_F(KeyerPortsTest, AKeyerThatDoesNotOpenKeysNothingAndSaysWhy) {
   int port = testing::freeLoopbackPort(SOCK_DGRAM);
   map("COM2 cwdaemon:127.0.0.1:" + std::to_string(port) + "\n");
@@ -110,6 +125,43 @@ TEST_F(KeyerPortsTest, ADeviceThatReportsItselfLostIsDroppedWithOneNotice) {
   // What still holds the dropped device's pointer is answered, not crashed.
   keyer->sendText("E");
   EXPECT_TRUE(keyer->poll().lost);
+}
+
+// A device whose open goes on after its opener returned, ended by the test.
+class OpeningDevice : public FakeKeyerDevice {
+ public:
+  explicit OpeningDevice(Platform& clock) : FakeKeyerDevice(clock, KeyerTraits{}) {}
+  KeyerOpening opening() override { return state; }
+  KeyerOpening state{KeyerOpening::State::Opening, {}};
+};
+
+TEST_F(KeyerPortsTest, AnOpenThatGoesOnIsToldWhileItLastsAndHowItEnded) {
+  struct Case {
+    KeyerOpening end;
+    const char* notice;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {{KeyerOpening::State::Open, {}}, "Key line open: rigctld at 127.0.0.1 port 4532", true},
+      {{KeyerOpening::State::Failed, "refused"},
+       "Key line not available: refused, rigctld at 127.0.0.1 port 4532",
+       false},
+  };
+  for (const Case& c : cases) {
+    auto owned = std::make_unique<OpeningDevice>(fake);
+    OpeningDevice* device = owned.get();
+    ports.adoptKeyer(std::move(owned), parsePortsList("COM1 rigctld:127.0.0.1").targets[0]);
+    EXPECT_EQ(ports.takeNotice().text(), "Key line opening: rigctld at 127.0.0.1 port 4532");
+    EXPECT_TRUE(ports.takeNotice().empty()) << "nothing new while it opens";
+    device->state = c.end;
+    KeyerDevice* keyer = ports.keyerDevice();
+    // Seen by a poll during a send as by the notice between sends; told once.
+    EXPECT_EQ(keyer->poll().lost, !c.keeps) << c.notice;
+    EXPECT_EQ(ports.takeNotice().text(), c.notice);
+    EXPECT_TRUE(ports.takeNotice().empty());
+    EXPECT_EQ(ports.keyerDevice() != nullptr, c.keeps) << c.notice;
+    ports.close();
+  }
 }
 
 TEST_F(KeyerPortsTest, ClosingThePortStopsTheDevice) {

@@ -17,9 +17,7 @@
 
 namespace kori::testing {
 
-namespace {
-
-sockaddr_in loopback(int port) {
+sockaddr_in loopbackAddress(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -27,10 +25,12 @@ sockaddr_in loopback(int port) {
   return address;
 }
 
+namespace {
+
 // Whether a daemon holds the loopback port: binding it fails then.
 bool portTaken(int port, int socketType) {
   int fd = ::socket(AF_INET, socketType | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(port);
+  sockaddr_in address = loopbackAddress(port);
   bool taken =
       ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
   ::close(fd);
@@ -41,7 +41,7 @@ bool portTaken(int port, int socketType) {
 
 int freeLoopbackPort(int socketType) {
   int fd = ::socket(AF_INET, socketType | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(0);
+  sockaddr_in address = loopbackAddress(0);
   socklen_t length = sizeof address;
   int port = 0;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&

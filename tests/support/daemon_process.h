@@ -3,6 +3,7 @@
 // loopback port with their log captured in a file, stopped by their PID.
 #pragma once
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include <string>
@@ -12,6 +13,8 @@ namespace kori::testing {
 
 // A loopback port free at the moment of asking (SOCK_DGRAM or SOCK_STREAM).
 int freeLoopbackPort(int socketType);
+// 127.0.0.1 at the port (0: any).
+sockaddr_in loopbackAddress(int port);
 
 class DaemonProcess {
  public:

@@ -83,7 +83,9 @@ PortDescription KeyLinePorts::describe(int choice) const {
       break;
     case TargetKind::Cwdaemon:
     case TargetKind::Rigctld:
-      break;  // the host's syntax was checked; nothing is resolved or sent while browsing
+      // The host's syntax was checked; nothing is resolved or sent while browsing.
+      if (needsLookup(target.host)) description.lookup = target.host;
+      break;
     case TargetKind::Trace:
       description.reason = traceProblem(target.path);
       break;
@@ -159,6 +161,7 @@ bool KeyLinePorts::openKeyer(const PortTarget& target) {
     return false;
   }
   adoptKeyer(std::move(opened.device), target);
+  keyerDaemon_ = opened.daemon;
   return true;
 }
 
@@ -167,13 +170,29 @@ void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTar
   lineTarget_ = keysThroughText(target);
   keyerTarget_ = target;
   lostKeyer_.reset();
+  keyerOpening_ = keyer_->opening().state == KeyerOpening::State::Opening;
+  if (keyerOpening_) notice_ = {"Key line opening", {}, lineTarget_};
+}
+
+void KeyLinePorts::followOpening() {
+  if (!keyer_ || !keyerOpening_) return;
+  KeyerOpening opening = keyer_->opening();
+  if (opening.state == KeyerOpening::State::Opening) return;
+  keyerOpening_ = false;
+  if (opening.state == KeyerOpening::State::Open) {
+    notice_ = {"Key line open", {}, lineTarget_};
+    return;
+  }
+  notice_ = {"Key line not available", opening.problem, lineTarget_};
+  keyer_.reset();
 }
 
 bool KeyLinePorts::reopenLost() {
   if (!lostKeyer_ || keyer_ || line_) return false;
   PortTarget target = *lostKeyer_;
   if (openKeyer(target)) {
-    notice_ = {"Key line back", {}, keysThroughText(target)};
+    // A keyer whose open goes on tells how it ends on its own.
+    if (!keyerOpening_) notice_ = {"Key line back", {}, keysThroughText(target)};
     return true;
   }
   lostKeyer_ = target;
@@ -183,6 +202,7 @@ bool KeyLinePorts::reopenLost() {
 
 void KeyLinePorts::dropLostKeyer() {
   keyer_.reset();
+  keyerDaemon_ = {};
   lostKeyer_ = keyerTarget_;
   notice_ = {"Key line lost", {}, lineTarget_};
 }
@@ -200,12 +220,17 @@ void KeyLinePorts::write(std::uint8_t value) {
 void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
   lostKeyer_.reset();
+  keyerOpening_ = false;
+  keyerDaemon_ = {};
   if (!line_) return;
   line_->close();
   line_.reset();
 }
 
-PortNotice KeyLinePorts::takeNotice() { return std::exchange(notice_, {}); }
+PortNotice KeyLinePorts::takeNotice() {
+  followOpening();
+  return std::exchange(notice_, {});
+}
 
 void KeyLinePorts::idleFromSignalHandler() { idleLineFromSignalHandler(); }
 
@@ -242,6 +267,7 @@ void KeyLinePorts::WatchedKeyer::setSidetone(bool on) {
   if (ports_.keyer_) ports_.keyer_->setSidetone(on);
 }
 KeyerReport KeyLinePorts::WatchedKeyer::poll() {
+  ports_.followOpening();
   KeyerReport lost;
   lost.lost = true;
   if (!ports_.keyer_) return lost;

@@ -16,6 +16,7 @@
 #include "platform/linux/key_lines/key_line_device.h"
 #include "platform/linux/key_lines/line_values.h"
 #include "platform/linux/key_lines/ports_list.h"
+#include "platform/linux/keyers/daemon_address.h"
 #include "platform/platform.h"
 
 namespace kori::platform {
@@ -51,6 +52,9 @@ class KeyLinePorts {
   // The keyer that takes text of the opened port, or nullptr. Once it reports
   // itself lost it is dropped with the notice of a lost line.
   KeyerDevice* keyerDevice() { return keyer_ ? &watchedKeyer_ : nullptr; }
+  // The rigctld the opened keyer talks to (family AF_UNSPEC for any other
+  // port), for what must reach the daemon without the device.
+  const DaemonAddress& keyerDaemon() const { return keyerDaemon_; }
   // The register values of the opened port's states.
   const LineValues& lineValues() const { return values_; }
   // Writes the register value of the state.
@@ -63,7 +67,8 @@ class KeyLinePorts {
   void close();
   // Non-empty once after the device was lost during the run ("Key line lost:
   // /dev/ttyUSB0"), when a device that looked available failed to open, or
-  // when a lost keyer came back.
+  // when a lost keyer came back; for a keyer whose open goes on after the
+  // dialog, once while it opens and once when it has ended.
   PortNotice takeNotice();
   // A keyer that takes text lost during the run: one try to open its target
   // again; whether it is back. Either way the notice says so.
@@ -104,6 +109,9 @@ class KeyLinePorts {
   std::vector<std::uint64_t> consoles() const;
   bool openKeyer(const PortTarget& target);
   void dropLostKeyer();
+  // The notice of how an open that went on has ended; a failed one drops the
+  // keyer.
+  void followOpening();
 
   PortMapping mapping_;
   std::vector<std::uint64_t> extraConsoles_;
@@ -116,6 +124,8 @@ class KeyLinePorts {
   PortTarget keyerTarget_;  // of the keyer that takes text, while it is open
   // The target of a keyer that takes text lost during the run, for reopenLost.
   std::optional<PortTarget> lostKeyer_;
+  bool keyerOpening_ = false;
+  DaemonAddress keyerDaemon_;
 };
 
 }  // namespace kori::platform

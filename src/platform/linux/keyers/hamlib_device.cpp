@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rig's own keyer through hamlib: in process for a model on a serial
 // port (or hamlib's dummy rig), or through rigctld with hamlib's network
-// model. Every rig call blocks until the rig has answered, so the device
-// makes only short ones: a speed, a word of text, a stop. No rig call says
-// when a text has been keyed without blocking until then, so the caller paces
-// the words on its own clock (KeyedReport::None).
+// model. Every rig call blocks until the rig has answered, so they run on the
+// rig's own thread, and only short ones are made: a speed, a word of text, a
+// stop. No rig call says when a text has been keyed without blocking until
+// then, so the caller paces the words on its own clock (KeyedReport::None).
 #include <hamlib/rig.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,10 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/linux/key_lines/device_check.h"
 #include "platform/linux/keyers/daemon_address.h"
@@ -35,18 +32,14 @@ constexpr int kConnectCheckMs = 1000;
 // anything else when it cannot be loaded.
 const HamlibLibrary& hamlib() { return *hamlibLibrary(); }
 
-KeyerTraits hamlibTraits(const RIG* rig) {
+// Before the rig is open, and for a rig that does not say, the widest range.
+KeyerTraits hamlibTraits() {
   KeyerTraits traits;
   traits.report = KeyedReport::None;
   traits.speedInBuffer = false;
   // The PTT lead is the rig's own (its break-in delay): nothing to tell it.
   traits.longestLeadMs = 0;
   traits.ownSidetone = false;
-  const gran_t& speeds = rig->state.level_gran[hamlib().rig_setting2idx(RIG_LEVEL_KEYSPD)];
-  if (speeds.max.i > 0 && speeds.min.i <= speeds.max.i) {
-    traits.slowestWpm = speeds.min.i > 0 ? speeds.min.i : 1;
-    traits.fastestWpm = speeds.max.i;
-  }
   return traits;
 }
 
@@ -55,51 +48,27 @@ void setConf(RIG* rig, const char* name, const std::string& value) {
   if (token != RIG_CONF_END) hamlib().rig_set_conf(rig, token, value.c_str());
 }
 
-// One answer within about a second or none: the operator waits on the open.
+// hamlib gives up on an answer when the rig is taken as lost anyway.
 void setTimeouts(RIG* rig) {
-  setConf(rig, "timeout", "1000");
+  setConf(rig, "timeout", std::to_string(RigThread::kAnswerLimit.count()));
   setConf(rig, "retry", "0");
 }
 
-// Where the rig has not answered by then, the open goes on in its thread
-// and cleans up after itself; hamlib's backends differ in how long they
-// try before they give up, some several seconds.
+// The operator waits this long on the open; a rig that has not answered by
+// then goes on opening on its thread while the main screen says so, as
+// hamlib's backends differ in how long they try (six round trips for
+// rigctld, some backends several seconds).
 constexpr auto kOpenWait = std::chrono::milliseconds(1500);
 
-struct PendingOpen {
-  std::mutex mutex;
-  bool abandoned = false;
-  std::promise<int> result;
-};
-
+// A failure within the wait opens nothing and says why; an open that goes on
+// is the port's to follow (KeyerDevice::opening()).
 OpenedKeyer openRig(RIG* rig, const std::string& what) {
-  auto pending = std::make_shared<PendingOpen>();
-  std::future<int> answer = pending->result.get_future();
-  std::thread([rig, pending] {
-    int result = hamlib().rig_open(rig);
-    std::lock_guard<std::mutex> lock(pending->mutex);
-    if (!pending->abandoned) {
-      pending->result.set_value(result);
-      return;
-    }
-    if (result == RIG_OK) hamlib().rig_close(rig);
-    hamlib().rig_cleanup(rig);
-  }).detach();
-  bool answered = answer.wait_for(kOpenWait) == std::future_status::ready;
-  if (!answered) {
-    std::lock_guard<std::mutex> lock(pending->mutex);
-    answered = answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    if (!answered) {
-      pending->abandoned = true;
-      return {nullptr, what + ": no answer"};
-    }
+  auto device = std::make_unique<HamlibDevice>(rig);
+  if (device->waitForOpen(kOpenWait)) {
+    KeyerOpening opened = device->opening();
+    if (opened.state == KeyerOpening::State::Failed) return {nullptr, what + ": " + opened.problem};
   }
-  int result = answer.get();
-  if (result != RIG_OK) {
-    hamlib().rig_cleanup(rig);
-    return {nullptr, what + ": " + hamlibErrorText(result)};
-  }
-  return {std::make_unique<HamlibDevice>(rig), {}};
+  return {std::move(device), {}};
 }
 
 // Why nothing accepts connections at the address, found within the wait;
@@ -133,58 +102,57 @@ bool drivesSerialLine(ptt_type_t type, bool rtsHandled, bool dtrHandled) {
 
 }  // namespace
 
-HamlibDevice::HamlibDevice(RIG* rig) : rig_(rig), traits_(hamlibTraits(rig)) {}
+HamlibDevice::HamlibDevice(RIG* rig) : rig_(rig), traits_(hamlibTraits()) {}
 
-HamlibDevice::~HamlibDevice() {
-  if (!lost_) stop();
-  hamlib().rig_close(rig_);
-  hamlib().rig_cleanup(rig_);
+RigThread::Status HamlibDevice::follow() {
+  RigThread::Status status = rig_.status();
+  if (!open_ && status.open == RigThread::OpenState::Open) {
+    open_ = true;
+    if (status.fastestWpm > 0) {
+      traits_.slowestWpm = status.slowestWpm;
+      traits_.fastestWpm = status.fastestWpm;
+    }
+  }
+  if (open_ && status.lost) lost_ = true;
+  return status;
 }
 
 void HamlibDevice::setSpeed(int wpm) {
-  if (lost_ || !canSetSpeed_) return;
-  value_t speed{};
-  speed.i = wpm;
-  int result = hamlib().rig_set_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, speed);
-  if (isMissingFeature(result)) canSetSpeed_ = false;
-  noteResult(result);
+  // Told while opening too: the rig takes it once open.
+  if (!lost_) rig_.setSpeed(wpm);
 }
 
 void HamlibDevice::sendText(std::string_view text) {
-  if (lost_ || text.empty()) return;
-  std::string keyed(text);
-  noteResult(hamlib().rig_send_morse(rig_, RIG_VFO_CURR, keyed.c_str()));
+  follow();
+  if (lost_ || !open_ || text.empty()) return;
+  rig_.send(std::string(text));
 }
 
 void HamlibDevice::abort() {
-  if (!lost_) stop();
+  if (!lost_) rig_.stop();
 }
 
 KeyerReport HamlibDevice::poll() {
+  follow();
   KeyerReport report;
   report.lost = lost_;
   return report;
 }
 
-int HamlibDevice::rigSpeed() {
-  value_t speed{};
-  int result = hamlib().rig_get_level(rig_, RIG_VFO_CURR, RIG_LEVEL_KEYSPD, &speed);
-  noteResult(result);
-  return result == RIG_OK ? speed.i : -1;
+KeyerOpening HamlibDevice::opening() {
+  RigThread::Status status = follow();
+  switch (status.open) {
+    case RigThread::OpenState::Opening:
+      return {KeyerOpening::State::Opening, {}};
+    case RigThread::OpenState::Failed:
+      return {KeyerOpening::State::Failed, hamlibErrorText(status.openResult)};
+    case RigThread::OpenState::Open:
+      break;
+  }
+  return {};
 }
 
-// The rig's stop where it has one; without it no further word goes out,
-// which the caller sees to.
-void HamlibDevice::stop() {
-  if (!canStop_) return;
-  int result = hamlib().rig_stop_morse(rig_, RIG_VFO_CURR);
-  if (isMissingFeature(result)) canStop_ = false;
-  noteResult(result);
-}
-
-void HamlibDevice::noteResult(int result) {
-  if (isTransportError(result)) lost_ = true;
-}
+int HamlibDevice::rigSpeed() { return rig_.askSpeed(RigThread::kAnswerLimit); }
 
 OpenedKeyer openRigctld(const std::string& host, int port) {
   std::string missing;
@@ -200,6 +168,7 @@ OpenedKeyer openRigctld(const std::string& host, int port) {
   setConf(rig, "rig_pathname", numericHostPort(address));
   setTimeouts(rig);
   OpenedKeyer opened = openRig(rig, "rigctld");
+  opened.daemon = address;
   if (opened.device == nullptr) {
     std::string why = connectProblem(address);
     if (!why.empty()) opened.problem = "rigctld: " + why;

@@ -64,7 +64,8 @@ Loaded load() {
 }  // namespace
 
 const HamlibLibrary* hamlibLibrary(std::string* problem) {
-  static const Loaded loaded = load();
+  // Never destroyed either: a rig's thread may still be in a call at exit.
+  static const Loaded& loaded = *new Loaded(load());
   if (!loaded.ok && problem != nullptr) *problem = loaded.problem;
   return loaded.ok ? &loaded.calls : nullptr;
 }

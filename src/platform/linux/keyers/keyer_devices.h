@@ -2,7 +2,8 @@
 // Opening the keyers that take text, one function per kind. Each checks what
 // it is handed before it opens anything (a DEVICE passes the device checks
 // of device_check.h), opens, and waits at most about a second for the device
-// to answer; on failure it returns no device and says why.
+// to answer (a rig 1.5 s, after which its open goes on: KeyerOpening); on
+// failure it returns no device and says why.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,16 @@
 #include <vector>
 
 #include "platform/keyer_device.h"
+#include "platform/linux/keyers/daemon_address.h"
 
 namespace kori::platform {
 
 struct OpenedKeyer {
   std::unique_ptr<KeyerDevice> device;
   std::string problem;  // why there is no device, for the notice
+  // rigctld: the address it was opened at (family AF_UNSPEC otherwise), for
+  // whatever must reach the daemon without the device.
+  DaemonAddress daemon{};
 };
 
 // A Winkeyer (host protocol version 2 or 3) on a serial device at 1200 baud.
