@@ -3,7 +3,7 @@
 # As root it installs them; otherwise it prints the command and stops.
 ZT_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
   libasound2-dev libvterm-dev libgtest-dev libgmock-dev tmux
-  dpkg-dev lintian man-db libhamlib-dev libhamlib-utils cwdaemon)
+  dpkg-dev lintian man-db libhamlib-dev libhamlib-utils cwdaemon strace)
 
 zt_ensure_packages() {
   local missing=()

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,7 @@ namespace {
 namespace keys = platform::keys;
 
 // Message texts by their number: 1..10 F1..F10, 11 Ins, 12 '+', 13 '-', 14 '\'.
+constexpr int kExchangeMessage = 2, kOwnCallMessage = 4, kQsoBeforeMessage = 8;
 constexpr int kInsMessage = 11, kThanksMessage = 12, kDeMessage = 13, kBackslashMessage = 14;
 
 void sendMessageNumber(int number) { sendMessage(cw::messageText(number)); }
@@ -64,7 +66,7 @@ void editField(EntryCycle&, std::uint8_t key) { editEntryKey(static_cast<char>(k
 void runModeEnter(EntryCycle& cycle);
 
 void enterKey(EntryCycle& cycle, std::uint8_t) {
-  if (state.runMode) {
+  if (state.runMode != contest::RunMode::Off) {
     runModeEnter(cycle);
   } else if (bothFieldsFilled()) {
     requestCommit(cycle);
@@ -91,11 +93,13 @@ void toggleHalfBaud(EntryCycle&, std::uint8_t) {
   ui::showKeyerState();
 }
 
-void sendThanks(EntryCycle& cycle, std::uint8_t) {
-  sendMessageNumber(kThanksMessage);
-  // Esc during the thanks keeps the QSO open.
+// Esc during the message keeps the QSO open.
+void sendAndLog(EntryCycle& cycle, int number) {
+  sendMessageNumber(number);
   if (bothFieldsFilled() && !cw::sending.sendAborted) requestCommit(cycle);
 }
+
+void sendThanks(EntryCycle& cycle, std::uint8_t) { sendAndLog(cycle, kThanksMessage); }
 
 void sendDe(EntryCycle&, std::uint8_t) { sendMessageNumber(kDeMessage); }
 
@@ -176,15 +180,16 @@ void cursorEnd(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::End); }
 
 void deleteKey(EntryCycle&, std::uint8_t) { editEntryKey(EntryCommand::Del); }
 
+// The number typed while the exchange goes out lands in the number field.
 void sendCallAndNumber(EntryCycle& cycle, std::uint8_t) {
-  sendMessageNumber(kInsMessage);
+  sendMessage(cw::messageText(kInsMessage), ui::AfterCall::NumberField);
   if (cycle.activeField == 1) ui::enterField(2);
 }
 
-void toggleRunMode(EntryCycle&, std::uint8_t) { ui::toggleRunMode(); }
+void stepRunMode(EntryCycle&, std::uint8_t) { ui::stepRunMode(); }
 
 // Each step is the key that does it on its own, so F1, Ins and '+' and the
-// run mode's Enter cannot drift apart.
+// Enter-sends modes cannot drift apart.
 void runModeEnter(EntryCycle& cycle) {
   switch (ui::nextRunStep()) {
     case ui::RunStep::CallCq:
@@ -198,6 +203,22 @@ void runModeEnter(EntryCycle& cycle) {
       break;
     case ui::RunStep::GoToCall:
       ui::enterField(1);
+      break;
+    case ui::RunStep::SendOwnCall:
+      sendMessageNumber(kOwnCallMessage);
+      break;
+    case ui::RunStep::SendOwnCallAndGoToNumber:
+      // First, so the number copied while the own call goes out lands there.
+      ui::enterField(2);
+      sendMessageNumber(kOwnCallMessage);
+      break;
+    case ui::RunStep::SendExchangeAndLog:
+      sendAndLog(cycle, kExchangeMessage);
+      break;
+    case ui::RunStep::WarnDupe:
+      cycle.dupeWarnedCall = state.callField;
+      if (cycle.activeField != 1) ui::enterField(1);
+      sendMessageNumber(kQsoBeforeMessage);
       break;
   }
 }
@@ -235,7 +256,7 @@ constexpr console::KeyBinding<EntryCycle> kMainScreenKeys[] = {
     onExtended<EntryCycle>(keys::kAltL, pttDelay),
     onExtended<EntryCycle>(keys::kAltX, quit),
     onExtended<EntryCycle>(keys::kAltC, toggleCwKeys),
-    onExtended<EntryCycle>(keys::kAltM, toggleRunMode),
+    onExtended<EntryCycle>(keys::kAltM, stepRunMode),
     console::onExtendedRun<EntryCycle>(keys::kF1, keys::kF1 + 8, sendFkeyMessage),
     onExtended<EntryCycle>(keys::kF10, autoCq),
     onExtended<EntryCycle>(keys::kHome, cursorHome),
@@ -276,15 +297,32 @@ void idleWait() {
   }
 }
 
+// A queued Ins is Ins, with the move to the number field.
+void sendQueuedMessage(int number) {
+  if (number == kInsMessage) {
+    sendCallAndNumber(entryCycle, keys::kIns);
+  } else {
+    sendMessageNumber(number);
+  }
+}
+
+bool somethingQueued() { return state.pendingMessage != 0 || state.pendingKey.set; }
+
 }  // namespace
 
 void dispatchKey() {
   updateClock();
   if (state.pendingMessage > cw::messageTexts.texts.size()) state.pendingMessage = 0;
   if (state.pendingMessage != 0) {
-    sendMessageNumber(state.pendingMessage);
+    sendQueuedMessage(state.pendingMessage);
     // A key pressed during that message queued the next one: it goes first.
-    if (state.pendingMessage != 0) return;
+    if (somethingQueued()) return;
+  }
+  // A key queued during a send, as if pressed now; it may log or drop the
+  // QSO, which the cycle carries out before the next key.
+  if (std::optional<console::TypedKey> queued = ui::takeQueuedKey()) {
+    console::runKey(kMainScreenKeys, *queued, entryCycle);
+    return;
   }
   updateClock();
   idleWait();

@@ -9,6 +9,7 @@
 #include "log/log_file.h"
 #include "ui/entry.h"
 #include "ui/main_screen.h"
+#include "ui/partial_grid.h"
 #include "ui/qso_commit.h"
 #include "ui/rate_display.h"
 
@@ -51,6 +52,8 @@ void runQsoCycle() {
 
 void clearEntry() {
   entryCycle = contest::EntryCycle{};
+  // A key typed ahead belonged to the QSO just logged or dropped.
+  state.pendingKey = {};
   state.dupeFlag = false;
   state.callField.clear();
   state.rcvdField.clear();
@@ -59,6 +62,7 @@ void clearEntry() {
   ui::showResults();
   ui::showTourMultipliers();
   ui::showRate();
+  ui::checkPartial();  // the grid and the marker clear with the field
   console::openPanel(35, 23, 49, 23, 1, 15);
 }
 

@@ -32,11 +32,13 @@ void lockContestFolder() {
   const platform::FolderLock lock =
       platform::current().lockWorkingFolder(contest::kFolderLockFileName);
   if (lock.error == 0) return;
-  std::string report = lock.error == EWOULDBLOCK
-                           ? "zt-kori: another zt-kori is running in " + lock.folder +
-                                 ": one program per contest folder"
-                           : "zt-kori: cannot lock " + lock.folder + "/" +
-                                 contest::kFolderLockFileName + ": " + std::strerror(lock.error);
+  const std::string lockPath = lock.folder + "/" + contest::kFolderLockFileName;
+  std::string report =
+      lock.error == EWOULDBLOCK ? "zt-kori: another zt-kori is running in " + lock.folder +
+                                      ": one program per contest folder"
+      : lock.error == ELOOP ? "zt-kori: " + lockPath +
+                                  " is a link, not the folder's lock: remove it, then start again"
+                            : "zt-kori: cannot lock " + lockPath + ": " + std::strerror(lock.error);
   console::resetScreen();
   base::endProgram(1, report);
 }

@@ -13,4 +13,9 @@ void fatalIoError(int errorNumber) {
   throw ProgramExit{errorNumber, std::move(report)};
 }
 
+void fatalFileError(int errorNumber, const std::string& problem) {
+  throw ProgramExit{errorNumber,
+                    "zt-kori: " + problem + " (error " + std::to_string(errorNumber) + ")"};
+}
+
 }  // namespace kori::base

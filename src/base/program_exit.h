@@ -19,5 +19,8 @@ struct ProgramExit {
 // A failed read, write or close of an open file: ends with the error number
 // (errno) as exit code and a short report.
 [[noreturn]] void fatalIoError(int errorNumber);
+// The same for a file that the problem names ("QQ3ABC.log is a FIFO, not a
+// plain file"): the report is the problem and the error number.
+[[noreturn]] void fatalFileError(int errorNumber, const std::string& problem);
 
 }  // namespace kori::base

@@ -54,9 +54,13 @@ void readDelays(std::string_view line) {
     state.autoCqPause = static_cast<std::uint16_t>(twoDigitValue(line[2], line[3]));
 }
 
-// The first character alone, as the port line is read.
+// The first character alone, as the port line is read: '1' run, '2' search
+// and pounce; anything else is off.
 void readRunMode(std::string_view line) {
-  if (!line.empty() && (line[0] == '0' || line[0] == '1')) state.runMode = line[0] == '1';
+  const char first = line.empty() ? '0' : line[0];
+  state.runMode = first == '1'   ? RunMode::Run
+                  : first == '2' ? RunMode::SearchAndPounce
+                                 : RunMode::Off;
 }
 
 // Line n of the file is read by kLineReaders[n - 1]; further lines are ignored.
@@ -84,12 +88,16 @@ int saveConfigFile() {
   content += base::twoDigits(std::min<unsigned>(state.pttDelay, 99)) +
              base::twoDigits(std::min<unsigned>(state.autoCqPause, 99)) + "\r\n";
   // Off writes the four lines of older runs, which read back as off.
-  if (state.runMode) content += "1\r\n";
+  if (state.runMode == RunMode::Run) content += "1\r\n";
+  if (state.runMode == RunMode::SearchAndPounce) content += "2\r\n";
   return platform::replaceFile(kConfigFileName, content);
 }
 
 void writeConfigFile() {
-  if (int error = saveConfigFile()) base::fatalIoError(error);
+  if (int error = saveConfigFile()) {
+    base::fatalFileError(
+        error, platform::fileProblemText(kConfigFileName, error, platform::FileUse::Write));
+  }
 }
 
 }  // namespace kori::contest

@@ -4,10 +4,11 @@
 // Four or five lines, CR LF: the own callsign (read upper-cased, up to the first
 // character a callsign cannot hold); the keying port 1..6; the dot length
 // in ms (20..196, two or three digits); the PTT lead time in ms and the automatic-CQ pause in 100
-// ms, two digits each with nothing between ("0530"); while the run mode is on, a fifth line "1"
-// ("0" reads as off too). A line that does not read as its setting leaves the default, so a
-// four-line file leaves the run mode off. Rewritten whole under a temporary name and renamed over
-// the old file, so a crash leaves the old or the new settings.
+// ms, two digits each with nothing between ("0530"); while Enter sends, a fifth line "1" (run) or
+// "2" (search and pounce); anything else there, or no fifth line, is off. A line that does not
+// read as its setting leaves the default, so a four-line file leaves Enter as it always was.
+// Rewritten whole under a temporary name and renamed over the old file, so a crash leaves the old
+// or the new settings.
 #pragma once
 
 namespace kori::contest {

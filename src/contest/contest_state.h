@@ -12,6 +12,18 @@
 
 namespace kori::contest {
 
+// What Enter sends on the main screen: nothing (off), the next step of a
+// running station's QSO, or of a searching station's.
+enum class RunMode : std::uint8_t { Off, Run, SearchAndPounce };
+
+// A main-screen key pressed while a message was keyed, carried out once the
+// send has ended; with pendingMessage it is a queue of one.
+struct PendingKey {
+  bool set = false;
+  bool extended = false;  // code is then a scan code
+  std::uint8_t code = 0;
+};
+
 struct ContestState {
   // Settings, read from ZT_KORI.ini at start-up and written back on quitting.
   ShortString<12> ownCall;
@@ -19,7 +31,7 @@ struct ContestState {
   std::uint16_t dotLength = 30;    // ms
   std::uint16_t pttDelay = 50;     // ms between PTT on and the first element
   std::uint16_t autoCqPause = 30;  // units of 100 ms
-  bool runMode = false;            // Enter sends the message the next step of a QSO needs
+  RunMode runMode = RunMode::Off;
 
   // Switches of the main screen.
   bool soundOn = true;
@@ -28,6 +40,7 @@ struct ContestState {
   bool cwKeysEnabled = true;
   bool entryReset = false;
   std::uint8_t pendingMessage = 0;  // 0 = none, else message 1..14 to send next
+  PendingKey pendingKey;
 
   // Contest progress.
   std::uint8_t currentTour = 1;  // minute div 10 + 1
@@ -77,6 +90,8 @@ struct EntryCycle {
   std::uint8_t activeField = 1;  // 1 = callField, 2 = rcvdField
   std::uint8_t cursorPos = 1;    // 1-based, 1..length + 1
   bool commitRequested = false;
+  // The dupe call Enter answered with "QSO B4": Enter on it again works it.
+  ShortString<12> dupeWarnedCall;
 };
 
 extern EntryCycle entryCycle;

@@ -127,6 +127,7 @@ class MessageSource : public SendSource {
     if (callPosition_ < state.callField.size() && !sending.sendAborted)
       return characterItem(state.callField[callPosition_++], sending.currentUnit);
     inCall_ = false;
+    if (!sending.sendAborted) host_.callKeyed();
     return closeCall();
   }
 

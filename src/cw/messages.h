@@ -56,6 +56,9 @@ class SendingHost : public KeyerHost {
   virtual void setTestLamp(bool on) = 0;
   virtual void redrawActiveField() = 0;
   virtual void showPortNotice() = 0;
+  // The '@' has handed the live call's last character to the keyer: no key
+  // typed from now on can go out as part of the call.
+  virtual void callKeyed() {}
   // A touch of the keyer's paddle stops the message (and an automatic CQ) as
   // Esc does.
   void breakIn() override;

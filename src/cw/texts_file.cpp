@@ -40,8 +40,10 @@ std::string textsFileContent() {
 }
 
 void saveMessageTexts() {
-  if (int error = platform::replaceFile(kTextsFileName, textsFileContent()))
-    base::fatalIoError(error);
+  if (int error = platform::replaceFile(kTextsFileName, textsFileContent())) {
+    base::fatalFileError(
+        error, platform::fileProblemText(kTextsFileName, error, platform::FileUse::Write));
+  }
 }
 
 }  // namespace kori::cw

@@ -133,19 +133,18 @@ std::string withoutCreationTime(std::string_view text) {
   return result;
 }
 
-// Keeps the file a rewrite of path would replace as path.bak when it differs
-// from content; 0 when kept or nothing needed keeping.
+// Keeps the old export at path as path.bak when it differs from content; 0
+// when kept or nothing needed keeping. An export is replaced, never written
+// through a link: a link under its name is no export of ours and is not kept.
 int keepOldFile(const std::string& path, std::string_view content, bool& kept) {
   kept = false;
-  platform::RewriteTarget target;
-  if (platform::findRewriteTarget(path, target) != 0 || !platform::isPlainFile(target.path)) {
+  if (!platform::isPlainFileItself(path))
     return 0;  // nothing to keep; the write tells what is wrong
-  }
   std::string old;
-  if (platform::readWholeFile(target.path, old, kMostLogBytes) == 0 && sameExport(old, content)) {
+  if (platform::readWholeFile(path, old, kMostLogBytes) == 0 && sameExport(old, content)) {
     return 0;
   }
-  if (int error = platform::linkOrCopy(target.path, path + ".bak")) return error;
+  if (int error = platform::linkOrCopy(path, path + ".bak")) return error;
   // The .bak's name must be on disk before the rename over the old file is:
   // in between, a power cut could keep the new file and lose the old one.
   if (int error = platform::syncFolderOf(path + ".bak")) return error;
@@ -317,7 +316,7 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice,
   ExportRun run;
   std::vector<std::string> lines;
   if (int error = platform::readLines(logPath, lines, nullptr, kMostLogBytes)) {
-    run.errors.push_back("cannot read " + logPath + ": " + errorText(error));
+    run.errors.push_back(platform::fileProblemText(logPath, error, platform::FileUse::Read));
     return run;
   }
   ExportLog log = readExportLog(lines);
@@ -396,8 +395,8 @@ ExportRun writeExports(const std::string& logPath, ExportChoice choice,
       continue;
     }
     if (kept) file.keptReport = "kept the old " + file.path + " as " + file.path + ".bak";
-    if (int error = platform::replaceFile(file.path, file.text)) {
-      run.errors.push_back("cannot write " + file.path + ": " + errorText(error));
+    if (int error = platform::replaceFile(file.path, file.text, platform::LinkAtName::Replace)) {
+      run.errors.push_back(platform::fileProblemText(file.path, error, platform::FileUse::Write));
     } else {
       file.written = true;
     }

@@ -24,8 +24,11 @@ namespace {
 const std::string kRule78(78, '-');
 const std::string kRule32(32, '-');
 
-void failIfError(int error) {
-  if (error != 0) base::fatalIoError(error);
+// A failed write of the file at path ends the program, the file and what
+// is wrong named.
+void failIfError(int error, const std::string& path) {
+  if (error != 0)
+    base::fatalFileError(error, platform::fileProblemText(path, error, platform::FileUse::Write));
 }
 
 // A log left open by an earlier end (a fatal error thrown mid-write) is let go.
@@ -142,7 +145,8 @@ std::string logFileName() { return platform::resolveName(state.logBaseName.str()
 
 platform::RewriteTarget logRewriteTarget() {
   platform::RewriteTarget target;
-  failIfError(platform::findRewriteTarget(logFileName(), target));
+  const std::string name = logFileName();
+  failIfError(platform::findRewriteTarget(name, target), name);
   return target;
 }
 
@@ -165,13 +169,16 @@ void writeLogHeader(const std::string& path, unsigned permissions) {
   for (const std::string& line : lines) logFile.writeLine(line);
 }
 
-void writeLogLine(std::string_view line) { failIfError(logFile.writeLine(line)); }
+void writeLogLine(std::string_view line) { failIfError(logFile.writeLine(line), logFile.path()); }
 
-void closeLog() { failIfError(logFile.syncAndClose()); }
+void closeLog() {
+  const std::string path = logFile.path();
+  failIfError(logFile.syncAndClose(), path);
+}
 
 void replaceLogWith(const std::string& rewrittenPath, const std::string& path) {
-  failIfError(platform::renameFile(rewrittenPath, path));
-  failIfError(platform::syncFolderOf(path));
+  failIfError(platform::renameFile(rewrittenPath, path), path);
+  failIfError(platform::syncFolderOf(path), path);
 }
 
 LoggedQso logQso(QsoFields& fields) {
@@ -188,7 +195,10 @@ LoggedQso logQso(QsoFields& fields) {
 CommitResult commitQso(const platform::CivilTime& loggedAt) {
   zeroFillReceived(state.rcvdField);
   // Nothing of the QSO is counted or stored when its line cannot be written.
-  if (int error = openLogForAppending(logFileName())) return {error, false};
+  const std::string name = logFileName();
+  if (int error = openLogForAppending(name)) {
+    return {error, false, platform::fileProblemText(name, error, platform::FileUse::Write)};
+  }
   state.dateText = dateTextOf(loggedAt);
 
   // The QSO counts in the tour of its own logged time, as the replay will
@@ -208,7 +218,8 @@ CommitResult commitQso(const platform::CivilTime& loggedAt) {
 }
 
 void writeLogTrailer() {
-  failIfError(openLogForAppending(logFileName()));
+  const std::string name = logFileName();
+  failIfError(openLogForAppending(name), name);
   const scoring::TourTotals& totals = scoring::liveScore.totals;
   std::string trailer;
   addTrailerLine(trailer, "<END-OF-LOG>");
@@ -231,7 +242,7 @@ void writeLogTrailer() {
   addTrailerLine(trailer, "");
   addTrailerLine(trailer, "* QQ0XYZ software");
   addTrailerLine(trailer, "<ENF-OF-FILE>");
-  failIfError(logFile.write(trailer));
+  failIfError(logFile.write(trailer), name);
   closeLog();
 }
 

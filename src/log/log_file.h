@@ -84,6 +84,7 @@ LoggedQso logQso(QsoFields& fields);
 struct CommitResult {
   int openError = 0;         // errno of the failed open, 0 = committed
   bool tourChanged = false;  // the QSO's time moved the contest to another tour
+  std::string openProblem;   // what is wrong with the log, in words, when it did not open
 };
 
 // Commits the QSO in hand (callField, rcvdField, sentNumberText, qsoTimeText,

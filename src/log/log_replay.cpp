@@ -25,6 +25,34 @@ void failIfError(int error) {
   if (error != 0) base::fatalIoError(error);
 }
 
+// What the operator can do about a log that cannot be loaded.
+std::string_view adviceFor(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "Give it back to this user (chown, chmod) or start in another folder.";
+    case ELOOP:
+      return "Put the log itself in place of the link or start in another folder.";
+    case EISDIR:
+    case EINVAL:
+    case EFBIG:
+      return "It is no log of this program: move it away or start in another folder.";
+    default:
+      return "Check the disk or start in another folder.";
+  }
+}
+
+// Ends the start for a log that is there but cannot be loaded, having told
+// the operator which file, why and what to do.
+[[noreturn]] void refuseTheLog(LoadMessages& messages, const std::string& path, int error,
+                               platform::FileUse use) {
+  const std::string problem =
+      platform::fileProblemText(path, error, use) + ". " + std::string(adviceFor(error));
+  messages.logCannotBeLoaded(problem);
+  const bool noPlainFile = error == EISDIR || error == EINVAL || error == EFBIG;
+  base::endProgram(noPlainFile ? EINVAL : error, "zt-kori: " + problem);
+}
+
 // A line as logQso writes it: 74 characters, both reports in their columns.
 // The log editor can leave one without the ':' of its time (a deleted time
 // shifts the fields) or with "SCORE" in a callsign; it is still a QSO.
@@ -154,15 +182,22 @@ bool loadLog(LoadMessages& messages) {
   const std::string logPath = logFileName();
   const std::string backupPath = platform::resolveName(state.logBaseName.str() + ".bak");
 
-  // The old log is only read: it keeps its name until the new one is whole.
-  platform::makeOwnerWritable(logPath);
   // Read line by line: a long log is never held whole in memory.
   platform::LineReader oldLog;
   int openError = oldLog.open(logPath, kMostLogBytes);
-  bool found = openError == 0;
-  // An old log that cannot be opened is not replayed but still becomes the
-  // backup, never lost; a folder or FIFO under the log's name is no log.
-  bool keepAsBackup = openError != ENOENT && openError != EISDIR && openError != EINVAL;
+  // Only a log that is not there is "not found": one that cannot be read is
+  // the operator's QSOs all the same, and nothing may replace it.
+  if (openError != 0 && openError != ENOENT)
+    refuseTheLog(messages, logPath, openError, platform::FileUse::Read);
+  {
+    platform::RewriteTarget checked;  // a link the rewrite may not follow
+    if (int error = platform::findRewriteTarget(logPath, checked))
+      refuseTheLog(messages, logPath, error, platform::FileUse::Write);
+  }
+  const bool found = openError == 0;
+  // The old log is only read: it keeps its name until the new one is whole,
+  // which takes its permission bits, write permission for the commits added.
+  platform::makeOwnerWritable(logPath);
 
   if (!found) {
     // The backup is about to go: it is the only copy of the earlier log.
@@ -202,8 +237,13 @@ bool loadLog(LoadMessages& messages) {
       lastCall = call.substr(0, call.find_last_not_of(' ') + 1);
       lastSent = fields->sent;
     }
-    // The new log is still under its temporary name: the old one stays whole.
-    failIfError(oldLog.close());
+    // The new log is still under its temporary name: the old one stays whole,
+    // and the unfinished new one goes.
+    if (int error = oldLog.close()) {
+      logFile.syncAndClose();
+      platform::removeFile(newPath);
+      refuseTheLog(messages, logPath, error, platform::FileUse::Read);
+    }
 
     state.currentTour = carry.tour;
     state.previousTour = carry.previousTour;
@@ -218,7 +258,7 @@ bool loadLog(LoadMessages& messages) {
 
   // One backup generation: the log as it was at this start-up.
   platform::makeOwnerWritable(backupPath);
-  if (keepAsBackup) {
+  if (found) {
     failIfError(platform::linkOrCopy(logPath, backupPath));
     failIfError(platform::syncFolderOf(backupPath));
   } else {

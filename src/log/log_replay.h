@@ -22,6 +22,11 @@ class LoadMessages {
   virtual bool oldLogNotFound(const std::string& keptBackup) = 0;
   // The old log is being replayed.
   virtual void replayingOldLog() = 0;
+  // The log is there but cannot be loaded (not readable, no plain file, too
+  // large, a link a rewrite may not follow): problem says which file, why
+  // and what to do. Returns once the operator has seen it; the start then
+  // ends, nothing written.
+  virtual void logCannotBeLoaded(const std::string& problem) { static_cast<void>(problem); }
 
  protected:
   ~LoadMessages() = default;
@@ -32,6 +37,10 @@ class LoadMessages {
 // table, store, tour, lastCall and the sent number follow the replayed QSOs.
 // The log's name holds a complete log throughout (log_format.h). Returns
 // false, having written nothing, when the operator went back at "not found".
+// A log that is there but cannot be read, is no plain file or is too large
+// ends the program (logCannotBeLoaded first) with the error number of the
+// failed open or read, EINVAL for no plain file or too large, and nothing
+// renamed or left behind.
 bool loadLog(LoadMessages& messages);
 
 // A name for a copy of backupPath that no start overwrites: backupPath with

@@ -173,7 +173,7 @@ StationFile readStationFile(const std::string& path) {
   platform::LineReader reader;
   if (int error = reader.open(path, kMostStationFileBytes)) {
     if (error != ENOENT) {
-      station.problems.push_back("cannot read " + path + ": " + std::strerror(error) +
+      station.problems.push_back(platform::fileProblemText(path, error, platform::FileUse::Read) +
                                  "; the header has the program's values");
     }
     return station;

@@ -18,11 +18,23 @@ namespace kori::platform {
 // a socket. Link shows only where a call does not follow links.
 enum class PathKind { File, Folder, Link, Other };
 
+// What an Other is, for a message that says so.
+enum class OtherKind { Fifo, Device, Socket, Unknown };
+
+// Two names of one file have the same identity (device and inode).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct PathInfo {
   PathKind kind = PathKind::File;
+  OtherKind other = OtherKind::Unknown;  // set when kind is Other
   std::uint64_t size = 0;
   unsigned permissions = 0644;  // the mode's bits 07777
   bool ownedByUser = true;      // by the user the program runs as
+  FileIdentity identity;
 };
 
 class FileSystem {
@@ -60,6 +72,8 @@ class FileSystem {
   virtual int makeOwnerWritable(const std::string& path) = 0;
   // What path names, through links; ENOENT when nothing.
   virtual int stat(const std::string& path, PathKind& kind) = 0;
+  // What path names, through links (stat); ENOENT when nothing.
+  virtual int inspectTarget(const std::string& path, PathInfo& info) = 0;
   // What path names itself: a link is Link (lstat).
   virtual int inspectName(const std::string& path, PathInfo& info) = 0;
   // What an open handle is (fstat).

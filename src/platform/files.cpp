@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -25,10 +26,12 @@ std::string folderPrefixOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool sameButForCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerCase(x) == lowerCase(y);
+         });
 }
 
 int writeAll(int handle, std::string_view text) {
@@ -62,6 +65,156 @@ int writeAndRename(const std::string& temporary, const std::string& target,
     return error;
   }
   return syncFolderOf(target);
+}
+
+// The words for what a name is: "a FIFO", "a folder".
+std::string kindWords(const PathInfo& info) {
+  switch (info.kind) {
+    case PathKind::File:
+      return "a plain file";
+    case PathKind::Folder:
+      return "a folder";
+    case PathKind::Link:
+      return "a link";
+    case PathKind::Other:
+      break;
+  }
+  switch (info.other) {
+    case OtherKind::Fifo:
+      return "a FIFO";
+    case OtherKind::Device:
+      return "a device";
+    case OtherKind::Socket:
+      return "a socket";
+    case OtherKind::Unknown:
+      break;
+  }
+  return "no plain file";
+}
+
+// A plain file's problem when error came from it.
+std::string plainFileProblem(const std::string& name, int error, FileUse use,
+                             const PathInfo* info) {
+  if (error == EFBIG) {
+    std::string problem = name + " is too large to be read";
+    if (info != nullptr) problem += " (" + std::to_string(info->size >> 20) + " MiB)";
+    return problem;
+  }
+  std::string problem = (use == FileUse::Read ? "cannot read " : "cannot write ") + name + ": " +
+                        std::strerror(error);
+  if ((error == EACCES || error == EPERM) && info != nullptr && !info->ownedByUser)
+    problem += ", it belongs to another user";
+  return problem;
+}
+
+std::string linkProblem(const std::string& name, const std::string& text, int targetError,
+                        const PathInfo& target, int error, FileUse use) {
+  const std::string link = name + " is a link to " + text;
+  if (targetError == ENOENT) return link + ", which does not exist";
+  if (targetError != 0) return plainFileProblem(link, targetError, use, nullptr);
+  if (target.kind != PathKind::File) return link + ", " + kindWords(target) + ", not a plain file";
+  if (use == FileUse::Write && !target.ownedByUser)
+    return link + ", a file of another user: not written";
+  return plainFileProblem(name + " (a link to " + text + ")", error, use, &target);
+}
+
+// A contest file of folder, other than the name `except`, that is the file
+// with this identity; empty when there is none.
+std::string contestFileThatIs(const std::string& folder, std::string_view except,
+                              const FileIdentity& identity) {
+  std::vector<std::string> names;
+  if (fileSystem().listFolder(folder, names) != 0) return {};
+  const std::string prefix = folder == "." ? std::string() : folder + "/";
+  for (const std::string& name : names) {
+    if (name == except || !isContestFileName(name)) continue;
+    PathInfo info;
+    if (fileSystem().inspectTarget(prefix + name, info) == 0 && info.identity == identity)
+      return name;
+  }
+  return {};
+}
+
+// Where a rewrite of name goes, or why it may not: a link is followed only to
+// a plain file of the user's own that no other file of the contest is, so
+// that one of the program's files is never written over another.
+struct WriteThroughLink {
+  int error = 0;
+  RewriteTarget target;
+  std::string problem;  // the words of a refused link
+};
+
+WriteThroughLink examineRewrite(const std::string& name) {
+  WriteThroughLink verdict;
+  std::string current = name;
+  std::string firstText;  // what the link at name says
+  for (int links = 0; links <= 40; ++links) {
+    PathInfo info;
+    int error = fileSystem().inspectName(current, info);
+    const bool throughLink = links > 0;
+    if (error == ENOENT && !throughLink) {
+      verdict.target = {current, 0644};  // a new file
+      return verdict;
+    }
+    if (error != 0 && !throughLink) {
+      verdict.error = error;
+      return verdict;
+    }
+    // Another user's file is replaced by a rewrite under its own name, never
+    // written through a link.
+    if (error != 0 || info.kind == PathKind::Folder || info.kind == PathKind::Other ||
+        (throughLink && info.kind == PathKind::File && !info.ownedByUser)) {
+      verdict.error = throughLink ? ELOOP : info.kind == PathKind::Folder ? EISDIR : EINVAL;
+      if (throughLink) {
+        verdict.problem = linkProblem(name, firstText, error, info, verdict.error, FileUse::Write);
+      }
+      return verdict;
+    }
+    if (info.kind == PathKind::File) {
+      if (throughLink) {
+        const std::string folder = folderOf(name);
+        const std::string own = name.substr(folderPrefixOf(name).size());
+        const std::string other = contestFileThatIs(folder, own, info.identity);
+        if (!other.empty()) {
+          const bool leadsToOther = folderOf(current) == folder &&
+                                    current.substr(folderPrefixOf(current).size()) == other;
+          verdict.error = ELOOP;
+          verdict.problem = name + " is a link to " +
+                            (leadsToOther ? other : firstText + ", the same file as " + other) +
+                            ", another file of this contest: not written";
+          return verdict;
+        }
+      }
+      verdict.target = {current, info.permissions};
+      return verdict;
+    }
+    std::string text;
+    if (int readError = fileSystem().readLink(current, text)) {
+      verdict.error = readError;
+      return verdict;
+    }
+    if (!throughLink) firstText = text;
+    current = linkTargetPath(current, text);
+  }
+  verdict.error = ELOOP;
+  verdict.problem = name + " is a link in a loop of links";
+  return verdict;
+}
+
+// The name itself as a rewrite's target: a link there is replaced, not
+// followed; anything but a plain file, a link or nothing is refused.
+int findNameItself(const std::string& path, RewriteTarget& target) {
+  const std::string name = resolveName(path);
+  PathInfo info;
+  int error = fileSystem().inspectName(name, info);
+  if (error == ENOENT) {
+    target = {name, 0644};
+    return 0;
+  }
+  if (error != 0) return error;
+  if (info.kind == PathKind::Folder) return EISDIR;
+  if (info.kind == PathKind::Other) return EINVAL;
+  target = {name, info.kind == PathKind::File ? info.permissions : 0644u};
+  return 0;
 }
 
 }  // namespace
@@ -212,6 +365,13 @@ int OutputFile::open(const std::string& path, bool truncate) {
   // A rewrite is renamed into place and its folder synced then; an append
   // creates its file only when the file was removed, and must sync its name.
   std::string name = resolveName(path);
+  path_ = name;
+  handle_ = -1;
+  // A link under the name is followed only where a rewrite would follow it.
+  PathInfo info;
+  if (fileSystem().inspectName(name, info) == 0 && info.kind == PathKind::Link) {
+    if (int error = examineRewrite(name).error) return error_ = error;
+  }
   PathKind kind;
   if (!truncate && fileSystem().stat(name, kind) != 0) createdPath_ = name;
   error_ = fileSystem().open(name, truncate ? OpenMode::CreateTruncate : OpenMode::Append, handle_);
@@ -219,14 +379,23 @@ int OutputFile::open(const std::string& path, bool truncate) {
     handle_ = -1;
     return error_;
   }
-  PathInfo info;
-  if (append_ && fileSystem().inspect(handle_, info) == 0) lengthAtOpen_ = info.size;
+  // What opened is looked at: a FIFO or a device under the name is no file
+  // to write lines to.
+  PathInfo opened;
+  const bool inspected = fileSystem().inspect(handle_, opened) == 0;
+  if (inspected && opened.kind != PathKind::File) {
+    fileSystem().close(handle_);
+    handle_ = -1;
+    return error_ = EINVAL;
+  }
+  if (append_ && inspected) lengthAtOpen_ = opened.size;
   return 0;
 }
 
 int OutputFile::create(const std::string& path, unsigned permissions) {
   append_ = false;
   createdPath_.clear();
+  path_ = path;
   handle_ = -1;
   // One a crash left, or a planted link, is removed; a folder there stays,
   // and fails.
@@ -276,41 +445,62 @@ int OutputFile::syncAndClose() {
 
 std::string temporaryNameFor(const std::string& path) { return path + ".tmp"; }
 
-int findRewriteTarget(const std::string& path, RewriteTarget& target) {
-  std::string current = resolveName(path);
-  for (int links = 0; links <= 40; ++links) {
-    PathInfo info;
-    int error = fileSystem().inspectName(current, info);
-    bool throughLink = links > 0;
-    if (error == ENOENT && !throughLink) {
-      target = {current, 0644};  // a new file
-      return 0;
-    }
-    if (error != 0) return throughLink ? ELOOP : error;
-    switch (info.kind) {
-      case PathKind::File:
-        if (throughLink && !info.ownedByUser) return ELOOP;
-        target = {current, info.permissions};
-        return 0;
-      case PathKind::Link: {
-        std::string text;
-        if (int readError = fileSystem().readLink(current, text)) return readError;
-        current = linkTargetPath(current, text);
-        break;
-      }
-      case PathKind::Folder:
-        return throughLink ? ELOOP : EISDIR;
-      case PathKind::Other:
-        return throughLink ? ELOOP : EINVAL;
-    }
+bool isContestFileName(std::string_view path) {
+  std::string name(path.substr(path.rfind('/') + 1));
+  for (char& c : name) c = lowerCase(c);
+  auto endsWith = [&name](std::string_view tail) {
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  for (std::string_view fixed : {"dxcc.lst", "texts.lst", "zt_kori.ini", "ports.lst", "master.scp",
+                                 "station.lst", "zt_kori.lock"}) {
+    if (name == fixed) return true;
   }
-  return ELOOP;
+  for (std::string_view tail : {".log", ".bak", ".tmp", ".cbr", ".adi"}) {
+    if (endsWith(tail)) return true;
+  }
+  // A dated backup: ".bak-" followed by the date and time in digits.
+  std::size_t dated = name.rfind(".bak-");
+  if (dated == std::string::npos) return false;
+  std::string_view stamp = std::string_view(name).substr(dated + 5);
+  return !stamp.empty() && stamp.find_first_not_of("0123456789-") == std::string_view::npos;
 }
 
-int replaceFile(const std::string& path, std::string_view content) {
+int findRewriteTarget(const std::string& path, RewriteTarget& target) {
+  WriteThroughLink verdict = examineRewrite(resolveName(path));
+  if (verdict.error == 0) target = verdict.target;
+  return verdict.error;
+}
+
+int replaceFile(const std::string& path, std::string_view content, LinkAtName links) {
   RewriteTarget target;
-  if (int error = findRewriteTarget(path, target)) return error;
+  if (links == LinkAtName::Replace) {
+    if (int error = findNameItself(path, target)) return error;
+  } else if (int error = findRewriteTarget(path, target)) {
+    return error;
+  }
   return writeAndRename(temporaryNameFor(target.path), target.path, content, target.permissions);
+}
+
+std::string fileProblemText(const std::string& path, int error, FileUse use) {
+  const std::string name = resolveName(path);
+  PathInfo info;
+  int inspectError = fileSystem().inspectName(name, info);
+  if (inspectError == 0 && info.kind == PathKind::Link) {
+    if (use == FileUse::Write) {
+      WriteThroughLink verdict = examineRewrite(name);
+      if (!verdict.problem.empty()) return verdict.problem;
+    }
+    std::string text;
+    fileSystem().readLink(name, text);
+    PathInfo target;
+    int targetError = fileSystem().inspectTarget(name, target);
+    if (targetError == ELOOP) return name + " is a link in a loop of links";
+    return linkProblem(name, text, targetError, target, error, use);
+  }
+  if (inspectError == 0 && info.kind != PathKind::File)
+    return name + " is " + kindWords(info) + ", not a plain file";
+  return plainFileProblem(name, error, use, inspectError == 0 ? &info : nullptr);
 }
 
 bool fileExists(const std::string& path) {
@@ -321,6 +511,11 @@ bool fileExists(const std::string& path) {
 bool isPlainFile(const std::string& path) {
   PathKind kind = PathKind::File;
   return fileSystem().stat(resolveName(path), kind) == 0 && kind == PathKind::File;
+}
+
+bool isPlainFileItself(const std::string& path) {
+  PathInfo info;
+  return fileSystem().inspectName(resolveName(path), info) == 0 && info.kind == PathKind::File;
 }
 
 int makeOwnerWritable(const std::string& path) {

@@ -78,13 +78,17 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates or cuts the file (truncate) or opens it for appending.
+  // Creates or cuts the file (truncate) or opens it for appending; what is
+  // no plain file under the name (a FIFO, a device) is refused with EINVAL,
+  // without waiting for a FIFO's reader.
   int open(const std::string& path, bool truncate);
   // Makes a new file under path, as every temporary name is made: whatever
   // file had the name is removed first, a planted link too, and the new one
   // is created exclusively, never through a link, with these permission bits.
   int create(const std::string& path, unsigned permissions = 0644);
   bool isOpen() const { return handle_ >= 0; }
+  // The name it was opened or created under, for a message.
+  const std::string& path() const { return path_; }
   // Writes all of text; the first error sticks and is returned again. An
   // append that fails is cut back to the file's length at the open (and
   // synced), so no part of what it wrote stays.
@@ -104,6 +108,7 @@ class OutputFile {
   bool append_ = false;
   std::uint64_t lengthAtOpen_ = 0;
   std::string createdPath_;  // set by an append that found no file
+  std::string path_;
 };
 
 // The file that a rewrite of path replaces, and the permission bits the new
@@ -112,16 +117,38 @@ struct RewriteTarget {
   std::string path;
   unsigned permissions = 0644;
 };
+// Whether the last part of path names one of the program's files in a
+// contest folder, in any case: a log (NAME.log), a backup (.bak, the dated
+// NAME.bak-YYYYMMDD-HHMM), a temporary file (.tmp), an export (.cbr, .adi,
+// and their .bak), DXCC.lst, Texts.lst, ZT_KORI.ini, Ports.lst, MASTER.SCP,
+// Station.lst and the lock ZT_KORI.lock.
+bool isContestFileName(std::string_view path);
+
 // Where a rewrite of path goes: its resolved name (resolveName); where that
 // is a symbolic link to a plain file of the user's own, the file it leads to
 // (so the link stays a link). A link to anything else, another user's file,
-// nothing or a folder, is refused with ELOOP; a folder itself with EISDIR.
+// nothing, a folder, or a file that another contest file of path's folder
+// names too (the log, the settings...), is refused with ELOOP; a folder
+// itself with EISDIR. Asked at every write, so a link planted while the
+// program runs is refused as well.
 int findRewriteTarget(const std::string& path, RewriteTarget& target);
+
+// What a whole-file rewrite does with a link under the final name: follows it
+// as findRewriteTarget does, or puts the new file in place of the link itself.
+enum class LinkAtName { Follow, Replace };
 
 // Writes content under the temporary name of path's rewrite target, fresh,
 // syncs it, renames it over the target and syncs its folder: the target
 // always holds the old or the new file, with the old one's permission bits.
-int replaceFile(const std::string& path, std::string_view content);
+int replaceFile(const std::string& path, std::string_view content,
+                LinkAtName links = LinkAtName::Follow);
+
+// What was wrong with the file at path when an operation of use failed on it
+// with error, in words that name it: "QQ3ABC.log is a FIFO, not a plain
+// file", "Texts.lst is a link to QQ3ABC.log, another file of this contest:
+// not written", "QQ3ABC.log cannot be read: Permission denied".
+enum class FileUse { Read, Write };
+std::string fileProblemText(const std::string& path, int error, FileUse use);
 
 // The name used for path's rewrite before it is renamed into place.
 std::string temporaryNameFor(const std::string& path);
@@ -129,6 +156,8 @@ std::string temporaryNameFor(const std::string& path);
 bool fileExists(const std::string& path);
 // Whether path names a plain file, through links.
 bool isPlainFile(const std::string& path);
+// Whether path itself is a plain file: a link is not.
+bool isPlainFileItself(const std::string& path);
 // Gives the owner write permission ("clearing the attributes") to a plain
 // file; a link is never followed.
 int makeOwnerWritable(const std::string& path);

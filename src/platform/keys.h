@@ -9,6 +9,7 @@
 namespace kori::platform::keys {
 
 // Characters.
+inline constexpr std::uint8_t kCtrlF = 6;
 inline constexpr std::uint8_t kCtrlS = 19;
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;

@@ -154,9 +154,9 @@ class Platform {
   // on this returns nullptr and takePortNotice() tells of the loss.
   virtual KeyerDevice* keyerDevice() = 0;
 
-  // Takes the lock file `lockName` of the working folder and holds it until
-  // the process ends, so that one program at a time logs in a folder; the
-  // kernel drops it with a killed process.
+  // Locks the working folder (the lock file `lockName` where the folder
+  // itself cannot be locked) until the process ends, so that one program at
+  // a time logs in a folder; the kernel drops it with a killed process.
   virtual FolderLock lockWorkingFolder(const std::string& lockName) = 0;
 
   // Finds the multiplexer around the terminal; asking it takes 200 ms at most.

@@ -15,7 +15,6 @@ inline constexpr std::int64_t kClockCheckMicros = 5 * 60 * 1'000'000LL;
 
 struct ClockCheck {
   std::int64_t nextCheckMicros = 0;  // monotonic; 0 = at once
-  std::string shownNotice;           // empty: none shown
 };
 
 extern ClockCheck clockCheck;
@@ -25,9 +24,8 @@ extern ClockCheck clockCheck;
 std::string clockNoticeText(const platform::ClockSync& sync);
 
 // Asks the platform when a check is due and shows, keeps or clears the
-// notice at columns 19..51 of row 25, where the port notice also stands: a
-// new notice replaces the other one, and a cleared clock notice leaves the
-// other one standing. Nothing else changes; the window in use stays.
+// clock's notice among the bottom row's (bottom_notice.h). Nothing else
+// changes; the window in use stays.
 void checkClockWhenDue();
 
 }  // namespace kori::ui

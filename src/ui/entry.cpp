@@ -149,6 +149,7 @@ void updateClock() {
     state.currentTour = contest::tourOfMinute(now.minute);
     if (state.currentTour != state.previousTour) {
       refreshTourPanels();
+      checkPartial();    // the worked colours and the dupe are of the new tour
       showCallInHand();  // a new tour makes every entity a new multiplier again
       state.previousTour = state.currentTour;
     }

@@ -53,17 +53,26 @@ class TypedKeys : public cw::SendSource {
   bool fromNow = false;          // time went by outside the schedule since the last item
 };
 
+void quit(TypedKeys& typed, std::uint8_t);
+
+// Alt+X during a message of the sender stopped it: the sender asks to quit
+// now; other keys queued wait for the main screen.
+void sendTextFromSender(TypedKeys& typed, std::string_view text) {
+  sendMessage(text);
+  typed.fromNow = true;
+  if (state.pendingKey.set && state.pendingKey.extended && state.pendingKey.code == keys::kAltX) {
+    takeQueuedKey();
+    quit(typed, keys::kAltX);
+  }
+}
+
 // A message sent from the keyboard sender, which then goes on with the line
 // idle: the keyer raises PTT and waits the lead again before the next key-down.
 void sendFromSender(TypedKeys& typed, int number) {
-  sendMessage(messageText(number));
-  typed.fromNow = true;
+  sendTextFromSender(typed, messageText(number));
 }
 
-void sendStationCall(TypedKeys& typed, std::uint8_t) {
-  sendMessage("DE @");
-  typed.fromNow = true;
-}
+void sendStationCall(TypedKeys& typed, std::uint8_t) { sendTextFromSender(typed, "DE @"); }
 void toggleSound(TypedKeys&, std::uint8_t) { switchSidetone(); }
 void leave(TypedKeys& typed, std::uint8_t) { typed.item = cw::endItem(); }
 void wordGap(TypedKeys& typed, std::uint8_t) { typed.item = cw::gapItem(3, state.dotLength); }
@@ -156,10 +165,16 @@ void typeIntoEntry(CqPause&, std::uint8_t code) {
   sending.sendAborted = true;
 }
 void ignore(CqPause&, std::uint8_t) {}
+// The calls stop and the quit dialog follows, as on the main screen.
+void stopAndQuit(CqPause&, std::uint8_t scanCode) {
+  sending.sendAborted = true;
+  queueKey({true, scanCode});
+}
 
 constexpr console::KeyBinding<CqPause> kPauseKeys[] = {
     onExtended<CqPause>(keys::kUp, pauseFaster),
     onExtended<CqPause>(keys::kDown, pauseSlower),
+    onExtended<CqPause>(keys::kAltX, stopAndQuit),
     console::onExtendedRun<CqPause>(0, 255, ignore),  // other extended keys change nothing
     onCharacter<CqPause>('*', toggleHalfBaud),
     onCharacter<CqPause>(keys::kBackspace, typeIntoEntry),
@@ -193,7 +208,7 @@ void autoCqPause() {
     // A touch of the keyer's paddle stops the calls as a key does.
     if (cw::keyer().takeBreakIn()) {
       sending.sendAborted = true;
-      drawBottomNotice(kPaddleStopNotice);
+      bottomNotices.show(NoticeKind::Paddle, kPaddleStopNotice);
     }
     if (sending.sendAborted) return;
   }

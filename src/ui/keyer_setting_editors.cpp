@@ -10,7 +10,9 @@
 #include "console/typed_key.h"
 #include "contest/contest_state.h"
 #include "platform/keys.h"
+#include "ui/bottom_notice.h"
 #include "ui/keyboard_sender.h"
+#include "ui/main_screen.h"
 
 namespace kori::ui {
 namespace {
@@ -74,6 +76,17 @@ std::uint16_t editDigits(DigitsEditor editor, int firstColumn, int lastColumn,
   return decimalValue(editor.digits.text());
 }
 
+// The editors cover part of the bottom notice and the corner of the panel on
+// the right: both are drawn again once the row is cleared.
+void restoreBottomRow() {
+  bottomNotices.redraw();
+  if (contest::state.helpShown) {
+    showHelp();
+  } else {
+    showResults();
+  }
+}
+
 }  // namespace
 
 void editPttDelay() {
@@ -84,6 +97,7 @@ void editPttDelay() {
       console::LineField({.capacity = 2}, std::to_string(contest::state.pttDelay).substr(0, 2))};
   contest::state.pttDelay = editDigits(editor, 42, 44, kPttDelayKeys, true);
   console::openPanel(30, 25, 55, 25, 1, 15);
+  restoreBottomRow();
 }
 
 void editAutoCqPause() {
@@ -96,6 +110,7 @@ void editAutoCqPause() {
   contest::state.autoCqPause =
       static_cast<std::uint16_t>(editDigits(editor, 44, 45, kPauseKeys, false) * 10);
   console::openPanel(28, 25, 51, 25, 1, 15);
+  restoreBottomRow();
 }
 
 }  // namespace kori::ui

@@ -6,13 +6,15 @@
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "platform/files.h"
 
 namespace kori::ui {
 
 std::string knownCallsNote(const scoring::KnownCallsRead& read, std::size_t calls) {
   const std::string file = scoring::kKnownCallsFileName;
   if (read.error == ENOENT && !read.opened) return {};
-  if (read.error != 0) return " " + file + " not read: " + std::strerror(read.error);
+  if (read.error != 0)
+    return " " + platform::fileProblemText(file, read.error, platform::FileUse::Read);
   if (read.skipped == 0) return {};
   return " " + file + ": " + std::to_string(calls) + " calls, " + std::to_string(read.skipped) +
          (read.skipped == 1 ? " line" : " lines") + " skipped";

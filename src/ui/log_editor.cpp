@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/field_keys.h"
@@ -14,6 +16,8 @@
 #include "console/typed_key.h"
 #include "contest/contest_state.h"
 #include "platform/keys.h"
+#include "scoring/partial_pattern.h"
+#include "ui/bottom_notice.h"
 #include "ui/log_messages.h"
 #include "ui/main_screen.h"
 
@@ -60,6 +64,13 @@ constexpr std::array<Column, 8> kRowColumns = {
 constexpr std::array<std::size_t, 6> kEditedWidths = {3, 2, 5, 12, 4, 4};
 constexpr std::size_t kKeptStart = 36;  // entity and points
 constexpr std::size_t kKeptWidth = 6;
+constexpr std::size_t kRecordCallStart = 16, kRecordCallWidth = 12;
+constexpr std::size_t kRowCallColumn = 15;  // where a search leaves the cursor
+
+// The search prompt on the bottom row, over the help hint and the notices.
+constexpr int kPromptRow = 25, kPromptFirstColumn = 4, kPromptLastColumn = 51;
+constexpr std::string_view kSearchPrompt = "Find call (? any): ";
+constexpr std::size_t kSearchLength = 12;
 
 struct LogEditor {
   int rows = 0;  // editorRows, fixed while the editor runs
@@ -75,6 +86,11 @@ struct LogEditor {
   bool rowChanged = false;
   bool logChanged = false;
   bool leave = false;
+  // Ctrl+F: the text typed, and what the last search found with it.
+  console::LineField searchText{{.capacity = kSearchLength}};
+  ShortString<12> foundText;
+  int foundRecord = 0;          // 0: nothing found yet
+  std::size_t placeCursor = 0;  // the next row entered puts the cursor here
 };
 
 int lastTop(const LogEditor& editor) { return state.qsoCount - editor.rows; }
@@ -129,6 +145,8 @@ using console::onCharacter;
 using console::onCharacters;
 using console::onExtended;
 
+void searchCall(LogEditor& editor, std::uint8_t);
+
 constexpr console::KeyBinding<LogEditor> kKeys[] = {
     onCharacter<LogEditor>(' ', typeCharacter),
     // '/', the digits and ':' are one run of codes.
@@ -146,7 +164,99 @@ constexpr console::KeyBinding<LogEditor> kKeys[] = {
     onExtended<LogEditor>(keys::kCtrlPgDn, lastRecord),
     onExtended<LogEditor>(keys::kCtrlHome, firstRecord),
     onExtended<LogEditor>(keys::kCtrlPgUp, firstRecord),
+    onCharacter<LogEditor>(keys::kCtrlF, searchCall),
 };
+
+// The latest record before record `before` whose call holds the text ('?'
+// any one character); 0 when none does.
+int findCallBefore(std::string_view text, int before) {
+  for (int number = before - 1; number >= 1; --number) {
+    std::string_view record = recordAt(number).view();
+    std::string_view key =
+        record.substr(std::min(record.size(), kRecordCallStart), kRecordCallWidth);
+    if (scoring::findPattern(scoring::callOfKey(key), text) != std::string_view::npos)
+      return number;
+  }
+  return 0;
+}
+
+// Shows the record with the cursor on its call: a row in view is stepped to,
+// otherwise the records move under the row the cursor stands on.
+void goToRecord(LogEditor& editor, int number) {
+  if (number > editor.top && number <= editor.top + editor.rows) {
+    if (number - editor.top == editor.row) {
+      editor.rowText.setCursor(kRowCallColumn);
+      return;
+    }
+  } else {
+    editor.top = std::clamp(number - editor.row, 0, lastTop(editor));
+  }
+  editor.row = number - editor.top;
+  editor.placeCursor = kRowCallColumn;
+}
+
+struct SearchPrompt {
+  enum class Answer { none, typed, find, leave } answer = Answer::none;
+  console::LineField& text;
+};
+
+void typeSearch(SearchPrompt& prompt, std::uint8_t character) {
+  prompt.text.insert(static_cast<char>(character));
+  prompt.answer = SearchPrompt::Answer::typed;
+}
+void findSearch(SearchPrompt& prompt, std::uint8_t) { prompt.answer = SearchPrompt::Answer::find; }
+void leaveSearch(SearchPrompt& prompt, std::uint8_t) {
+  prompt.answer = SearchPrompt::Answer::leave;
+}
+
+constexpr console::KeyBinding<SearchPrompt> kSearchKeys[] = {
+    console::onCharacters<SearchPrompt>('/', '9', typeSearch),
+    console::onCharacter<SearchPrompt>('?', typeSearch),
+    console::onCharacters<SearchPrompt>('A', 'Z', typeSearch),
+    console::onCharacter<SearchPrompt>(keys::kEnter, findSearch),
+    console::onCharacter<SearchPrompt>(keys::kEsc, leaveSearch),
+};
+
+void showSearchPrompt(const console::LineField& text, bool notFound) {
+  console::openPanel(kPromptFirstColumn, kPromptRow, kPromptLastColumn, kPromptRow, kBlue, kYellow);
+  console::writeText(kSearchPrompt);
+  console::writeText(text.text());
+  const int fieldColumn = static_cast<int>(kSearchPrompt.size());
+  if (notFound) {
+    console::gotoXY(fieldColumn + static_cast<int>(kSearchLength) + 2, 1);
+    console::writeText("not found");
+  }
+  console::gotoXY(fieldColumn + static_cast<int>(text.cursor()), 1);
+}
+
+// Ctrl+F: asks for a call or a part of one and goes to the latest QSO whose
+// call holds it; the same text again finds the one before. Esc leaves the
+// cursor where it stands; a text no QSO holds keeps the prompt open.
+void searchCall(LogEditor& editor, std::uint8_t) {
+  bool notFound = false;
+  for (;;) {
+    showSearchPrompt(editor.searchText, notFound);
+    SearchPrompt prompt{.text = editor.searchText};
+    const console::TypedKey key = console::readTypedKey();
+    if (!console::runKey(kSearchKeys, key, prompt)) console::editField(editor.searchText, key);
+    if (prompt.answer == SearchPrompt::Answer::leave) break;
+    if (prompt.answer != SearchPrompt::Answer::find) {
+      notFound = false;
+      continue;
+    }
+    const std::string_view text = editor.searchText.text();
+    const bool again = editor.foundRecord != 0 && editor.foundText == text;
+    const int found = findCallBefore(text, again ? editor.foundRecord : state.qsoCount + 1);
+    notFound = found == 0;
+    if (notFound) continue;
+    editor.foundText = text;
+    editor.foundRecord = found;
+    goToRecord(editor, found);
+    break;
+  }
+  ui::showHelpHint();
+  bottomNotices.redraw();
+}
 
 void drawRows(LogEditor& editor) {
   console::openPanel(kLeftColumn, kFirstRow, kRightColumn, kFirstRow + kMostRows - 1, kLightGrey,
@@ -176,7 +286,10 @@ void editRow(LogEditor& editor) {
   const int enteredRow = editor.row;
   QsoRecord& record = recordAt(enteredTop + enteredRow);
   editor.rowText.replaceText(editablePart(editor.rowTexts[enteredRow - 1].view()));
-  if (editor.cursorPlaced) {
+  if (editor.placeCursor != 0) {
+    editor.rowText.setCursor(std::exchange(editor.placeCursor, 0));
+    editor.cursorPlaced = true;
+  } else if (editor.cursorPlaced) {
     editor.rowText.setCursor(editor.rowText.cursor());
   } else {
     editor.rowText.end();  // behind the received number

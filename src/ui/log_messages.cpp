@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/log_messages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/screen.h"
@@ -19,7 +21,22 @@ namespace {
 
 using contest::state;
 
-constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7;
+constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightGrey = 7, kWhite = 15;
+constexpr std::size_t kProblemWidth = 70;
+
+// Text cut into lines of at most width characters at its spaces (a longer
+// word is cut where the line ends).
+std::vector<std::string> wrappedLines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t cut = text.size() <= width ? text.size() : text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(width, text.size());
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (text.starts_with(' ')) text.remove_prefix(1);
+  }
+  return lines;
+}
 
 void showLoadMessage(std::string_view text) {
   console::openPanel(23, 4, 57, 4, kBlue, kLightGrey);
@@ -44,6 +61,21 @@ class LoadMessagePanel final : public log::LoadMessages {
   }
   void replayingOldLog() override {
     showLoadMessage("Loading " + state.ownCall.str() + " Contest log...");
+  }
+  void logCannotBeLoaded(const std::string& problem) override {
+    std::vector<std::string> lines = wrappedLines(problem, kProblemWidth);
+    lines.emplace_back();
+    lines.emplace_back("Press any key to end.");
+    const int top = 5;  // under the title's box
+    console::openPanel(4, top, 5 + kProblemWidth, top + static_cast<int>(lines.size()) + 1, kRed,
+                       kWhite);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      console::gotoXY(2, static_cast<int>(row) + 2);
+      console::writeText(lines[row]);
+    }
+    std::uint8_t key = console::readKey();
+    if (key == 0) console::readKey();  // the scan code of an extended key
+    console::resetScreen();            // the start ends; the same words follow on standard error
   }
 };
 

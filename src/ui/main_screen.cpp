@@ -83,6 +83,11 @@ void showTitle() {
   console::writeText("   KORI_TEST");
 }
 
+void showHelpHint() {
+  console::openPanel(4, 25, 51, 25, kBlue, kLightGrey);
+  console::writeText("Alt+H for HELP");
+}
+
 void drawMainScreen() {
   console::openPanel(1, 1, 80, 25, kBlue, kLightGrey);
   console::gotoXY(3, 5);
@@ -106,8 +111,7 @@ void drawMainScreen() {
   console::openPanel(4, 16, 49, 16, kBlue, kCyan);
   console::writeText("Mc  Md UT    Station      Sent Rec  DXCC Pts");
   setCwKeysHeader(true);
-  console::openPanel(4, 25, 51, 25, kBlue, kLightGrey);
-  console::writeText("Alt+H for HELP");
+  showHelpHint();
   showKeyerState();
   showRunMode();
 

@@ -12,6 +12,9 @@ void showRecentQsos();
 void showResults();
 void showTourMultipliers();
 void showHelp();
+// "Alt+H for HELP" on the bottom row, the rest of the row up to the results
+// panel blank.
+void showHelpHint();
 void setTestLamp(bool on);
 void setCwKeysHeader(bool on);
 

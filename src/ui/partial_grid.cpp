@@ -33,8 +33,11 @@ void drawGridCell(int n, const scoring::PartialCell& cell) {
 
 }  // namespace
 
+void showEmptyFieldGrid() {}
+
 void checkPartial() {
   console::openPanel(3, 6, 49, 12, kBlue, kLightGrey);
+  if (state.callField.empty()) showEmptyFieldGrid();
   std::optional<scoring::PartialMatches> found = scoring::findPartialMatches(
       scoring::liveScore.dupes, state.callField.view(), state.currentTour);
   if (found) {

@@ -10,6 +10,11 @@ namespace kori::ui {
 // never logged that hold it (light cyan), 30 at most, and the marker when
 // callField is a dupe; sets dupeFlag. With fewer than two characters the
 // grid is empty and the flag and a marker drawn before stay.
+// Called after every change of the call field, when the entry clears (a
+// commit, Alt+W, the log editor) and when the tour changes, so the grid never
+// shows another call's matches or another tour's colours.
 void checkPartial();
+// What the cleared grid shows while the call field is empty: nothing yet.
+void showEmptyFieldGrid();
 
 }  // namespace kori::ui

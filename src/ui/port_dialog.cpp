@@ -120,7 +120,7 @@ void chooseKeyPort() {
 void showPortNotice() {
   platform::PortNotice notice = platform::current().takePortNotice();
   if (notice.empty()) return;
-  drawBottomNotice(keyLineNoticeText(notice, kBottomNoticeWidth));
+  bottomNotices.show(NoticeKind::KeyLine, keyLineNoticeText(notice, kBottomNoticeWidth));
 }
 
 }  // namespace kori::ui

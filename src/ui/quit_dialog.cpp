@@ -10,6 +10,7 @@
 #include "contest/config_file.h"
 #include "log/log_export.h"
 #include "log/log_file.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -41,8 +42,8 @@ void quitDialog() {
     int settingsError = contest::saveConfigFile();
     if (settingsError != 0) {
       if (!report.empty()) report += '\n';
-      report += std::string("zt-kori: cannot write ") + contest::kConfigFileName + ": " +
-                std::strerror(settingsError);
+      report += "zt-kori: " + platform::fileProblemText(contest::kConfigFileName, settingsError,
+                                                        platform::FileUse::Write);
     }
     console::resetScreen();
     base::endProgram(settingsError, report);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/console.h"
 #include "console/field_keys.h"
@@ -61,9 +62,14 @@ void insertCharacter(SendingEdit& edit, std::uint8_t code) {
 
 void abortSend(SendingEdit&, std::uint8_t) { cw::abortSend(); }
 
-void commitAfterSend(SendingEdit&, std::uint8_t) {
-  if (!state.callField.empty() && !state.rcvdField.empty())
-    contest::entryCycle.commitRequested = true;
+// Enter and the message keys of the main screen are carried out once the send
+// has ended, as if pressed then: a key typed ahead is never lost.
+void queueCharacterKey(SendingEdit&, std::uint8_t code) { queueKey({false, code}); }
+
+// The send stops on its character boundary; the quit dialog follows it.
+void stopAndQuit(SendingEdit&, std::uint8_t scanCode) {
+  cw::abortSend();
+  queueKey({true, scanCode});
 }
 
 void toggleSound(SendingEdit&, std::uint8_t) { switchSidetone(); }
@@ -89,13 +95,13 @@ void previousSentNumber(SendingEdit&, std::uint8_t) {
 // F1..F12 queue messages 1..12 to go next; Ins queues message 11.
 void queueFkeyMessage(SendingEdit&, std::uint8_t scanCode) {
   if (scanCode >= keys::kF1 && scanCode <= keys::kF10) {
-    state.pendingMessage = static_cast<std::uint8_t>(scanCode - keys::kF1 + 1);
+    queueMessage(scanCode - keys::kF1 + 1);
   } else {
-    state.pendingMessage = static_cast<std::uint8_t>(scanCode - keys::kF11 + 11);
+    queueMessage(scanCode - keys::kF11 + 11);
   }
 }
 
-void queueInsMessage(SendingEdit&, std::uint8_t) { state.pendingMessage = 11; }
+void queueInsMessage(SendingEdit&, std::uint8_t) { queueMessage(11); }
 
 void dropEntry(SendingEdit& edit, std::uint8_t) {
   edit.field.clear();
@@ -121,7 +127,15 @@ constexpr console::KeyBinding<SendingEdit> kSendingKeys[] = {
     onCharacter<SendingEdit>('?', insertCharacter),
     console::onCharacters<SendingEdit>('A', 'Z', insertCharacter),
     onCharacter<SendingEdit>(keys::kEsc, abortSend),
-    onCharacter<SendingEdit>(keys::kEnter, commitAfterSend),
+    onCharacter<SendingEdit>(keys::kEnter, queueCharacterKey),
+    onCharacter<SendingEdit>(',', queueCharacterKey),
+    onCharacter<SendingEdit>('"', queueCharacterKey),
+    onCharacter<SendingEdit>('+', queueCharacterKey),
+    onCharacter<SendingEdit>('=', queueCharacterKey),
+    onCharacter<SendingEdit>('-', queueCharacterKey),
+    onCharacter<SendingEdit>('_', queueCharacterKey),
+    onCharacter<SendingEdit>('\\', queueCharacterKey),
+    onCharacter<SendingEdit>('|', queueCharacterKey),
     onCharacter<SendingEdit>(keys::kCtrlS, toggleSound),
     onCharacter<SendingEdit>(keys::kTab, switchField),
     onCharacter<SendingEdit>(keys::kSpace, switchField),
@@ -135,6 +149,7 @@ constexpr console::KeyBinding<SendingEdit> kSendingKeys[] = {
     onExtended<SendingEdit>(keys::kIns, queueInsMessage),
     onExtended<SendingEdit>(keys::kAltW, dropEntry),
     onExtended<SendingEdit>(keys::kAltH, toggleHelp),
+    onExtended<SendingEdit>(keys::kAltX, stopAndQuit),
 };
 
 }  // namespace
@@ -158,6 +173,8 @@ namespace {
 
 class UiSendingHost : public cw::SendingHost {
  public:
+  AfterCall afterCall = AfterCall::Stay;
+
   void showScreen() override { console::flush(); }
   bool takeWaitingKey() override {
     if (!console::keyPressed()) return false;
@@ -170,17 +187,52 @@ class UiSendingHost : public cw::SendingHost {
   // A noisy paddle line that stops every message must be seen.
   void breakIn() override {
     cw::SendingHost::breakIn();
-    drawBottomNotice(kPaddleStopNotice);
+    bottomNotices.show(NoticeKind::Paddle, kPaddleStopNotice);
+  }
+  // What is typed from now on is the number: the call has gone out.
+  void callKeyed() override {
+    if (afterCall != AfterCall::NumberField || contest::entryCycle.activeField != 1) return;
+    enterField(2);
+    ui::redrawActiveField();
   }
 };
 
-}  // namespace
-
-cw::SendingHost& sendingHost() {
+UiSendingHost& uiSendingHost() {
   static UiSendingHost host;
   return host;
 }
 
-void sendMessage(std::string_view text) { cw::sendMessage(text, sendingHost()); }
+}  // namespace
+
+cw::SendingHost& sendingHost() { return uiSendingHost(); }
+
+void sendMessage(std::string_view text, AfterCall afterCall) {
+  UiSendingHost& host = uiSendingHost();
+  bottomNotices.clear(NoticeKind::Paddle);  // told again if the paddle stops this one too
+  const AfterCall outer = std::exchange(host.afterCall, afterCall);
+  struct Restore {
+    UiSendingHost& host;
+    AfterCall outer;
+    ~Restore() { host.afterCall = outer; }
+  } restore{host, outer};
+  cw::sendMessage(text, host);
+}
+
+void queueMessage(int number) {
+  state.pendingMessage = static_cast<std::uint8_t>(number);
+  state.pendingKey = {};
+}
+
+void queueKey(console::TypedKey key) {
+  state.pendingKey = {true, key.extended, key.code};
+  state.pendingMessage = 0;
+}
+
+std::optional<console::TypedKey> takeQueuedKey() {
+  if (!state.pendingKey.set) return std::nullopt;
+  const console::TypedKey key{state.pendingKey.extended, state.pendingKey.code};
+  state.pendingKey = {};
+  return key;
+}
 
 }  // namespace kori::ui

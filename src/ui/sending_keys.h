@@ -3,14 +3,28 @@
 // message send.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "console/typed_key.h"
 #include "cw/messages.h"
 
 namespace kori::ui {
 
+// Where the entry goes once the text's '@' has keyed the live call: Ins sends
+// the call and the exchange, and what is typed meanwhile is the number.
+enum class AfterCall { Stay, NumberField };
+
 // Sends a text through the keyer with the ui as its host.
-void sendMessage(std::string_view text);
+void sendMessage(std::string_view text, AfterCall afterCall = AfterCall::Stay);
+
+// The queue of one that a key pressed during a send fills, for the main
+// screen to carry out when the send has ended: a message (F1..F12, Ins) or a
+// main-screen key (Enter, ',', '+', '-', '\', Alt+X). Each replaces the other.
+void queueMessage(int number);
+void queueKey(console::TypedKey key);
+// The queued key, taken out of the queue; none while a message or nothing waits.
+std::optional<console::TypedKey> takeQueuedKey();
 
 // Reads and carries out one keystroke that arrived while a message is keyed.
 void handleSendingKey();

@@ -27,10 +27,12 @@ TEST_F(FolderLockTest, AHeldLockEndsTheStartBeforeAnythingIsWritten) {
   struct Case {
     int answer;
     const char* reportStart;
+    const char* reportHolds;
   };
   const Case cases[] = {
-      {EWOULDBLOCK, "zt-kori: another zt-kori is running in "},
-      {ELOOP, "zt-kori: cannot lock "},  // a link planted under the lock's name
+      {EWOULDBLOCK, "zt-kori: another zt-kori is running in ", ": one program per contest folder"},
+      // A link planted under the lock's name: the operator is told to remove it.
+      {ELOOP, "zt-kori: /", "/ZT_KORI.lock is a link, not the folder's lock: remove it"},
   };
   for (const Case& c : cases) {
     writeFile("ZT_KORI.ini", "XX1AA\r\n1\r\n30\r\n5030\r\n");
@@ -43,6 +45,7 @@ TEST_F(FolderLockTest, AHeldLockEndsTheStartBeforeAnythingIsWritten) {
 
     EXPECT_EQ(exit.code, 1) << c.answer;
     EXPECT_TRUE(exit.report.starts_with(c.reportStart)) << exit.report;
+    EXPECT_NE(exit.report.find(c.reportHolds), std::string::npos) << exit.report;
     EXPECT_NE(exit.report.find(std::filesystem::current_path().string()), std::string::npos)
         << "names the folder: " << exit.report;
     EXPECT_EQ(folderContents(), before);

@@ -3,11 +3,15 @@
 // the send ends, and only while both fields still hold text.
 #include "app/main_loop.h"
 
+#include <string>
 #include <vector>
+
+#include "console/console.h"
 
 #include "cw/messages.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/keys.h"
+#include "scoring/dupe_table.h"
 #include "scoring/score.h"
 #include "ui/entry_fixture.h"
 
@@ -65,6 +69,46 @@ TEST_F(MainLoopTest, EnterDuringASendCommitsOnlyWhatIsStillComplete) {
     EXPECT_EQ(state.callField.str(), c.call) << c.what;
     EXPECT_EQ(state.rcvdField.str(), c.rcvd) << c.what;
   }
+}
+
+// The first cell of the partial-call grid and its colour.
+std::string firstGridCell() { return console::rowText(7, 3, 11); }
+
+TEST_F(MainLoopTest, ThePartialGridClearsWithTheField) {
+  const struct {
+    const char* what;
+    std::vector<K> keys;  // after "DL"
+  } cases[] = {
+      {"a commit", {'1', 'X', 'Y', ' ', '5', '\r'}},
+      {"Alt+W", {K::ext(keys::kAltW)}},
+  };
+  for (const auto& c : cases) {
+    scoring::resetScoring();
+    scoring::dupeLookupInsert(scoring::liveScore.dupes, "DL1ABC      ", state.currentTour);
+    clearEntry();
+    runText("DL");
+    ASSERT_EQ(firstGridCell(), "DL1ABC   ") << c.what;
+    for (const K& k : c.keys) press({k});
+    runQsoCycle();
+    EXPECT_EQ(firstGridCell(), std::string(9, ' ')) << c.what;
+    EXPECT_EQ(console::rowText(23, 44, 49), std::string(6, ' ')) << c.what;
+  }
+}
+
+TEST_F(MainLoopTest, ANewTourRedrawsTheGridInItsColours) {
+  constexpr std::uint8_t kLightRedOnBlue = 0x1C, kGreyOnBlue = 0x17;
+  startClockAt(18, 9, 58);
+  scoring::dupeLookupInsert(scoring::liveScore.dupes, "DL1ABC      ", 1);
+  runText("DL1ABC");
+  ASSERT_EQ(console::attributeAt(3, 7), kLightRedOnBlue);
+  ASSERT_EQ(console::rowText(23, 44, 49), " DUPE ");
+  fake.setIdleUntil(fake.nowMicros() + 3000000);
+  EXPECT_THROW(dispatchKey(), platform::ScriptExhausted);
+  ASSERT_EQ(state.currentTour, 2);
+  EXPECT_EQ(firstGridCell(), "DL1ABC   ");
+  EXPECT_EQ(console::attributeAt(3, 7), kGreyOnBlue) << "worked in another tour";
+  EXPECT_FALSE(state.dupeFlag);
+  EXPECT_NE(console::rowText(23, 44, 49), " DUPE ");
 }
 
 }  // namespace

@@ -142,14 +142,24 @@ TEST_F(ConfigFileTest, PttDelayAndPauseLine) {
 }
 
 TEST_F(ConfigFileTest, RunModeLine) {
+  using contest::RunMode;
   struct Case {
     const char* fifthLines;  // nullptr: the four lines older runs wrote
-    bool runMode;
+    RunMode runMode;
   };
   const Case cases[] = {
-      {nullptr, false}, {"1", true},       {"0", false},  {"", false},
-      {"2", false},     {"1x", true},      {"on", false}, {" 1", false},
-      {"1\r\n0", true}, {"0\r\n1", false},  // lines after the fifth are ignored
+      {nullptr, RunMode::Off},
+      {"1", RunMode::Run},
+      {"2", RunMode::SearchAndPounce},
+      {"0", RunMode::Off},
+      {"", RunMode::Off},
+      {"3", RunMode::Off},
+      {"1x", RunMode::Run},
+      {"on", RunMode::Off},
+      {" 1", RunMode::Off},
+      {"\xff\x01garbage", RunMode::Off},
+      {"1\r\n0", RunMode::Run},
+      {"0\r\n2", RunMode::Off},  // lines after the fifth are ignored
   };
   for (const Case& c : cases) {
     state = ContestState{};
@@ -168,21 +178,26 @@ TEST_F(ConfigFileTest, RunModeLine) {
   }
 }
 
-TEST_F(ConfigFileTest, TheRunModeIsWrittenAsAFifthLineOnlyWhileOn) {
-  state.ownCall = "QQ3ABC";
-  state.runMode = true;
-  writeConfigFile();
-  EXPECT_EQ(readFile(kConfigFileName), "QQ3ABC\r\n1\r\n30\r\n5030\r\n1\r\n");
-  state = ContestState{};
-  readConfigFile();
-  EXPECT_TRUE(state.runMode);
-
-  state.runMode = false;
-  writeConfigFile();
-  EXPECT_EQ(readFile(kConfigFileName), "QQ3ABC\r\n1\r\n30\r\n5030\r\n");
-  state = ContestState{};
-  readConfigFile();
-  EXPECT_FALSE(state.runMode);
+TEST_F(ConfigFileTest, TheRunModeIsWrittenAsAFifthLineOnlyWhileEnterSends) {
+  using contest::RunMode;
+  const struct {
+    RunMode mode;
+    const char* file;
+  } cases[] = {
+      {RunMode::Run, "QQ3ABC\r\n1\r\n30\r\n5030\r\n1\r\n"},
+      {RunMode::SearchAndPounce, "QQ3ABC\r\n1\r\n30\r\n5030\r\n2\r\n"},
+      {RunMode::Off, "QQ3ABC\r\n1\r\n30\r\n5030\r\n"},
+  };
+  for (const auto& c : cases) {
+    state = ContestState{};
+    state.ownCall = "QQ3ABC";
+    state.runMode = c.mode;
+    writeConfigFile();
+    EXPECT_EQ(readFile(kConfigFileName), c.file);
+    state = ContestState{};
+    readConfigFile();
+    EXPECT_EQ(state.runMode, c.mode);
+  }
 }
 
 TEST_F(ConfigFileTest, WrittenFileHasFourLinesInItsForm) {

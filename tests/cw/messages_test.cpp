@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -525,14 +526,35 @@ TEST_F(SendingKeyTest, AltWDropsTheEntryAndEscStopsTheSend) {
   EXPECT_TRUE(sending.sendAborted);
 }
 
-TEST_F(SendingKeyTest, EnterCommitsAfterTheSendOnlyWithBothFieldsFilled) {
-  contest::state.rcvdField.clear();
+TEST_F(SendingKeyTest, EnterAndTheMessageKeysQueueForWhenTheSendEnds) {
+  const struct {
+    platform::Key key;
+    bool stops;
+  } cases[] = {
+      {character(keys::kEnter), false}, {character(','), false},  {character('"'), false},
+      {character('+'), false},          {character('='), false},  {character('-'), false},
+      {character('_'), false},          {character('\\'), false}, {character('|'), false},
+      {extended(keys::kAltX), true},
+  };
+  for (const auto& c : cases) {
+    contest::state.pendingMessage = 4;  // a key queued before gives way: a queue of one
+    sending.sendAborted = false;
+    handle(c.key);
+    std::optional<console::TypedKey> queued = ui::takeQueuedKey();
+    ASSERT_TRUE(queued.has_value()) << int{c.key.code};
+    EXPECT_EQ(queued->extended, c.key.extended);
+    EXPECT_EQ(queued->code, c.key.code);
+    EXPECT_EQ(contest::state.pendingMessage, 0) << int{c.key.code};
+    EXPECT_EQ(sending.sendAborted, c.stops) << int{c.key.code};
+    EXPECT_FALSE(contest::entryCycle.commitRequested) << "nothing is logged while keying";
+    EXPECT_EQ(contest::state.callField, "QQ3AB");
+    EXPECT_FALSE(ui::takeQueuedKey().has_value()) << "taken once";
+  }
+  // And a message key queued after it replaces it.
   handle(character(keys::kEnter));
-  EXPECT_FALSE(contest::entryCycle.commitRequested);
-  contest::state.rcvdField = "12";
-  handle(character(keys::kEnter));
-  EXPECT_TRUE(contest::entryCycle.commitRequested);
-  EXPECT_FALSE(sending.sendAborted);
+  handle(extended(keys::kF1 + 2));
+  EXPECT_EQ(contest::state.pendingMessage, 3);
+  EXPECT_FALSE(ui::takeQueuedKey().has_value());
 }
 
 TEST_F(SendingKeyTest, FunctionKeysAndInsQueueTheNextMessage) {

@@ -188,7 +188,7 @@ class CwdaemonLossEndToEnd : public CwdaemonEndToEnd,
 
 // Killed or stopped while it keys the first word of F1, with F2 queued behind
 // or not: the loss is told within 4 s, and the queued message goes with it,
-// so Alt+X (not taken while a message is keyed) opens the quit dialog at once.
+// and Alt+X opens the quit dialog at once.
 TEST_P(CwdaemonLossEndToEnd, ADaemonKilledOrStoppedMidMessageIsToldLostWithinTheBound) {
   const LossCase& c = GetParam();
   session.sendKey(TerminalSession::NamedKey::kF1);

@@ -127,7 +127,7 @@ TEST_F(ExportEndToEnd, AnExportThatCannotBeWrittenIsToldAfterTheScreenIsReset) {
   ExitStatus status = session.waitExit();
   ASSERT_TRUE(status.exitedWith(0)) << status.describe();
   const std::string& output = session.output();
-  std::size_t told = output.find("zt-kori: cannot write QQ9XYZ.adi: ");
+  std::size_t told = output.find("zt-kori: QQ9XYZ.adi is a folder, not a plain file");
   ASSERT_NE(told, std::string::npos) << output;
   EXPECT_GT(told, output.rfind("\033[?1049l")) << "told while the screen was still in use";
   EXPECT_TRUE(session.readFile("QQ9XYZ.log").find("FINAL SCORE:") != std::string::npos);

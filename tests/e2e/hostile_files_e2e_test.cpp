@@ -36,8 +36,8 @@ unsigned permissionsOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-// From the start to "log is not found", with the settings' callsign.
-void startToTheLostLogPrompt(TerminalSession& session) {
+// From the start past the own callsign the settings give.
+void startPastTheOwnCall(TerminalSession& session) {
   session.writeFile("ZT_KORI.ini", kSettings);
   session.writeFile("DXCC.lst", shippedFile("DXCC.lst"));
   session.writeFile("Texts.lst", shippedFile("Texts.lst"));
@@ -46,6 +46,11 @@ void startToTheLostLogPrompt(TerminalSession& session) {
   session.sendKey(NamedKey::kEnter);
   ASSERT_TRUE(session.waitForText("OWN CALLSIGN")) << session.screenText();
   session.sendKey(NamedKey::kEnter);
+}
+
+// From the start to "log is not found", with the settings' callsign.
+void startToTheLostLogPrompt(TerminalSession& session) {
+  ASSERT_NO_FATAL_FAILURE(startPastTheOwnCall(session));
   ASSERT_TRUE(session.waitForText("log is not found. OK?")) << session.screenText();
 }
 
@@ -175,12 +180,16 @@ TEST(HostileFilesEndToEnd, ALogLinkedToAFolderStopsTheStartWithAMessage) {
   TerminalSession session;
   fs::create_directory(pathIn(session, "elsewhere"));
   fs::create_symlink("elsewhere", pathIn(session, "QQ1ABC.log"));
-  ASSERT_NO_FATAL_FAILURE(startToTheLostLogPrompt(session));
+  ASSERT_NO_FATAL_FAILURE(startPastTheOwnCall(session));
+  const std::string problem = "QQ1ABC.log is a link to elsewhere, a folder, not a plain file.";
+  ASSERT_TRUE(session.waitForText(problem)) << session.screenText();
   session.sendKey(NamedKey::kEnter);
   ExitStatus status = session.waitExit();
-  EXPECT_TRUE(status.exitedWith(ELOOP)) << status.describe();
-  EXPECT_NE(session.output().find("I/O error " + std::to_string(ELOOP)), std::string::npos);
+  EXPECT_TRUE(status.exitedWith(EINVAL)) << status.describe();
+  EXPECT_GT(session.output().find("zt-kori: " + problem), session.output().rfind("\033[?1049l"));
   EXPECT_TRUE(fs::is_directory(pathIn(session, "elsewhere")));
+  EXPECT_FALSE(session.fileExists("QQ1ABC.log.tmp"));
+  EXPECT_FALSE(session.fileExists("QQ1ABC.bak"));
 }
 
 TEST(HostileFilesEndToEnd, UpperCaseFilesFromAnotherSystemAreReadAndKeptUnderTheirNames) {

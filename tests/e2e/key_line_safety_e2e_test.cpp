@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/terminal_session.h"
+#include "e2e/trace_reading.h"
 #include "log/log_fixture.h"
 #include "platform/linux/key_lines/trace_format.h"
 
@@ -25,27 +26,6 @@ constexpr std::int64_t kDotMicros = 20000;
 // key-down may come out short by that wake-up's jitter, never by more.
 constexpr std::int64_t kWakeJitterMicros = 250;
 constexpr std::int64_t kLeadMicros = 50000;
-
-using TraceLine = platform::TraceRecord;
-
-// Every whole line of a trace file (the last one may be half written).
-std::vector<TraceLine> parseTrace(const std::string& content) {
-  std::vector<TraceLine> lines;
-  std::istringstream input(content);
-  std::string line;
-  while (std::getline(input, line)) {
-    std::optional<TraceLine> parsed = platform::parseTraceLine(line);
-    if (!parsed) break;
-    lines.push_back(*parsed);
-  }
-  return lines;
-}
-
-std::size_t keyDowns(const std::vector<TraceLine>& lines) {
-  std::size_t downs = 0;
-  for (const TraceLine& line : lines) downs += line.state == "KEY";
-  return downs;
-}
 
 // The lengths of the key-downs that have ended.
 std::vector<std::int64_t> keyDownLengths(const std::vector<TraceLine>& lines) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/terminal_session.h"
+#include "e2e/trace_reading.h"
 #include "platform/linux/key_lines/trace_format.h"
 #include "support/morse_code.h"
 
@@ -20,37 +21,6 @@ namespace kori::testing {
 namespace {
 
 constexpr char kTrace[] = "keying.trace";
-
-using TraceLine = platform::TraceRecord;
-
-// Every line of a trace file; a line that does not parse stops the reading
-// (a partly written last line while the program keys).
-std::vector<TraceLine> parseTrace(const std::string& content) {
-  std::vector<TraceLine> lines;
-  std::istringstream input(content);
-  std::string line;
-  while (std::getline(input, line)) {
-    std::optional<TraceLine> parsed = platform::parseTraceLine(line);
-    if (!parsed) break;
-    lines.push_back(*parsed);
-  }
-  return lines;
-}
-
-// Reads the key-downs of a trace back into text at a unit.
-std::string decode(const std::vector<TraceLine>& lines, std::int64_t unitMicros) {
-  std::vector<Mark> marks;
-  std::int64_t downAt = -1;
-  for (const TraceLine& line : lines) {
-    if (line.state == "KEY") {
-      downAt = line.micros;
-    } else if (downAt >= 0) {
-      marks.push_back({downAt, line.micros});
-      downAt = -1;
-    }
-  }
-  return decodeMorse(marks, unitMicros, MarkLengths::Nearest);
-}
 
 class KeyingEndToEnd : public ::testing::Test {
  protected:
@@ -71,22 +41,8 @@ class KeyingEndToEnd : public ::testing::Test {
     ASSERT_TRUE(session.answerStartUpToMainScreen()) << session.screenText();
   }
 
-  // Polls the trace until `done` holds for it: the screen stays still while
-  // a message is keyed, so waiting for output would not see the file grow.
   std::vector<TraceLine> traceWhen(const std::function<bool(const std::vector<TraceLine>&)>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::vector<TraceLine> lines = parseTrace(session.readFile(kTrace));
-    while (!done(lines) && std::chrono::steady_clock::now() < deadline) {
-      session.pump(10);
-      lines = parseTrace(session.readFile(kTrace));
-    }
-    return lines;
-  }
-
-  static std::size_t keyDowns(const std::vector<TraceLine>& lines) {
-    std::size_t downs = 0;
-    for (const TraceLine& line : lines) downs += line.state == "KEY";
-    return downs;
+    return testing::traceWhen(session, kTrace, done);
   }
 
   // The trace once the line is idle again after at least `downs` key-downs.
@@ -114,7 +70,7 @@ TEST_F(KeyingEndToEnd, AFunctionKeySendsItsMessageBetweenPttAndIdle) {
   EXPECT_EQ(sent.back().state, "IDLE");
   for (std::size_t i = 1; i + 1 < sent.size(); ++i)
     EXPECT_EQ(sent[i].state, i % 2 == 1 ? "KEY" : "PTT") << i;
-  EXPECT_EQ(decode(sent, 30000), "CQ TEST QQ0XYZ");
+  EXPECT_EQ(decodeTrace(sent, 30000), "CQ TEST QQ0XYZ");
 
   session.sendAlt('x');
   ASSERT_TRUE(session.waitForText("(Y/N)")) << session.screenText();
@@ -133,7 +89,7 @@ TEST_F(KeyingEndToEnd, EscStopsALongMessageOnACharacterBoundary) {
   session.sendKey(TerminalSession::NamedKey::kEsc);
   std::vector<TraceLine> lines = traceAfterSend(10);
   ASSERT_EQ(lines.back().state, "IDLE") << session.readFile(kTrace);
-  std::string keyed = decode(std::vector<TraceLine>(lines.begin() + 1, lines.end()), 30000);
+  std::string keyed = decodeTrace(std::vector<TraceLine>(lines.begin() + 1, lines.end()), 30000);
   ASSERT_FALSE(keyed.empty());
   EXPECT_LT(keyed.size(), message.size()) << keyed;
   EXPECT_EQ(message.substr(0, keyed.size()), keyed) << "a character was cut short";
@@ -162,7 +118,7 @@ class RunModeEndToEnd : public KeyingEndToEnd {
     session.sendKey(TerminalSession::NamedKey::kEnter);
     std::vector<TraceLine> lines = traceAfterSend(downs + 1);
     if (lines.size() <= before) return {};
-    return decode(
+    return decodeTrace(
         std::vector<TraceLine>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
         30000);
   }
@@ -184,7 +140,10 @@ TEST_F(RunModeEndToEnd, EnterSendsEachStepOfAQsoAndLogsIt) {
   })) << session.readFile("QQ0XYZ.log");
   ASSERT_TRUE(session.waitForTextAt(23, 17, "            ")) << session.screenText();
 
-  // Off again, and the settings keep it so: four lines as before.
+  // Through search and pounce to off again, and the settings keep it so: four
+  // lines as before.
+  session.sendAlt('m');
+  ASSERT_TRUE(session.waitForTextAt(5, 31, "S&P: Enter sends")) << session.screenText();
   session.sendAlt('m');
   ASSERT_TRUE(session.waitForTextAt(5, 31, "                ")) << session.screenText();
   session.sendAlt('x');

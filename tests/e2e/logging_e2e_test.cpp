@@ -119,7 +119,9 @@ TEST(LoggingEndToEnd, FirstStartLogsThreeQsosAndTheNextStartReplaysThem) {
   EXPECT_TRUE(std::equal(lines.begin(), lines.begin() + 12, replayed.begin()));
 }
 
-// After start-up the log's name is made to point at something that fails.
+// After start-up the log's name is made to point at something that fails:
+// a folder, or a link to a device, which is refused before it is opened (a
+// full disk is the fake file system's test).
 class LogFailureEndToEnd : public ::testing::TestWithParam<int> {};
 
 TEST_P(LogFailureEndToEnd, CommitThatCannotBeWrittenEndsWithTheErrorNumber) {
@@ -136,25 +138,25 @@ TEST_P(LogFailureEndToEnd, CommitThatCannotBeWrittenEndsWithTheErrorNumber) {
   std::string log = session.workDir() + "/QQ9XYZ.log";
   std::filesystem::rename(log, session.workDir() + "/kept.log");
   if (error == EISDIR) std::filesystem::create_directory(log);
-  if (error == ENOSPC) std::filesystem::create_symlink("/dev/full", log);
+  if (error == ELOOP) std::filesystem::create_symlink("/dev/full", log);
   typeQso(session, "QQ1ZZ", "5");
 
-  if (error == EISDIR) {
-    // The open fails: the program's own words, then the end.
-    EXPECT_TRUE(session.waitForTextAt(1, 1, "DISK WRITING ERROR " + std::to_string(error)))
-        << session.screenText();
-  }
+  // The program's own words, the file and why, then the end.
+  EXPECT_TRUE(session.waitForTextAt(1, 1, "DISK WRITING ERROR " + std::to_string(error)))
+      << session.screenText();
+  const std::string problem = error == EISDIR
+                                  ? "QQ9XYZ.log is a folder, not a plain file"
+                                  : "QQ9XYZ.log is a link to /dev/full, a device, not a plain file";
+  EXPECT_TRUE(session.waitForTextAt(2, 1, problem)) << session.screenText();
   ExitStatus status = session.waitExit();
   EXPECT_TRUE(status.exitedWith(error)) << status.describe() << session.output();
-  if (error == ENOSPC) {
-    EXPECT_NE(session.output().find("I/O error " + std::to_string(error)), std::string::npos);
-  }
+  EXPECT_NE(session.output().find("zt-kori: " + problem), std::string::npos) << session.output();
   EXPECT_EQ(session.readFile("kept.log"), committed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LogFailureEndToEnd, ::testing::Values(EISDIR, ENOSPC),
+INSTANTIATE_TEST_SUITE_P(Faults, LogFailureEndToEnd, ::testing::Values(EISDIR, ELOOP),
                          [](const auto& info) {
-                           return info.param == EISDIR ? "Folder" : "DiskFull";
+                           return info.param == EISDIR ? "Folder" : "LinkToADevice";
                          });
 
 }  // namespace

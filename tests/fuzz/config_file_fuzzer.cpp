@@ -19,7 +19,7 @@ struct Settings {
   ShortString<12> ownCall;
   std::uint8_t portChoice;
   std::uint16_t dotLength, pttDelay, autoCqPause;
-  bool runMode;
+  contest::RunMode runMode;
   bool operator==(const Settings& other) const {
     return ownCall == other.ownCall && portChoice == other.portChoice &&
            dotLength == other.dotLength && pttDelay == other.pttDelay &&

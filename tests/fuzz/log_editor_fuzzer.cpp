@@ -120,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fake.pressKey(key);
     }
   }
-  fake.pressKey(27);  // Esc: every way out keeps the changes
+  // Esc: every way out keeps the changes. A second one for a search prompt
+  // the keys left open, which the first closes.
+  fake.pressKey(27);
+  fake.pressKey(27);
   state.callField = "SAVED";
   state.rcvdField = "12";
 

@@ -329,7 +329,7 @@ TEST_F(ExportTest, OneFileThatCannotBeWrittenLeavesTheOther) {
   std::filesystem::create_directory("QQ9XYZ.cbr");  // a rename cannot replace it
   ExportRun run = writeExports("QQ9XYZ.log");
   ASSERT_EQ(run.errors.size(), 1u);
-  EXPECT_TRUE(run.errors[0].starts_with("cannot write QQ9XYZ.cbr: ")) << run.errors[0];
+  EXPECT_EQ(run.errors[0], "QQ9XYZ.cbr is a folder, not a plain file");
   EXPECT_TRUE(std::filesystem::is_directory("QQ9XYZ.cbr"));
   EXPECT_FALSE(std::filesystem::exists("QQ9XYZ.cbr.tmp"));
   EXPECT_EQ(readFile("QQ9XYZ.adi").substr(0, 14), "ADIF export of");

@@ -328,14 +328,16 @@ TEST_F(LogWriteFailureTest, LogThatCannotBeOpenedTellsItsErrorAndLogsNothing) {
   EXPECT_EQ(state.currentTour, 1);
 }
 
-TEST_F(LogWriteFailureTest, FullDiskOnAppendIsAFatalErrorWithItsNumber) {
+// A full disk on the append is on the fake file system (log_hostile_files_test).
+TEST_F(LogWriteFailureTest, ALogLinkedToADeviceIsNeverAppendedTo) {
   commit("QQ3ABC", "1", "18:05", "001");
   replaceLogBy([](const std::string& path) { std::filesystem::create_symlink("/dev/full", path); });
 
-  base::ProgramExit exit = expectEnd([&] { commit("YY2B", "2", "18:06", "002"); });
+  CommitResult result = commit("YY2B", "2", "18:06", "002");
 
-  EXPECT_EQ(exit.code, ENOSPC);
-  EXPECT_NE(exit.report.find(std::to_string(ENOSPC)), std::string::npos);
+  EXPECT_EQ(result.openError, ELOOP);
+  EXPECT_EQ(result.openProblem, "XX1AA.log is a link to /dev/full, a device, not a plain file");
+  EXPECT_EQ(state.qsoCount, 1);
 }
 
 TEST_F(LogWriteFailureTest, WriteFailingPartWayLeavesTheEarlierQsosIntact) {
@@ -360,7 +362,10 @@ TEST_F(LogWriteFailureTest, WriteFailingPartWayLeavesTheEarlierQsosIntact) {
 
 TEST_F(LogWriteFailureTest, ScoreTableThatCannotBeWrittenIsFatal) {
   replaceLogBy([](const std::string& path) { std::filesystem::create_symlink("/dev/full", path); });
-  EXPECT_EQ(expectEnd([] { writeLogTrailer(); }).code, ENOSPC);
+  base::ProgramExit exit = expectEnd([] { writeLogTrailer(); });
+  EXPECT_EQ(exit.code, ELOOP);
+  EXPECT_EQ(exit.report,
+            "zt-kori: XX1AA.log is a link to /dev/full, a device, not a plain file (error 40)");
   replaceLogBy([](const std::string& path) { std::filesystem::create_directory(path); });
   EXPECT_EQ(expectEnd([] { writeLogTrailer(); }).code, EISDIR);
 }

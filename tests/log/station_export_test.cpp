@@ -145,7 +145,7 @@ TEST_F(StationExportTest, AStationFileThatCannotBeReadLeavesTheProgramsHeader) {
   EXPECT_TRUE(run.errors.empty());
   ASSERT_EQ(run.reports.size(), 2u);
   EXPECT_EQ(run.reports[0],
-            "cannot read Station.lst: Is a directory; the header has the program's values");
+            "Station.lst is a folder, not a plain file; the header has the program's values");
   EXPECT_NE(readFile("QQ9XYZ.cbr").find("OPERATORS: QQ9XYZ\r\n"), std::string::npos);
 }
 

@@ -18,36 +18,14 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/linux/files/linux_file_system.h"
+#include "platform/real_folder_fixture.h"
 
 namespace kori::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LinuxHostileFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zt-kori-hostile-XXXXXX";
-    folder = ::mkdtemp(pattern);
-    fs::create_directory(path("outside"));
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string path(const std::string& name) const { return folder + "/" + name; }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream input(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-  }
-  unsigned permissions(const std::string& name) const {
-    struct stat info {};
-    EXPECT_EQ(::stat(path(name).c_str(), &info), 0) << name;
-    return info.st_mode & 07777;
-  }
-
-  std::string folder;
-};
+using LinuxHostileFilesTest = RealFolderTest;
 
 TEST_F(LinuxHostileFilesTest, APlantedLinkUnderATemporaryNameIsReplacedNotWrittenThrough) {
   write("outside/victim", "untouched");
@@ -121,11 +99,16 @@ TEST_F(LinuxHostileFilesTest, UpperCaseNamesAreFoundInTheFolderListing) {
 TEST_F(LinuxHostileFilesTest, ABackupOfALinkedLogIsTheFileNotASecondLink) {
   write("outside/log", "the log");
   fs::create_symlink(path("outside/log"), path("QQ3ABC.log"));
+  // The start takes the rewrite's target before the backup is made, as here.
+  RewriteTarget target;
+  ASSERT_EQ(findRewriteTarget(path("QQ3ABC.log"), target), 0);
+  EXPECT_EQ(target.path, path("outside/log"));
   ASSERT_EQ(linkOrCopy(path("QQ3ABC.log"), path("QQ3ABC.bak")), 0);
   EXPECT_FALSE(fs::is_symlink(path("QQ3ABC.bak")));
-  ASSERT_EQ(replaceFile(path("QQ3ABC.log"), "rewritten"), 0);
   EXPECT_EQ(read("QQ3ABC.bak"), "the log");
-  EXPECT_EQ(read("outside/log"), "rewritten");
+  // Until the rewrite is renamed into place the backup is the same file.
+  EXPECT_EQ(replaceFile(path("QQ3ABC.log"), "rewritten"), ELOOP);
+  EXPECT_EQ(read("outside/log"), "the log");
 }
 
 TEST_F(LinuxHostileFilesTest, AnAppendCutsItselfBackWhenTheFileCannotGrow) {

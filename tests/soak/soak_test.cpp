@@ -331,8 +331,9 @@ class SoakTest : public ProgramTest {
         console::rowText(1, 59, 63) != sound)
       return "keyer state shown as [" + console::rowText(1, 41, 64) + "], not " + speed + " " +
              sound;
-    if ((console::rowText(5, 31, 46) == "RUN: Enter sends") != state.runMode)
-      return std::string("run mode ") + (state.runMode ? "on" : "off") + " but row 5 shows [" +
+    const char* const modeShown[] = {"                ", "RUN: Enter sends", "S&P: Enter sends"};
+    if (console::rowText(5, 31, 46) != modeShown[static_cast<int>(state.runMode)])
+      return "run mode " + std::to_string(static_cast<int>(state.runMode)) + " but row 5 shows [" +
              console::rowText(5, 31, 50) + "]";
     return {};
   }
@@ -349,9 +350,11 @@ class SoakTest : public ProgramTest {
     ASSERT_EQ(shape.problem, "") << when;
     if (std::filesystem::exists("ZT_KORI.ini")) {
       std::string problem;
-      // Four lines, and a fifth "1" while the run mode is on.
+      // Four lines, and a fifth "1" or "2" while Enter sends.
       std::vector<std::string> lines = crLfLines(fileText("ZT_KORI.ini"), problem);
-      EXPECT_TRUE(lines.size() == 4u || (lines.size() == 5u && lines[4] == "1")) << when;
+      EXPECT_TRUE(lines.size() == 4u ||
+                  (lines.size() == 5u && (lines[4] == "1" || lines[4] == "2")))
+          << when;
       EXPECT_EQ(problem, "") << when;
     }
     std::string problem;

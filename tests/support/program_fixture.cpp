@@ -17,6 +17,7 @@
 #include "scoring/entity_table.h"
 #include "scoring/known_calls.h"
 #include "scoring/score.h"
+#include "ui/bottom_notice.h"
 #include "ui/clock_notice.h"
 #include "ui/multiplexer_notice.h"
 
@@ -36,6 +37,7 @@ void resetAllState() {
   cw::sending = cw::SendingState{};
   cw::installKeyer(nullptr);
   ui::clockCheck = ui::ClockCheck{};
+  ui::bottomNotices = ui::BottomNotices{};
   ui::setMultiplexerJoinsKeys(false);
 }
 

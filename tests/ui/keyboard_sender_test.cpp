@@ -397,8 +397,9 @@ TEST_F(SettingEditorTest, ThePromptsShowTheValueWhileEditingAndAreClearedAfter) 
   const platform::Screen& ptt = fake.lastPresented();  // as the editor waited for the key
   EXPECT_EQ(rowOf(ptt, 25, 30, 55), "PTT delay = 42 Ms         ");
   EXPECT_EQ(ptt.cursorColumn, 44);
-  EXPECT_EQ(console::rowText(25, 30, 55), std::string(26, ' '));
-  EXPECT_EQ(console::attributeAt(30, 25), 0x1F);
+  // Cleared, and the results frame's corner drawn again beside it.
+  EXPECT_EQ(console::rowText(25, 30, 52), std::string(23, ' '));
+  EXPECT_EQ(console::rowText(25, 53, 55), "\xC0\xC4\xC4");
 
   fake.pressKey(keys::kEnter);
   editAutoCqPause();

@@ -24,8 +24,8 @@ TEST(KnownCallsNoteTest, NoteTellsSkippedLinesAndFilesNotRead) {
       {{0, true, 0}, 60000, ""},
       {{0, true, 1}, 2, " MASTER.SCP: 2 calls, 1 line skipped"},
       {{0, true, 12}, 59873, " MASTER.SCP: 59873 calls, 12 lines skipped"},
-      {{EFBIG, false, 0}, 0, " MASTER.SCP not read: File too large"},
-      {{EIO, true, 3}, 0, " MASTER.SCP not read: Input/output error"},
+      {{EFBIG, false, 0}, 0, " MASTER.SCP is too large to be read"},
+      {{EIO, true, 3}, 0, " cannot read MASTER.SCP: Input/output error"},
   };
   for (const Case& c : cases) EXPECT_EQ(knownCallsNote(c.read, c.calls), c.note) << c.note;
 }

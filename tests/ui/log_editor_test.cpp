@@ -325,6 +325,57 @@ TEST_F(LogEditorTest, EndGoesJustBehindTheTextOfTheRow) {
   }
 }
 
+TEST_F(LogEditorTest, CtrlFFindsTheLatestCallHoldingTheTextThenTheOnesBefore) {
+  logQsos(30);  // QQ3A01..QQ3A30; the editor opens on 30, records 25..30 in view
+  const K ctrlF = keys::kCtrlF;
+  const std::vector<K> find3A1 = {ctrlF, '3', 'a', '1', '?', '\r'};
+  auto after = [&](std::vector<K> more) {
+    std::vector<K> script = find3A1;
+    script.insert(script.end(), more.begin(), more.end());
+    return script;
+  };
+  std::vector<K> tenTimes;
+  for (int i = 0; i < 10; ++i) tenTimes.insert(tenTimes.end(), {ctrlF, '\r'});
+  const struct {
+    const char* what;
+    std::vector<K> keys;
+    const char* call;  // on the cursor's row
+    int row;
+    bool promptOpen;
+  } cases[] = {
+      // Out of view: the records move under the cursor's row.
+      {"the latest match", find3A1, "QQ3A19", 6, false},
+      // In view: the cursor steps to it.
+      {"again: the one before", after({ctrlF, '\r'}), "QQ3A18", 5, false},
+      {"none before the first", after(tenTimes), "QQ3A10", 1, true},
+      {"Esc leaves it where it was", after({ctrlF, '\x1b'}), "QQ3A19", 6, false},
+      {"a new text starts from the latest", after({ctrlF, '\b', '\b', '2', '5', '\r'}), "QQ3A25", 6,
+       false},
+      {"'?' any character, on the row in hand", {ctrlF, 'Q', '?', '3', '\r'}, "QQ3A30", 6, false},
+      {"a text no call holds", {ctrlF, 'X', '\r'}, "QQ3A30", 6, true},
+  };
+  for (const auto& c : cases) {
+    openWith(c.keys);
+    EXPECT_EQ(cursorRow(), c.promptOpen ? 25 - (kFirstRow - 1) : c.row) << c.what;
+    EXPECT_EQ(callOnRow(c.row), c.call) << c.what;
+    if (c.promptOpen) {
+      EXPECT_NE(console::rowText(25, 4, 51).find("not found"), std::string::npos) << c.what;
+      EXPECT_EQ(console::rowText(25, 4, 22), "Find call (? any): ") << c.what;
+    } else {
+      EXPECT_EQ(cursorColumn(), 15) << c.what << ": at the start of the call";
+      EXPECT_EQ(console::rowText(25, 4, 17), "Alt+H for HELP") << c.what;
+      EXPECT_EQ(console::rowText(25, 18, 51), std::string(34, ' ')) << c.what;
+    }
+  }
+}
+
+TEST_F(LogEditorTest, ARowChangedBeforeASearchIsKept) {
+  logQsos(10);
+  run({'\b', keys::kCtrlF, '0', '1', '\r', '\x1b'});  // 110 becomes 11
+  EXPECT_EQ(qsoStore.records[9].view().substr(32, 3), "11 ");
+  EXPECT_EQ(qsoStore.records[0].view().substr(16, 6), "QQ3A01");
+}
+
 TEST_F(LogEditorTest, TheCursorNeverReachesTheEntityOrThePoints) {
   logQsos(2);
   // Right as far as it goes, then type: the character joins the received

@@ -46,7 +46,8 @@ TEST_F(QsoCommitTest, LogThatCannotBeOpenedShowsDiskWritingErrorAndEndsWithItsCo
 
   EXPECT_EQ(exit.code, EISDIR);
   EXPECT_EQ(console::rowText(1, 1, 21), "DISK WRITING ERROR " + std::to_string(EISDIR));
-  EXPECT_EQ(console::rowText(2), std::string(80, ' '));
+  EXPECT_EQ(console::rowText(2, 1, 39), "XX1AA.log is a folder, not a plain file");
+  EXPECT_EQ(exit.report, "zt-kori: XX1AA.log is a folder, not a plain file");
   EXPECT_GE(fake.nowMicros() - before, 3000000);
   // Nothing of the QSO was counted or stored.
   EXPECT_EQ(scoring::liveScore.totals.sum.qsos, 1);

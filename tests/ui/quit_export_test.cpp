@@ -54,7 +54,7 @@ TEST_F(QuitExportTest, AFailedExportIsToldAndTheRestIsWritten) {
   base::ProgramExit exit = quit();
 
   EXPECT_EQ(exit.code, 0);
-  EXPECT_TRUE(exit.report.starts_with("zt-kori: cannot write XX1AA.cbr: ")) << exit.report;
+  EXPECT_EQ(exit.report, "zt-kori: XX1AA.cbr is a folder, not a plain file");
   EXPECT_EQ(exit.report.find('\n'), std::string::npos) << exit.report;
   EXPECT_EQ(readFile("ZT_KORI.ini"), "XX1AA\r\n1\r\n30\r\n5030\r\n");
   EXPECT_EQ(linesOf("XX1AA.log").back(), "<ENF-OF-FILE>");

@@ -21,7 +21,7 @@ TEST_F(QuitOrderTest, ASettingsFolderCostsOnlyTheSettings) {
   base::ProgramExit exit = quit();
 
   EXPECT_EQ(exit.code, EISDIR);
-  EXPECT_TRUE(exit.report.starts_with("zt-kori: cannot write ZT_KORI.ini: ")) << exit.report;
+  EXPECT_EQ(exit.report, "zt-kori: ZT_KORI.ini is a folder, not a plain file");
   EXPECT_EQ(linesOf("XX1AA.log").back(), "<ENF-OF-FILE>");
   EXPECT_TRUE(std::filesystem::exists("XX1AA.cbr"));
   EXPECT_TRUE(std::filesystem::exists("XX1AA.adi"));
@@ -35,9 +35,9 @@ TEST_F(QuitOrderTest, BothFailuresAreToldOneALine) {
   base::ProgramExit exit = quit();
 
   EXPECT_EQ(exit.code, EISDIR);
-  EXPECT_TRUE(exit.report.starts_with("zt-kori: cannot write XX1AA.cbr: ")) << exit.report;
-  EXPECT_NE(exit.report.find("\nzt-kori: cannot write ZT_KORI.ini: "), std::string::npos)
-      << exit.report;
+  EXPECT_EQ(exit.report,
+            "zt-kori: XX1AA.cbr is a folder, not a plain file\n"
+            "zt-kori: ZT_KORI.ini is a folder, not a plain file");
   EXPECT_EQ(linesOf("XX1AA.log").back(), "<ENF-OF-FILE>");
   EXPECT_TRUE(std::filesystem::exists("XX1AA.adi"));
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace kori::platform {
@@ -131,7 +132,11 @@ void FakeFileSystem::addLink(const std::string& path, const std::string& target)
   addNode(path, node);
 }
 
-void FakeFileSystem::addFifo(const std::string& path) { addNode(path, makeNode(PathKind::Other)); }
+void FakeFileSystem::addFifo(const std::string& path) {
+  NodePointer node = makeNode(PathKind::Other);
+  node->other = OtherKind::Fifo;
+  addNode(path, node);
+}
 
 void FakeFileSystem::giveToOtherUser(const std::string& path) {
   Place place = find(path, false);
@@ -385,9 +390,21 @@ int FakeFileSystem::syncFolder(const std::string& folder) {
 
 void FakeFileSystem::describe(const Node& node, PathInfo& info) {
   info.kind = node.kind;
+  info.other = node.other;
+  // A node is one file however many names it has.
+  info.identity = {1, reinterpret_cast<std::uintptr_t>(&node)};
   info.size = node.kind == PathKind::Folder ? 4096 : node.data.size();
   info.permissions = node.permissions;
   info.ownedByUser = node.ownedByUser;
+}
+
+int FakeFileSystem::inspectTarget(const std::string& path, PathInfo& info) {
+  if (int error = begin(Operation::InspectTarget)) return error;
+  Place place = find(path, false);
+  if (place.error != 0) return place.error;
+  if (place.node == nullptr) return ENOENT;
+  describe(*place.node, info);
+  return 0;
 }
 
 int FakeFileSystem::inspectName(const std::string& path, PathInfo& info) {

@@ -57,6 +57,7 @@ class FakeFileSystem : public FileSystem {
     ListFolder,
     SetPermissions,
     Truncate,
+    InspectTarget,
   };
 
   FakeFileSystem();
@@ -125,6 +126,7 @@ class FakeFileSystem : public FileSystem {
   int makeOwnerWritable(const std::string& path) override;
   int stat(const std::string& path, PathKind& kind) override;
   int syncFolder(const std::string& folder) override;
+  int inspectTarget(const std::string& path, PathInfo& info) override;
   int inspectName(const std::string& path, PathInfo& info) override;
   int inspect(int handle, PathInfo& info) override;
   int readLink(const std::string& path, std::string& target) override;
@@ -141,6 +143,7 @@ class FakeFileSystem : public FileSystem {
   // they are across a cut.
   struct Node {
     PathKind kind = PathKind::File;
+    OtherKind other = OtherKind::Unknown;
     unsigned permissions = 0644;
     bool ownedByUser = true;
     std::string data, durableData;  // a link's target is its data

@@ -31,20 +31,32 @@ PathKind kindOf(mode_t mode) {
   return PathKind::Other;
 }
 
+OtherKind otherKindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return OtherKind::Fifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return OtherKind::Device;
+  if (S_ISSOCK(mode)) return OtherKind::Socket;
+  return OtherKind::Unknown;
+}
+
 void fill(PathInfo& info, const struct stat& status) {
   info.kind = kindOf(status.st_mode);
+  info.other = otherKindOf(status.st_mode);
   info.size = static_cast<std::uint64_t>(status.st_size);
   info.permissions = status.st_mode & 07777;
   info.ownedByUser = status.st_uid == ::geteuid();
+  info.identity = {static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace
 
 int LinuxFileSystem::open(const std::string& path, OpenMode mode, int& handle) {
-  // O_NONBLOCK: a FIFO opens at once; a plain file reads as it would without.
+  // O_NONBLOCK: a FIFO opens at once (for writing, ENXIO without a reader);
+  // a plain file reads and writes as it would without.
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-  if (mode == OpenMode::CreateTruncate) flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-  if (mode == OpenMode::Append) flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+  if (mode == OpenMode::CreateTruncate)
+    flags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
+  if (mode == OpenMode::Append) flags = O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC;
   if (mode == OpenMode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int fd = retried([&] { return ::open(path.c_str(), flags, 0644); });
   if (fd < 0) return errno;
@@ -111,6 +123,13 @@ int LinuxFileSystem::stat(const std::string& path, PathKind& kind) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return errno;
   kind = kindOf(info.st_mode);
+  return 0;
+}
+
+int LinuxFileSystem::inspectTarget(const std::string& path, PathInfo& info) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  fill(info, status);
   return 0;
 }
 

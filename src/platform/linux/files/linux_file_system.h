@@ -18,6 +18,7 @@ class LinuxFileSystem : public FileSystem {
   int unlink(const std::string& path) override;
   int makeOwnerWritable(const std::string& path) override;
   int stat(const std::string& path, PathKind& kind) override;
+  int inspectTarget(const std::string& path, PathInfo& info) override;
   int inspectName(const std::string& path, PathInfo& info) override;
   int inspect(int handle, PathInfo& info) override;
   int readLink(const std::string& path, std::string& target) override;

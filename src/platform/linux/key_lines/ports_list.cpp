@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace kori::platform {
 
 namespace {
@@ -311,26 +313,7 @@ std::string keysThroughText(const PortTarget& target) {
   }
 }
 
-bool isOwnFileName(std::string_view path) {
-  std::string name(path.substr(path.rfind('/') + 1));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto endsWith = [&name](std::string_view tail) {
-    return name.size() >= tail.size() &&
-           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  for (std::string_view fixed : {"dxcc.lst", "texts.lst", "zt_kori.ini", "ports.lst", "master.scp",
-                                 "station.lst", "zt_kori.lock"}) {
-    if (name == fixed) return true;
-  }
-  for (std::string_view tail : {".log", ".bak", ".tmp", ".cbr", ".adi"}) {
-    if (endsWith(tail)) return true;
-  }
-  // A dated backup: ".bak-" followed by the date and time in digits.
-  std::size_t dated = name.rfind(".bak-");
-  if (dated == std::string::npos) return false;
-  std::string_view stamp = std::string_view(name).substr(dated + 5);
-  return !stamp.empty() && stamp.find_first_not_of("0123456789-") == std::string_view::npos;
-}
+bool isOwnFileName(std::string_view path) { return isContestFileName(path); }
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
