@@ -4,13 +4,25 @@
 // the 1-unit element gaps, the 3-unit character gaps, the 6-unit word gaps,
 // how late each edge comes, and the drift of the end. The program's own
 // terminal and waits are used: this process runs itself on a pseudo-terminal.
+// Then the 20 ms unit again under a background load (a busy process per CPU,
+// as a parallel build), once at the normal priority and once with the keying
+// priority the program takes where the system allows it.
+//
+//   bench_cw_timing [SECONDS]   each message about SECONDS long (60)
 //
 // Goals: median error below 0.1 ms, maximum below 1 ms, end drift below 1 ms.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +43,7 @@
 #include "cw/morse.h"
 #include "platform/linux/key_lines/trace_format.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/process/keying_priority.h"
 #include "ui/sending_keys.h"
 
 namespace {
@@ -39,7 +52,7 @@ using namespace kori;
 
 constexpr char kTraceFile[] = "timing.trace";
 constexpr std::int64_t kPttDelayMs = 50;
-constexpr double kTargetSeconds = 60;
+double targetSeconds = 60;
 
 using TraceLine = platform::TraceRecord;
 
@@ -99,7 +112,7 @@ std::string messageFor(int unitMs) {
   double seconds = static_cast<double>(kPttDelayMs) / 1000;
   for (std::size_t i = 0;; ++i) {
     std::string word = std::string(words[i % std::size(words)]) + " ";
-    if (text.size() + word.size() > 250 || seconds >= kTargetSeconds) break;
+    if (text.size() + word.size() > 250 || seconds >= targetSeconds) break;
     for (char character : word) seconds += units(character) * unitMs / 1000.0;
     text += word;
   }
@@ -154,6 +167,55 @@ std::vector<TraceLine> idealEdges(const std::string& text, std::int64_t pttAt, i
   return edges;
 }
 
+// A busy process per CPU at the normal priority, ended by their PIDs.
+class BackgroundLoad {
+ public:
+  void start() {
+    unsigned count = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) {
+      pid_t child = ::fork();
+      if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+        // Arithmetic and a walk over 8 MB, so caches are shared too.
+        std::vector<unsigned char> memory(8 << 20);
+        for (std::size_t n = 0;; n += 4096) memory[n % memory.size()] += 1;
+      }
+      if (child > 0) children_.push_back(child);
+    }
+  }
+  void stop() {
+    for (pid_t child : children_) ::kill(child, SIGKILL);
+    for (pid_t child : children_) ::waitpid(child, nullptr, 0);
+    children_.clear();
+  }
+  std::size_t size() const { return children_.size(); }
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+// Keeps the calling thread from a real-time priority for as long as it
+// lives: CAP_SYS_NICE leaves its effective set (capabilities are per thread)
+// and the process's RLIMIT_RTPRIO is 0 until restore().
+class NormalPriorityOnly {
+ public:
+  NormalPriorityOnly() {
+    ::getrlimit(RLIMIT_RTPRIO, &saved_);
+    rlimit none{0, saved_.rlim_max};
+    ::setrlimit(RLIMIT_RTPRIO, &none);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) == 0) {
+      data[0].effective &= ~(1u << CAP_SYS_NICE);
+      ::syscall(SYS_capset, &header, data);
+    }
+  }
+  void restore() { ::setrlimit(RLIMIT_RTPRIO, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
 // The machine's own figure: how late bare absolute-deadline sleeps wake.
 void measureBareSleeps(FILE* out) {
   Errors late("bare sleeps");
@@ -174,24 +236,25 @@ void measureBareSleeps(FILE* out) {
       late.median() / 1000, late.max() / 1000);
 }
 
-bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
+bool measure(const char* label, int unitMs, std::size_t& traceLinesSeen, FILE* out) {
   contest::state.dotLength = static_cast<std::uint16_t>(unitMs);
   contest::state.pttDelay = kPttDelayMs;
   contest::state.halfBaud = false;
   std::string text = messageFor(unitMs);
   cw::sendMessage(text, ui::sendingHost());
+  const bool realTime = !platform::keyingPriorityRefused();
 
   std::vector<TraceLine> trace = readTrace(traceLinesSeen);
   traceLinesSeen += trace.size();
   if (trace.empty() || trace.front().state != "PTT") {
-    std::fprintf(out, "unit %d ms: no trace of the message in %s\n", unitMs, kTraceFile);
+    std::fprintf(out, "%sunit %d ms: no trace of the message in %s\n", label, unitMs, kTraceFile);
     return false;
   }
   std::vector<TraceLine> actual(trace.begin() + 1, trace.end());
   std::vector<TraceLine> ideal = idealEdges(text, trace.front().micros, unitMs);
   if (actual.size() != ideal.size()) {
-    std::fprintf(out, "unit %d ms: %zu line changes, %zu expected\n", unitMs, actual.size(),
-                 ideal.size());
+    std::fprintf(out, "%sunit %d ms: %zu line changes, %zu expected\n", label, unitMs,
+                 actual.size(), ideal.size());
     return false;
   }
   Errors elements("elements"), elementGaps("1-unit gaps"), characterGaps("3-unit gaps"),
@@ -199,7 +262,7 @@ bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
   std::int64_t unit = unitMs * 1000LL;
   for (std::size_t i = 0; i < actual.size(); ++i) {
     if (actual[i].state != ideal[i].state) {
-      std::fprintf(out, "unit %d ms: change %zu is %s, %s expected\n", unitMs, i,
+      std::fprintf(out, "%sunit %d ms: change %zu is %s, %s expected\n", label, unitMs, i,
                    actual[i].state.c_str(), ideal[i].state.c_str());
       return false;
     }
@@ -220,8 +283,8 @@ bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
   double seconds = static_cast<double>(actual.back().micros - trace.front().micros) / 1e6;
   double drift = static_cast<double>((actual.back().micros - trace.front().micros) -
                                      (ideal.back().micros - trace.front().micros));
-  std::fprintf(out, "unit %d ms: %zu characters, %.3f s from PTT to idle\n", unitMs, text.size(),
-               seconds);
+  std::fprintf(out, "%sunit %d ms: %zu characters, %.3f s from PTT to idle, %s priority\n", label,
+               unitMs, text.size(), seconds, realTime ? "keying" : "normal");
   for (Errors* errors : {&elements, &elementGaps, &characterGaps, &wordGaps, &lateness})
     std::fprintf(out, "  %-12s %5zu   median %.3f ms   max %.3f ms\n", errors->name,
                  errors->micros.size(), errors->median() / 1000, errors->max() / 1000);
@@ -231,8 +294,9 @@ bool measure(int unitMs, std::size_t& traceLinesSeen, FILE* out) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  if (argc > 1) targetSeconds = std::max(1.0, std::atof(argv[1]));
   char folder[] = "/tmp/zt-kori-cw-timing-XXXXXX";
   if (::mkdtemp(folder) == nullptr) return 1;
   fs::current_path(folder);
@@ -256,7 +320,23 @@ int main() {
   std::size_t traceLinesSeen = readTrace(0).size();
   std::fprintf(out, "CW timing on the real clock into the trace key line\n");
   bool ok = true;
-  for (int unitMs : {20, 60}) ok = measure(unitMs, traceLinesSeen, out) && ok;
+  // Each pass keys on a thread of its own: the keying priority is per thread.
+  auto pass = [&](const char* label, int unitMs, bool normalOnly) {
+    std::thread keyer([&] {
+      std::optional<NormalPriorityOnly> normal;
+      if (normalOnly) normal.emplace();
+      ok = measure(label, unitMs, traceLinesSeen, out) && ok;
+      if (normal) normal->restore();
+    });
+    keyer.join();
+  };
+  for (int unitMs : {20, 60}) pass("", unitMs, false);
+  BackgroundLoad load;
+  load.start();
+  std::fprintf(out, "under load: %zu busy processes\n", load.size());
+  pass("loaded, ", 20, true);
+  pass("loaded, ", 20, false);
+  load.stop();
   measureBareSleeps(out);
   std::fprintf(out, "goals: median below 0.1 ms, maximum below 1 ms, drift below 1 ms\n");
 

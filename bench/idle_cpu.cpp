@@ -85,7 +85,11 @@ int main(int argc, char** argv) {
   session.settle(300);
 
   session.markOutput();
-  CpuSample before = sample(session.pid());
+  // The program proper, and its guardian beside it.
+  const pid_t program = session.programPid();
+  const pid_t guardian = session.pid();
+  CpuSample before = sample(program);
+  CpuSample guardianBefore = sample(guardian);
   auto start = Clock::now();
   auto end = start + std::chrono::seconds(seconds);
   while (Clock::now() < end) {
@@ -93,7 +97,8 @@ int main(int argc, char** argv) {
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
     session.pump(left);
   }
-  CpuSample after = sample(session.pid());
+  CpuSample after = sample(program);
+  CpuSample guardianAfter = sample(guardian);
   double wall = std::chrono::duration<double>(Clock::now() - start).count();
   double cpuSeconds = static_cast<double>(after.nanoseconds - before.nanoseconds) / 1e9;
   double tickSeconds =
@@ -107,6 +112,10 @@ int main(int argc, char** argv) {
   std::printf("  wake-ups:        %.2f per second\n",
               static_cast<double>(after.switches - before.switches) / wall);
   std::printf("  terminal output: %zu bytes\n", session.bytesSinceMark());
+  if (guardian != program)
+    std::printf("  its guardian:    %.3f ms CPU, %lld wake-ups\n",
+                static_cast<double>(guardianAfter.nanoseconds - guardianBefore.nanoseconds) / 1e6,
+                guardianAfter.switches - guardianBefore.switches);
 
   auto keyAt = Clock::now();
   session.sendAlt('x');

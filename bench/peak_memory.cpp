@@ -38,6 +38,7 @@ struct Memory {
   long anonymous = 0;
   long fileBacked = 0;
   long proportional = 0;  // kB, Pss: shared pages divided among their users
+  long guardianProportional = 0;  // kB, the guardian's Pss
   std::vector<std::pair<long, std::string>> mappings;  // kB resident, name
   std::string results;
 };
@@ -91,7 +92,8 @@ Memory measure(int qsos, int idleSeconds, bool knownCalls = false) {
   session.settle(100);
   for (int i = 0; i < 3; ++i) session.send("\x7f");
   session.settle(idleSeconds * 1000, idleSeconds * 1000);
-  pid_t pid = session.pid();
+  pid_t pid = session.programPid();  // not its guardian
+  if (pid != session.pid()) memory.guardianProportional = rollupKilobytes(session.pid(), "Pss");
   memory.peak = kori::bench::statusKilobytes(pid, "VmHWM");
   memory.resident = kori::bench::statusKilobytes(pid, "VmRSS");
   memory.anonymous = kori::bench::statusKilobytes(pid, "RssAnon");
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
   std::printf("peak memory of the real program at its main screen after %d s\n", seconds);
   printMemory("4000 QSOs replayed", contest);
   std::printf("  %-22s %s\n", "  results row:", contest.results.c_str());
+  std::printf("  its guardian beside it: Pss %ld kB\n", contest.guardianProportional);
   printMemory("no log", empty);
   std::printf("  the 4000 QSOs add %ld kB to the peak\n", contest.peak - empty.peak);
   std::printf("  goal: peak under 5 MB (5120 kB)\n");

@@ -81,6 +81,8 @@ summary() {
     }
     function cwUnit() {
       if (unit == "") return
+      label = (what ~ /realtime/) ? "chrt -f" : priority " priority"
+      if (loaded) label = "loaded, " label
       row("CW unit " unit " ms, " label ": element/gap error", \
           sprintf("median %.3f ms, max %.3f ms", worstMedian, worstMax), \
           "median < 0.1, max < 1 ms", worstMedian < 0.1 && worstMax < 1)
@@ -88,8 +90,10 @@ summary() {
           "< 1 ms", drift < 1 && drift > -1)
     }
     BEGIN { label = (what ~ /realtime/) ? "chrt -f" : "normal" }
-    what ~ /^cw_timing/ && /^unit [0-9]+ ms:/ {
-      cwUnit(); unit = $2; seconds = $(NF - 5); worstMedian = 0; worstMax = 0
+    what ~ /^cw_timing/ && /^(loaded, )?unit [0-9]+ ms:/ {
+      cwUnit(); loaded = ($1 == "loaded,"); shift = loaded ? 1 : 0
+      unit = $(2 + shift); seconds = $(6 + shift); priority = $(NF - 1)
+      worstMedian = 0; worstMax = 0
     }
     what ~ /^cw_timing/ && /(elements|gaps) +[0-9]+ +median/ {
       for (i = 1; i <= NF; i++) {

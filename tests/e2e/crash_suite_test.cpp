@@ -4,7 +4,8 @@
 // and saving the messages. After each kill every QSO the program acknowledged
 // (its entry cleared and the sent number moved on) is in the log, and every
 // file is whole: the log a header, 74-character QSO lines and at most a whole
-// score table; ZT_KORI.ini four lines; Texts.lst eighteen, old or new. The
+// score table; ZT_KORI.ini four lines; Texts.lst eighteen, old or new; and
+// the terminal as it was before the start, put back by the guardian. The
 // start-up replay and single commits are killed in log_crash_test.cpp, the
 // log rewrite in editor_e2e_test.cpp.
 //
@@ -192,11 +193,15 @@ class CrashSuite : public ::testing::Test {
     }
   }
 
-  // SIGKILL after `micros`, then the end as the test saw it.
+  // SIGKILL to the program proper after `micros`, then the end as the test
+  // saw it; whatever the moment, its guardian left the terminal as it was.
   static ExitStatus killAfter(TerminalSession& session, long micros) {
     pumpUntil(session, Clock::now() + std::chrono::microseconds(micros));
     session.signal(SIGKILL);
-    return session.waitExit();
+    ExitStatus status = session.waitExit();
+    EXPECT_TRUE(session.terminalModesAsStarted()) << "killed after " << micros << " us";
+    EXPECT_FALSE(session.alternateScreen()) << "killed after " << micros << " us";
+    return status;
   }
 
   long randomMicros(long upTo) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <cerrno>
@@ -227,9 +228,18 @@ void TerminalSession::start() {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns_);
   size.ws_row = static_cast<unsigned short>(rows_);
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-  if (pid_ == 0) runChild();
+  int slave = -1;
+  if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  ::tcgetattr(slave, &startModes_);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    ::close(master_);
+    if (::login_tty(slave) != 0) ::_exit(125);
+    runChild();
+  }
+  ::close(slave);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -412,6 +422,14 @@ int TerminalSession::cursorColumn() const {
   return position.col + 1;
 }
 
+bool TerminalSession::terminalModesAsStarted() const {
+  termios modes{};
+  if (master_ < 0 || ::tcgetattr(master_, &modes) != 0) return false;
+  return modes.c_iflag == startModes_.c_iflag && modes.c_oflag == startModes_.c_oflag &&
+         modes.c_cflag == startModes_.c_cflag && modes.c_lflag == startModes_.c_lflag &&
+         std::memcmp(modes.c_cc, startModes_.c_cc, sizeof modes.c_cc) == 0;
+}
+
 bool TerminalSession::terminalRaw() const {
   termios modes{};
   if (master_ < 0 || ::tcgetattr(master_, &modes) != 0) return false;
@@ -428,7 +446,41 @@ void TerminalSession::resize(int columns, int rows) {
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
+namespace {
+
+// A process that has ended and is not yet waited for (a zombie) has no
+// children, nor will it.
+bool hasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t name = text.rfind(')');
+  return name == std::string::npos || name + 2 >= text.size() || text[name + 2] == 'Z' ||
+         text[name + 2] == 'X';
+}
+
+}  // namespace
+
+pid_t TerminalSession::programPid() const {
+  if (pid_ <= 0 || status_.ended || options_.childMain) return pid_;
+  const std::string children =
+      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  // Waited for only until it was first seen: once gone it is not coming back,
+  // and a process the guardian reaped is never signalled by its old id.
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream list(children);
+    pid_t child = 0;
+    if (list >> child && child > 0) return programSeen_ = child;
+    if (!list.is_open() || programSeen_ > 0 || hasEnded(pid_)) break;
+    ::usleep(1000);
+  }
+  return pid_;
+}
+
 void TerminalSession::signal(int signalNumber) {
+  if (pid_ > 0 && !status_.ended) ::kill(programPid(), signalNumber);
+}
+
+void TerminalSession::signalGuardian(int signalNumber) {
   if (pid_ > 0 && !status_.ended) ::kill(pid_, signalNumber);
 }
 

@@ -39,6 +39,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <cstdint>
 #include <functional>
@@ -148,7 +149,12 @@ class TerminalSession {
 
   // Starts the child. Throws std::runtime_error when the pty cannot be made.
   void start();
+  // The process started: for the binary its guardian.
   pid_t pid() const { return pid_; }
+  // The program proper: the guardian's child (waited for, up to a second,
+  // while the guardian forks), or the child itself for a childMain or once
+  // the program proper has ended.
+  pid_t programPid() const;
 
   // Input.
   void send(std::string_view bytes);
@@ -199,11 +205,16 @@ class TerminalSession {
 
   // Whether the terminal is in raw mode (no line editing, no echo) now.
   bool terminalRaw() const;
+  // Whether the terminal's modes are those it had when the child started,
+  // as `stty -a` would show them.
+  bool terminalModesAsStarted() const;
 
   // The terminal's size changes (the child gets SIGWINCH).
   void resize(int columns, int rows);
-  // Sends a signal to the child.
+  // Sends a signal to the program proper, as a crash or a kill would reach
+  // it; signalGuardian() to the process started.
   void signal(int signalNumber);
+  void signalGuardian(int signalNumber);
   // Closes the terminal as a closed window or a dropped SSH link does; the
   // screen keeps what it showed last.
   void hangUp();
@@ -224,6 +235,8 @@ class TerminalSession {
   int rows_;
   pid_t pid_ = -1;
   int master_ = -1;
+  termios startModes_{};
+  mutable pid_t programSeen_ = -1;
   bool outputEnded_ = false;
   ExitStatus status_;
   VTerm* vterm_ = nullptr;

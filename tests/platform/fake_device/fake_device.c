@@ -20,6 +20,11 @@
  *   ZT_FAKE_DEVICE_CONTROL_HIGH  bits (hex, upper nibble) that PPRCONTROL
  *                            reports above the low nibble; ppdev's read 0,
  *                            a test sets them to see them kept
+ *   ZT_FAKE_DEVICE_ADOPT     1: a descriptor of the test file that this
+ *                            process did not open (one another process
+ *                            handed it) is the device too, claimed, as
+ *                            ppdev's claim belongs to the open file; its
+ *                            first call logs "adopted"
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -311,13 +316,26 @@ static int answerParallel(unsigned long request, void* argument) {
   return -1;
 }
 
+/* A descriptor received from another process that opened the fake. */
+static int adopted(int fd) {
+  if (fd < 0 || fd >= MAX_FDS || strcmp(env("ZT_FAKE_DEVICE_ADOPT"), "1") != 0) return 0;
+  const char* path = getenv("ZT_FAKE_DEVICE_PATH");
+  struct stat fake, held;
+  if (!path || !*path || realStat(path, &fake) != 0 || realFstat(fd, &held) != 0) return 0;
+  if (fake.st_dev != held.st_dev || fake.st_ino != held.st_ino) return 0;
+  fakeFds[fd] = 1;
+  parallelClaimed = 1;
+  logLine("adopted");
+  return 1;
+}
+
 int ioctl(int fd, unsigned long request, ...) {
   resolve();
   va_list args;
   va_start(args, request);
   void* argument = va_arg(args, void*);
   va_end(args);
-  if (!isFakeFd(fd)) return realIoctl(fd, request, argument);
+  if (!isFakeFd(fd) && !adopted(fd)) return realIoctl(fd, request, argument);
   return isParallel() ? answerParallel(request, argument) : answerSerial(request, argument);
 }
 

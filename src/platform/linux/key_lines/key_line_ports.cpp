@@ -12,6 +12,7 @@
 #include "platform/linux/key_lines/trace_line.h"
 #include "platform/linux/keyers/hamlib_library.h"
 #include "platform/linux/keyers/keyer_devices.h"
+#include "platform/linux/process/keying_priority.h"
 #include "platform/linux/process/signal_idle.h"
 
 namespace kori::platform {
@@ -162,6 +163,10 @@ bool KeyLinePorts::openKeyer(const PortTarget& target) {
   }
   adoptKeyer(std::move(opened.device), target);
   keyerDaemon_ = opened.daemon;
+  // rigctld: the guardian's own connection stops a rig whose program is gone.
+  if (keyerDaemon_.family != AF_UNSPEC)
+    armSignalDaemonStop(reinterpret_cast<const sockaddr*>(&keyerDaemon_.address),
+                        keyerDaemon_.length, SOCK_STREAM, "\\stop_morse\n");
   return true;
 }
 
@@ -185,6 +190,7 @@ void KeyLinePorts::followOpening() {
   }
   notice_ = {"Key line not available", opening.problem, lineTarget_};
   keyer_.reset();
+  disarmSignalIdle();  // nothing there for the guardian to stop
 }
 
 bool KeyLinePorts::reopenLost() {
@@ -202,12 +208,17 @@ bool KeyLinePorts::reopenLost() {
 
 void KeyLinePorts::dropLostKeyer() {
   keyer_.reset();
+  disarmSignalIdle();  // nothing there for the guardian to stop
   keyerDaemon_ = {};
   lostKeyer_ = keyerTarget_;
   notice_ = {"Key line lost", {}, lineTarget_};
 }
 
-void KeyLinePorts::setLine(LineState state) { write(valueOf(values_, state)); }
+void KeyLinePorts::setLine(LineState state) {
+  write(valueOf(values_, state));
+  // Real time from the PTT edge to idle, so no element waits behind a load.
+  keyingPriority(line_ != nullptr && state != LineState::Idle);
+}
 
 void KeyLinePorts::write(std::uint8_t value) {
   if (!line_) return;
@@ -222,9 +233,12 @@ void KeyLinePorts::close() {
   lostKeyer_.reset();
   keyerOpening_ = false;
   keyerDaemon_ = {};
-  if (!line_) return;
-  line_->close();
-  line_.reset();
+  keyingPriority(false);
+  if (line_) {
+    line_->close();
+    line_.reset();
+  }
+  disarmSignalIdle();  // a keyer armed by address: no device of its own disarms it
 }
 
 PortNotice KeyLinePorts::takeNotice() {

@@ -42,9 +42,14 @@ class TraceLine : public KeyLineDevice {
     char line[kTraceLineCapacity];
     const char* state = lineStateName(type_, value);
     std::size_t length = formatTraceLine(line, micros, state, value);
-    noteTraceIdle(std::strcmp(state, "IDLE") == 0);
+    // Keyed before the line says so, idle only once it does: an end between
+    // the two never leaves a last line that is not IDLE.
+    const bool idle = std::strcmp(state, "IDLE") == 0;
+    if (!idle) noteTraceIdle(false);
     value_ = value;
-    return writeAll(fd_, line, length);
+    int error = writeAll(fd_, line, length);
+    if (idle) noteTraceIdle(true);
+    return error;
   }
 
   int write(std::uint8_t value) override {

@@ -86,13 +86,7 @@ std::string leadRequest(int ms) {
 class CwdaemonDevice final : public KeyerDevice {
  public:
   explicit CwdaemonDevice(int fd) : fd_(fd), traits_(cwdaemonTraits()) {
-    // Its abort, and PTT off for a PTT held by hand, as two requests.
-    static constexpr char kStop[] =
-        "\x1b"
-        "4"
-        "\x1b"
-        "a0";
-    armSignalKeyerStop(fd_, kStop, sizeof kStop - 1, sizeof kAbort - 1);
+    armSignalKeyerStop(fd_, kAbort, kPttOff);
   }
   CwdaemonDevice(const CwdaemonDevice&) = delete;
   CwdaemonDevice& operator=(const CwdaemonDevice&) = delete;

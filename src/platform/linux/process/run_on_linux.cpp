@@ -5,11 +5,14 @@
 #include <exception>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/process/guardian.h"
 #include "platform/linux/process/signals.h"
 
 namespace kori::platform {
 
 int runOnLinux(base::ProgramExit (*program)()) {
+  // Before anything is opened: the guardian holds only what it is handed.
+  startGuardian();
   LinuxPlatform platform;
   if (platform.start() != 0) {
     platform.shutdown();

@@ -7,7 +7,8 @@
 
 namespace kori::platform {
 
-// Opens the terminal, installs the Linux platform and runs program. Every end
+// Starts the guardian (guardian.h), then in its child opens the terminal,
+// installs the Linux platform and runs program. Every end
 // restores the terminal, puts the key line idle and the tone off; a program
 // exit's report is printed on standard error after that. A SIGTERM or SIGHUP
 // ends the process by that signal once the terminal is restored. Returns the

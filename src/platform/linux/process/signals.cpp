@@ -9,17 +9,12 @@
 #include <cstring>
 
 #include "platform/linux/key_lines/key_line_ports.h"
+#include "platform/linux/process/guardian_state.h"
 
 namespace kori::platform::signals {
 namespace {
 
 volatile sig_atomic_t endSignal = 0;
-
-// Set up before any fatal signal can use them; read only by the handler.
-char crashBytes[512];
-volatile sig_atomic_t crashByteCount = 0;
-struct termios crashModes;
-volatile sig_atomic_t haveCrashModes = 0;
 
 alignas(16) char alternateStack[64 * 1024];
 
@@ -32,11 +27,7 @@ void onEndSignal(int signalNumber) {
 // Async-signal-safe calls only: the key line first, then the terminal.
 void onFatalSignal(int signalNumber) {
   KeyLinePorts::idleFromSignalHandler();
-  if (crashByteCount > 0) {
-    ssize_t ignored = ::write(STDOUT_FILENO, crashBytes, static_cast<size_t>(crashByteCount));
-    (void)ignored;
-  }
-  if (haveCrashModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &crashModes);
+  restoreTerminalFromSignalHandler();
   ::signal(signalNumber, SIG_DFL);
   ::raise(signalNumber);  // taken when the handler returns
 }
@@ -81,20 +72,35 @@ void requestEnd(int signalNumber) {
 }
 
 void rememberTerminalModes() {
-  haveCrashModes = 0;
-  if (::tcgetattr(STDIN_FILENO, &crashModes) == 0) haveCrashModes = 1;
+  GuardianState& state = guardianState();
+  state.haveTerminalModes.store(false);
+  if (::tcgetattr(STDIN_FILENO, &state.terminalModes) == 0) state.haveTerminalModes.store(true);
 }
 
 void setCrashReset(const std::string& terminalBytes) {
-  crashByteCount = 0;
-  std::size_t count = std::min(terminalBytes.size(), sizeof crashBytes);
-  std::memcpy(crashBytes, terminalBytes.data(), count);
-  crashByteCount = static_cast<sig_atomic_t>(count);
+  GuardianState& state = guardianState();
+  state.terminalResetLength.store(0);
+  std::size_t count = std::min(terminalBytes.size(), sizeof state.terminalReset);
+  std::memcpy(state.terminalReset, terminalBytes.data(), count);
+  state.terminalResetLength.store(count);
 }
 
 void clearCrashReset() {
-  crashByteCount = 0;
-  haveCrashModes = 0;
+  GuardianState& state = guardianState();
+  state.terminalResetLength.store(0);
+  state.haveTerminalModes.store(false);
+}
+
+void restoreTerminalFromSignalHandler() {
+  GuardianState& state = guardianState();
+  // Taken, so that a guardian behind a handler that got this far does not
+  // write it all again.
+  if (std::size_t count = state.terminalResetLength.exchange(0); count > 0) {
+    ssize_t ignored = ::write(STDOUT_FILENO, state.terminalReset, count);
+    (void)ignored;
+  }
+  if (state.haveTerminalModes.exchange(false))
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &state.terminalModes);
 }
 
 void dieBy(int signalNumber) {

@@ -32,6 +32,9 @@ void requestEnd(int signalNumber);
 void rememberTerminalModes();
 void setCrashReset(const std::string& terminalBytes);
 void clearCrashReset();
+// Writes those bytes and sets those modes, once; async-signal-safe. The
+// guardian calls it too, on the state the program left.
+void restoreTerminalFromSignalHandler();
 
 // Ends the process by the signal with its default action, so the parent sees
 // how it ended.
