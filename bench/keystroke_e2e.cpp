@@ -10,7 +10,10 @@
 // The same run times a child that only echoes a byte to the terminal, so the
 // part of the figure that the pseudo-terminal and the emulator take is known,
 // and the program again with a MASTER.SCP of 60,000 known calls, whose
-// keystrokes are given as a ratio to the ones without it.
+// keystrokes are given as a ratio to the ones without it, and with the
+// still-to-work list on, whose keys are given as a ratio to the list off (the
+// list fills the grid each time the field is emptied; it holds the logged
+// calls of the tours before the clock's, none in the hour's first ten minutes).
 //
 // Then calls typed at 20 ms a key with no keyer, against the same typed
 // while messages go to the rig's keyer through rigctld answering each
@@ -67,6 +70,7 @@ struct Samples {
   std::vector<double> plain;       // a search ran, the grid stayed as it was
   std::vector<double> grid;        // a search ran and the grid changed
   std::vector<double> unsearched;  // under two characters: no search
+  std::vector<double> emptied;     // the field emptied: the still-to-work list if on
 };
 
 bool waitForField(TerminalSession& session, const std::string& field, int timeoutMs = 2000) {
@@ -112,6 +116,7 @@ bool timeRounds(TerminalSession& session, int rounds, Samples& samples, const Ty
           return false;
         }
         double micros = microsSince(sent);
+        if (field.empty()) samples.emptied.push_back(micros);
         if (field.size() < 2) {
           samples.unsearched.push_back(micros);
         } else {
@@ -199,6 +204,7 @@ struct ProgramRun {
   std::size_t plain = 0;
   std::string plainBytes;
   std::size_t gridFill = 0;
+  std::string underGrid;  // row 13 on the main screen
 };
 
 bool runProgram(int rounds, bool knownCalls, ProgramRun& run) {
@@ -228,6 +234,38 @@ bool runProgram(int rounds, bool knownCalls, ProgramRun& run) {
   session.send("D");
   waitForField(session, "D");
   run.gridFill = bytesForKey(session, 'L');
+  kori::bench::quit(session);
+  return true;
+}
+
+// The still-to-work list on and off in one program, round by round (Alt+N
+// between them), so the two sets of keys share the machine's moments.
+bool runListOnAndOff(int rounds, ProgramRun& on, ProgramRun& off) {
+  TerminalSession session;
+  kori::bench::prepareFolder(session, kOwnCall);
+  // The run mode off, the list on.
+  session.writeFile("ZT_KORI.ini", std::string(kOwnCall) + "\r\n1\r\n60\r\n5030\r\n0\r\n1\r\n");
+  kori::bench::writeContestLog(session.workDir(), kOwnCall, {kLoggedCalls, kLoggedCalls});
+  session.start();
+  if (!session.waitForText("KORI_TEST") || !session.pressEnterUntil(kori::bench::kMainScreenText) ||
+      !session.waitForText("Still to work: ")) {
+    std::printf("the main screen with the list was not reached:\n%s", session.screenText().c_str());
+    return false;
+  }
+  session.settle(200);
+  on.underGrid = session.textAt(13, 3, 47);
+  while (!on.underGrid.empty() && on.underGrid.back() == ' ') on.underGrid.pop_back();
+  Samples warmUp;
+  if (!timeRounds(session, 5, warmUp)) return false;
+  for (int round = 0; round < rounds; ++round) {
+    if (!timeRounds(session, 1, on.samples)) return false;
+    session.sendAlt('n');
+    if (!session.waitFor([&] { return session.textAt(13, 3, 13) == std::string(13, ' '); }))
+      return false;
+    if (!timeRounds(session, 1, off.samples)) return false;
+    session.sendAlt('n');
+    if (!session.waitForText("Still to work: ")) return false;
+  }
   kori::bench::quit(session);
   return true;
 }
@@ -323,8 +361,10 @@ int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 400;
   if (rounds <= 0) rounds = 400;
 
-  ProgramRun today, known;
-  if (!runProgram(rounds, false, today) || !runProgram(rounds, true, known)) return 1;
+  ProgramRun today, known, listOn, listOff;
+  if (!runProgram(rounds, false, today) || !runProgram(rounds, true, known) ||
+      !runListOnAndOff(rounds, listOn, listOff))
+    return 1;
 
   std::vector<double> harness = harnessRoundTrips(2000);
 
@@ -354,12 +394,34 @@ int main(int argc, char** argv) {
               100.0 * (withKnown.median - bare.median) / withKnown.median);
   std::printf("  ratio of the medians, with known calls to without: %.2f\n",
               withKnown.median / all.median);
+  auto everyKey = [](const Samples& samples) {
+    std::vector<double> keys = searchedKeys(samples);
+    keys.insert(keys.end(), samples.unsearched.begin(), samples.unsearched.end());
+    return keys;
+  };
+  const std::vector<double> allOn = everyKey(listOn.samples), allOff = everyKey(listOff.samples);
+  const double listRatio =
+      kori::bench::spreadOf(allOn).median / kori::bench::spreadOf(allOff).median;
+  const double emptiedRatio = kori::bench::spreadOf(listOn.samples.emptied).median /
+                              kori::bench::spreadOf(listOff.samples.emptied).median;
+  std::printf("the still-to-work list on and off in one program, round by round; row 13: %s\n",
+              listOn.underGrid.c_str());
+  printSpread("every key, the list on", allOn);
+  printSpread("every key, the list off", allOff);
+  printSpread("the field emptied, the list on", listOn.samples.emptied);
+  printSpread("the field emptied, the list off", listOff.samples.emptied);
+  std::printf("  ratio of the medians, list on to off: every key %.2f, the emptied field %.2f\n",
+              listRatio, emptiedRatio);
   std::printf("  goal: under 200 us a keystroke\n");
   std::printf("bytes to the terminal for a plain character: %zu (goal: under 64)\n", today.plain);
   std::printf("  they are: %s\n", printable(today.plainBytes).c_str());
   std::printf("bytes when D becomes DL and the grid fills: %zu\n", today.gridFill);
   std::printf("figure: keystroke median %.1f us, p90 %.1f us, max %.1f us; %zu bytes\n", all.median,
               all.p90, all.max, today.plain);
+  std::printf(
+      "figure: still-to-work list on, every key's median %.2f of the list off (goal: "
+      "within 1.10), the emptied field's %.2f\n",
+      listRatio, emptiedRatio);
   std::printf("figure: with 60,000 known calls median %.1f us, p90 %.1f us; ratio %.2f\n",
               withKnown.median, withKnown.p90, withKnown.median / all.median);
 

@@ -115,6 +115,11 @@ summary() {
       row("  with 60,000 known calls (MASTER.SCP)", \
           sprintf("median %s us, p90 %s us (ratio %s)", $7, $10, $13), "< 200 us", $7 < 200)
     }
+    what == "keystroke_e2e" && /^figure: still-to-work/ {
+      gsub(/[,;]/, "")
+      row("  with the still-to-work list on", \
+          sprintf("ratio %s of the list off (emptied field %s)", $8, $19), "ratio < 1.10", $8 < 1.10)
+    }
     what == "keystroke_e2e" && /^figure: keystroke/ {
       gsub(/[,;]/, "")
       row("call-field keystroke, end to end (2499 calls)", \

@@ -27,6 +27,9 @@
 #include "ui/quit_dialog.h"
 #include "ui/run_mode.h"
 #include "ui/sending_keys.h"
+#include "ui/sent_before.h"
+#include "ui/statistics_panel.h"
+#include "ui/still_to_work.h"
 
 namespace kori::app {
 
@@ -69,7 +72,7 @@ void enterKey(EntryCycle& cycle, std::uint8_t) {
   if (state.runMode != contest::RunMode::Off) {
     runModeEnter(cycle);
   } else if (bothFieldsFilled()) {
-    requestCommit(cycle);
+    if (ui::earlierNumberConfirmed()) requestCommit(cycle);
   } else {
     toggleField();
   }
@@ -188,6 +191,10 @@ void sendCallAndNumber(EntryCycle& cycle, std::uint8_t) {
 
 void stepRunMode(EntryCycle&, std::uint8_t) { ui::stepRunMode(); }
 
+void toggleStillToWork(EntryCycle&, std::uint8_t) { ui::toggleStillToWork(); }
+
+void showStatistics(EntryCycle&, std::uint8_t) { ui::showStatistics(); }
+
 // Each step is the key that does it on its own, so F1, Ins and '+' and the
 // Enter-sends modes cannot drift apart.
 void runModeEnter(EntryCycle& cycle) {
@@ -199,7 +206,8 @@ void runModeEnter(EntryCycle& cycle) {
       sendCallAndNumber(cycle, keys::kIns);
       break;
     case ui::RunStep::ThankAndLog:
-      sendThanks(cycle, '+');
+      // No thanks goes out for a number the operator has not looked at twice.
+      if (ui::earlierNumberConfirmed()) sendThanks(cycle, '+');
       break;
     case ui::RunStep::GoToCall:
       ui::enterField(1);
@@ -213,7 +221,7 @@ void runModeEnter(EntryCycle& cycle) {
       sendMessageNumber(kOwnCallMessage);
       break;
     case ui::RunStep::SendExchangeAndLog:
-      sendAndLog(cycle, kExchangeMessage);
+      if (ui::earlierNumberConfirmed()) sendAndLog(cycle, kExchangeMessage);
       break;
     case ui::RunStep::WarnDupe:
       cycle.dupeWarnedCall = state.callField;
@@ -257,6 +265,8 @@ constexpr console::KeyBinding<EntryCycle> kMainScreenKeys[] = {
     onExtended<EntryCycle>(keys::kAltX, quit),
     onExtended<EntryCycle>(keys::kAltC, toggleCwKeys),
     onExtended<EntryCycle>(keys::kAltM, stepRunMode),
+    onExtended<EntryCycle>(keys::kAltN, toggleStillToWork),
+    onExtended<EntryCycle>(keys::kAltS, showStatistics),
     console::onExtendedRun<EntryCycle>(keys::kF1, keys::kF1 + 8, sendFkeyMessage),
     onExtended<EntryCycle>(keys::kF10, autoCq),
     onExtended<EntryCycle>(keys::kHome, cursorHome),

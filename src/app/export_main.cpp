@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/log_export.h"
+#include "log/log_summary.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr const char* kName = "zt-kori-export";
 
 constexpr const char* kUsage =
     "Usage: zt-kori-export [--cabrillo | --adif] [--stdout] LOGFILE\n"
+    "       zt-kori-export --summary [--ascii] LOGFILE\n"
     "Writes the Cabrillo 3.0 file (.cbr) and the ADIF 3 file (.adi) of a zt-kori\n"
     "contest log beside it: QQ3ABC.log gives QQ3ABC.cbr and QQ3ABC.adi.\n"
     "The Cabrillo header takes the tags of Station.lst beside the log; a changed\n"
@@ -24,6 +26,9 @@ constexpr const char* kUsage =
     "  --cabrillo  write only the Cabrillo file\n"
     "  --adif      write only the ADIF file\n"
     "  --stdout    write the one chosen file to standard output instead\n"
+    "  --summary   print the QSOs, points, multipliers, dupes and rates per tour\n"
+    "              and the QSOs of every minute as a chart, writing no file\n"
+    "  --ascii     draw the chart's bars with '#' instead of blocks\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
@@ -35,6 +40,8 @@ struct Arguments {
   bool cabrillo = false;
   bool adif = false;
   bool toStdout = false;
+  bool summary = false;
+  bool ascii = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
@@ -49,7 +56,8 @@ Arguments parseArguments(int argc, char** argv) {
   };
   static constexpr Flag kFlags[] = {
       {"--cabrillo", &Arguments::cabrillo}, {"--adif", &Arguments::adif},
-      {"--stdout", &Arguments::toStdout},   {"--help", &Arguments::help},
+      {"--stdout", &Arguments::toStdout},   {"--summary", &Arguments::summary},
+      {"--ascii", &Arguments::ascii},       {"--help", &Arguments::help},
       {"--version", &Arguments::version},
   };
   bool optionsEnded = false;
@@ -77,6 +85,10 @@ Arguments parseArguments(int argc, char** argv) {
   if (!arguments.error.empty() || arguments.help || arguments.version) return arguments;
   if (arguments.files.size() != 1) {
     arguments.error = arguments.files.empty() ? "no log file given" : "give one log file";
+  } else if (arguments.summary && (arguments.cabrillo || arguments.adif || arguments.toStdout)) {
+    arguments.error = "--summary writes no file: give it alone, or with --ascii";
+  } else if (arguments.ascii && !arguments.summary) {
+    arguments.error = "--ascii draws the chart of --summary";
   } else if (arguments.toStdout && arguments.cabrillo && arguments.adif) {
     arguments.error = "--stdout takes only one of --cabrillo or --adif";
   } else if (arguments.toStdout && !arguments.cabrillo && !arguments.adif) {
@@ -102,6 +114,20 @@ kori::platform::CivilTime utcNow() {
   return time;
 }
 
+int printSummary(const std::string& logPath, bool ascii) {
+  kori::log::LogSummary summary = kori::log::summaryOfLog(
+      logPath, ascii ? kori::scoring::BarStyle::ascii : kori::scoring::BarStyle::blocks);
+  for (const std::string& notice : summary.notices) tell(notice);
+  for (const std::string& error : summary.errors) tell(error);
+  if (!summary.errors.empty()) return kFailed;
+  if (std::fwrite(summary.text.data(), 1, summary.text.size(), stdout) != summary.text.size() ||
+      std::fflush(stdout) != 0) {
+    tell("cannot write to standard output");
+    return kFailed;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +145,8 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", kName, std::string(kori::log::programVersion()).c_str());
     return 0;
   }
+
+  if (arguments.summary) return printSummary(arguments.files.front(), arguments.ascii);
 
   kori::log::ExportChoice choice;
   if (arguments.cabrillo || arguments.adif) {

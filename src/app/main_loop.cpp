@@ -62,7 +62,7 @@ void clearEntry() {
   ui::showResults();
   ui::showTourMultipliers();
   ui::showRate();
-  ui::checkPartial();  // the grid and the marker clear with the field
+  ui::checkPartial();  // the grid and the marker clear with the field, the list shows
   console::openPanel(35, 23, 49, 23, 1, 15);
 }
 

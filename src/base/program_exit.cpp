@@ -5,17 +5,19 @@
 
 namespace kori::base {
 
-void endProgram(int code, std::string report) { throw ProgramExit{code, std::move(report)}; }
+void endProgram(int code, std::string report, std::string output) {
+  throw ProgramExit{code, std::move(report), std::move(output)};
+}
 
 void fatalIoError(int errorNumber) {
   std::string report =
       "zt-kori: I/O error " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
-  throw ProgramExit{errorNumber, std::move(report)};
+  throw ProgramExit{errorNumber, std::move(report), {}};
 }
 
 void fatalFileError(int errorNumber, const std::string& problem) {
-  throw ProgramExit{errorNumber,
-                    "zt-kori: " + problem + " (error " + std::to_string(errorNumber) + ")"};
+  throw ProgramExit{
+      errorNumber, "zt-kori: " + problem + " (error " + std::to_string(errorNumber) + ")", {}};
 }
 
 }  // namespace kori::base

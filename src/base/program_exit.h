@@ -11,10 +11,11 @@ namespace kori::base {
 struct ProgramExit {
   int code = 0;
   std::string report;  // printed on standard error once the terminal is restored
+  std::string output;  // printed on standard output before it
 };
 
 // Orderly end: the caller has reset the screen as it wants it left.
-[[noreturn]] void endProgram(int code = 0, std::string report = {});
+[[noreturn]] void endProgram(int code = 0, std::string report = {}, std::string output = {});
 
 // A failed read, write or close of an open file: ends with the error number
 // (errno) as exit code and a short report.

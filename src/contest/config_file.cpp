@@ -63,9 +63,13 @@ void readRunMode(std::string_view line) {
                                  : RunMode::Off;
 }
 
+void readStillToWork(std::string_view line) {
+  state.stillToWorkShown = !line.empty() && line[0] == '1';
+}
+
 // Line n of the file is read by kLineReaders[n - 1]; further lines are ignored.
-constexpr void (*kLineReaders[])(std::string_view) = {readOwnCall, readPort, readDotLength,
-                                                      readDelays, readRunMode};
+constexpr void (*kLineReaders[])(std::string_view) = {readOwnCall, readPort,    readDotLength,
+                                                      readDelays,  readRunMode, readStillToWork};
 
 }  // namespace
 
@@ -90,6 +94,11 @@ int saveConfigFile() {
   // Off writes the four lines of older runs, which read back as off.
   if (state.runMode == RunMode::Run) content += "1\r\n";
   if (state.runMode == RunMode::SearchAndPounce) content += "2\r\n";
+  // The sixth line needs the fifth before it, "0" when Enter sends nothing.
+  if (state.stillToWorkShown) {
+    if (state.runMode == RunMode::Off) content += "0\r\n";
+    content += "1\r\n";
+  }
   return platform::replaceFile(kConfigFileName, content);
 }
 

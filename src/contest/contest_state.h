@@ -32,6 +32,7 @@ struct ContestState {
   std::uint16_t pttDelay = 50;     // ms between PTT on and the first element
   std::uint16_t autoCqPause = 30;  // units of 100 ms
   RunMode runMode = RunMode::Off;
+  bool stillToWorkShown = false;  // an empty call field shows the stations still to work
 
   // Switches of the main screen.
   bool soundOn = true;
@@ -92,6 +93,9 @@ struct EntryCycle {
   bool commitRequested = false;
   // The dupe call Enter answered with "QSO B4": Enter on it again works it.
   ShortString<12> dupeWarnedCall;
+  // The call and number whose earlier-number warning the operator has seen:
+  // the next Enter on them logs the QSO.
+  ShortString<17> earlierNumberAsked;
 };
 
 extern EntryCycle entryCycle;

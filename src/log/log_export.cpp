@@ -190,6 +190,8 @@ std::vector<std::string> gatheredReports(const ExportRun& run, bool writtenOnly)
 
 std::string_view programVersion() { return ZT_KORI_VERSION; }
 
+std::string entityListFor(const std::string& logPath) { return folderOf(logPath) + "DXCC.lst"; }
+
 bool passesQsoLineFilter(std::string_view line) {
   line = line.substr(0, kReplayLineCapacity);
   return line.size() >= kShortestQsoLine && line.find(':') != std::string_view::npos &&
@@ -250,6 +252,11 @@ ExportLog readExportLog(const std::vector<std::string>& lines) {
 
 std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPath,
                           bool* entityListRead) {
+  return scoring::finalScore(rescoreLog(log, entityListPath, entityListRead)->totals);
+}
+
+std::unique_ptr<scoring::Score> rescoreLog(const ExportLog& log, const std::string& entityListPath,
+                                           bool* entityListRead) {
   // A contest of its own, apart from the running one; the tables are too big
   // for the stack.
   auto entities = std::make_unique<scoring::EntityTable>();
@@ -267,7 +274,7 @@ std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPat
     fields.tour = contest::tourOfLoggedTime(qso.timeText.view());  // as the replay counts it
     logQsoSteps(fields, *score, *entities, own);
   }
-  return scoring::finalScore(score->totals);
+  return score;
 }
 
 std::size_t sortByTime(std::vector<ExportQso>& qsos) {
@@ -342,7 +349,7 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice,
     run.claimedScore = *log.trailerScore;
     run.scoreFromTrailer = true;
   } else if (choice.cabrillo) {
-    std::string entityList = folderOf(logPath) + "DXCC.lst";
+    std::string entityList = entityListFor(logPath);
     bool listRead = false;
     run.claimedScore = rescoreQsos(log, entityList, &listRead);
     if (!listRead) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "base/short_string.h"
 #include "platform/platform.h"
+#include "scoring/score.h"
 
 namespace kori::log {
 
@@ -55,6 +57,11 @@ ExportLog readExportLog(const std::vector<std::string>& lines);
 // whether the list was there.
 std::uint32_t rescoreQsos(const ExportLog& log, const std::string& entityListPath,
                           bool* entityListRead = nullptr);
+// The entity list a log is scored against: DXCC.lst in the log's folder.
+std::string entityListFor(const std::string& logPath);
+// The same, giving the whole score counted: totals, rates, stations.
+std::unique_ptr<scoring::Score> rescoreLog(const ExportLog& log, const std::string& entityListPath,
+                                           bool* entityListRead = nullptr);
 
 enum class ExportKind { cabrillo, adif };
 

@@ -98,6 +98,8 @@ LoggedQso logQsoSteps(QsoFields& fields, scoring::Score& score,
 
   LoggedQso logged;
   logged.dupe = scoring::dupeLookupInsert(score.dupes, fields.call, fields.tour);
+  scoring::noteWorked(score.stations, fields.call, fields.tour, fields.rcvd);
+  if (logged.dupe) ++score.dupesByTour[fields.tour - 1];
   scoring::QsoScore scored;  // blank entity, no points
   if (!logged.dupe) scored = scoring::scoreQso(score, entities, own, fields.call, fields.tour);
   if (logged.dupe) scored.pointsText = kDupePointsText;

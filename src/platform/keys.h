@@ -44,16 +44,18 @@ inline constexpr std::uint8_t kAltW = 17;
 inline constexpr std::uint8_t kAltE = 18;
 inline constexpr std::uint8_t kAltT = 20;
 inline constexpr std::uint8_t kAltA = 30;
+inline constexpr std::uint8_t kAltS = 31;
 inline constexpr std::uint8_t kAltH = 35;
 inline constexpr std::uint8_t kAltK = 37;
 inline constexpr std::uint8_t kAltL = 38;
 inline constexpr std::uint8_t kAltX = 45;
 inline constexpr std::uint8_t kAltC = 46;
+inline constexpr std::uint8_t kAltN = 49;
 inline constexpr std::uint8_t kAltM = 50;
 // The letters of the Alt commands above. Terminals that send Alt as the
 // eighth bit make these characters U+00E0..U+00FF, which are then taken as
 // Alt with the letter and never typed into a field.
-inline constexpr std::string_view kAltCommandLetters = "ACEHKLMTWX";
+inline constexpr std::string_view kAltCommandLetters = "ACEHKLMNSTWX";
 
 // Letters are taken in upper case before any key is carried out.
 constexpr char upperCase(std::uint8_t key) {

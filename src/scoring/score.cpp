@@ -58,6 +58,8 @@ void resetScoring() {
   liveScore.totals = TourTotals{};
   liveScore.worked = WorkedFlags{};
   liveScore.rate.minutes.clear();
+  liveScore.stations = WorkedStations{};
+  liveScore.dupesByTour = {};
   contest::state.qsoCount = 0;
 }
 

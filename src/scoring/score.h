@@ -11,6 +11,7 @@
 #include "scoring/entity_table.h"
 #include "scoring/qso_rate.h"
 #include "scoring/tour_totals.h"
+#include "scoring/worked_stations.h"
 
 namespace kori::scoring {
 
@@ -23,6 +24,8 @@ struct Score {
   TourTotals totals;
   WorkedFlags worked;
   QsoRate rate;  // every QSO counted, dupes too, at its logged minute
+  WorkedStations stations;
+  std::array<std::uint16_t, kTours> dupesByTour{};  // the dupes logged in each tour
 };
 
 // The running contest's score; resetScoring empties it before its first use.

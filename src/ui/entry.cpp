@@ -17,6 +17,8 @@
 #include "ui/main_screen.h"
 #include "ui/partial_grid.h"
 #include "ui/rate_display.h"
+#include "ui/sent_before.h"
+#include "ui/tour_clock.h"
 
 namespace kori::ui {
 
@@ -107,6 +109,7 @@ void storeEntryText(std::uint8_t number, std::string_view text) {
     showCallInHand();
   } else {
     state.rcvdField = text;
+    showSentBefore();  // the earlier-number check follows the number
   }
 }
 
@@ -130,7 +133,8 @@ void redrawActiveField() {
     console::openPanel(kCallColumn, kEntryRow, kCallColumn + 12, kEntryRow, kBlue, kWhite);
     console::writeText(state.callField);
   } else {
-    console::openPanel(kRcvdColumn, kEntryRow, kRcvdColumn + 4, kEntryRow, kBlue, kWhite);
+    console::openPanel(kRcvdColumn, kEntryRow, kRcvdColumn + 4, kEntryRow, kBlue,
+                       rcvdFieldColour());
     console::writeText(state.rcvdField);
   }
   console::gotoXY(entryCycle.cursorPos, 1);
@@ -163,6 +167,7 @@ void updateClock() {
     state.shownSecond = static_cast<std::uint16_t>(now.second);
     state.secondText = base::twoDigits(static_cast<unsigned>(now.second));
     writeClockText(46, kClockRow, kLightGrey, state.secondText);
+    showTourClock();
   }
   redrawActiveField();
 }

@@ -15,6 +15,8 @@
 #include "ui/keep_window.h"
 #include "ui/keyer_state_display.h"
 #include "ui/run_mode.h"
+#include "ui/score_display.h"
+#include "ui/tour_clock.h"
 
 namespace kori::ui {
 namespace {
@@ -48,6 +50,8 @@ constexpr std::string_view kHelpRows[] = {
     "         or Clear Stn/Rcvd",
     "  Alt+M   RUN: Enter sends",
     " Ctrl+S  SOUND ON/OFF",
+    "  Alt+N   Still to work",
+    "  Alt+S   Statistics",
 };
 
 // Columns of a QSO record shown in the recent-QSO window: band, mode, time,
@@ -205,6 +209,9 @@ void showTourMultipliers() {
         scoring::entityShortName(scoring::entityTable, static_cast<std::uint16_t>(entity)));
     ++shown;
   }
+  // Row 14 of the panel, under the grid.
+  showScore();
+  showTourClock();
 }
 
 void showHelp() {

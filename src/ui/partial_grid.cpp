@@ -8,6 +8,7 @@
 #include "contest/contest_state.h"
 #include "scoring/known_calls.h"
 #include "scoring/score.h"
+#include "ui/sent_before.h"
 
 namespace kori::ui {
 namespace {
@@ -22,22 +23,24 @@ void drawDupeMarker() {
   console::writeText(" DUPE");
 }
 
-// Cell n of the grid: five columns of six rows, filled column by column.
-void drawGridCell(int n, const scoring::PartialCell& cell) {
-  int x = 3 + 9 * (n / kGridRows);
-  int y = 7 + n % kGridRows;
-  int colour = cell.known ? kLightCyan : cell.workedThisTour ? kLightRed : kLightGrey;
-  console::openPanel(x, y, x + 8, y, kBlue, colour);
-  console::writeText(cell.key);
+void drawMatchCell(int n, const scoring::PartialCell& cell) {
+  drawGridCell(n, cell.key, cell.known ? kLightCyan : cell.workedThisTour ? kLightRed : kLightGrey);
 }
 
 }  // namespace
 
-void showEmptyFieldGrid() {}
+void drawGridCell(int n, std::string_view text, int colour) {
+  int x = 3 + 9 * (n / kGridRows);
+  int y = 7 + n % kGridRows;
+  console::openPanel(x, y, x + 8, y, kBlue, colour);
+  console::writeText(text);
+}
 
 void checkPartial() {
   console::openPanel(3, 6, 49, 12, kBlue, kLightGrey);
-  if (state.callField.empty()) showEmptyFieldGrid();
+  // First the row under the grid, and the still-to-work list in the grid
+  // while the field is empty: the grid's last cell drawn keeps the cursor.
+  showSentBefore();
   std::optional<scoring::PartialMatches> found = scoring::findPartialMatches(
       scoring::liveScore.dupes, state.callField.view(), state.currentTour);
   if (found) {
@@ -46,7 +49,7 @@ void checkPartial() {
     // Drawn in table order: the marker when the scan meets the dupe's entry.
     int n = 0;
     auto drawCellsUpTo = [&](int end) {
-      for (; n < end; ++n) drawGridCell(n, found->cells[static_cast<std::size_t>(n)]);
+      for (; n < end; ++n) drawMatchCell(n, found->cells[static_cast<std::size_t>(n)]);
     };
     if (found->dupe) {
       drawCellsUpTo(found->cellsBeforeDupe);

@@ -3,6 +3,8 @@
 // entry line, for the callsign being typed.
 #pragma once
 
+#include <string_view>
+
 namespace kori::ui {
 
 // Shows the logged stations whose key holds callField ('?' standing for any
@@ -12,9 +14,13 @@ namespace kori::ui {
 // grid is empty and the flag and a marker drawn before stay.
 // Called after every change of the call field, when the entry clears (a
 // commit, Alt+W, the log editor) and when the tour changes, so the grid never
-// shows another call's matches or another tour's colours.
+// shows another call's matches or another tour's colours. Row 13 and the
+// number field follow too (showSentBefore): with the call field empty the
+// grid shows the still-to-work list while it is on.
 void checkPartial();
-// What the cleared grid shows while the call field is empty: nothing yet.
-void showEmptyFieldGrid();
+
+// Writes cell n (0..29) of the grid: five columns of six rows, filled column
+// by column, each a call's first 8 characters.
+void drawGridCell(int n, std::string_view text, int colour);
 
 }  // namespace kori::ui

@@ -13,9 +13,25 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "scoring/score.h"
 
 namespace kori::ui {
 namespace {
+
+// What the operator reads once the screen is gone: the log with its QSOs and
+// claimed score, and the files written beside it.
+std::string quitLines(const log::ExportRun& run) {
+  const scoring::TourTotals& totals = scoring::liveScore.totals;
+  std::string lines = log::logFileName() + ": " + std::to_string(totals.sum.qsos) +
+                      (totals.sum.qsos == 1 ? " QSO" : " QSOs") + ", claimed score " +
+                      std::to_string(scoring::finalScore(totals));
+  std::string written;
+  for (const log::ExportFile& file : run.files) {
+    if (file.written) written += (written.empty() ? "" : " and ") + file.path;
+  }
+  if (!written.empty()) lines += "\nwrote " + written;
+  return lines;
+}
 
 void restoreFrameLine() {
   console::openPanel(7, 24, 51, 24, 1, 3);
@@ -37,8 +53,9 @@ void quitDialog() {
     // exports' failures are told; the settings' failure is told and ends
     // with its error number.
     log::writeLogTrailer();
-    std::string report =
-        log::quitReport(log::writeExports(log::logFileName(), {}, platform::current().utcNow()));
+    const log::ExportRun run =
+        log::writeExports(log::logFileName(), {}, platform::current().utcNow());
+    std::string report = log::quitReport(run);
     int settingsError = contest::saveConfigFile();
     if (settingsError != 0) {
       if (!report.empty()) report += '\n';
@@ -46,7 +63,7 @@ void quitDialog() {
                                                         platform::FileUse::Write);
     }
     console::resetScreen();
-    base::endProgram(settingsError, report);
+    base::endProgram(settingsError, report, quitLines(run));
   }
   restoreFrameLine();
 }

@@ -200,6 +200,56 @@ TEST_F(ConfigFileTest, TheRunModeIsWrittenAsAFifthLineOnlyWhileEnterSends) {
   }
 }
 
+TEST_F(ConfigFileTest, StillToWorkLine) {
+  const struct {
+    const char* lastLines;  // after the four lines
+    RunMode runMode;
+    bool stillToWork;
+  } cases[] = {
+      {"", RunMode::Off, false},
+      {"1\r\n", RunMode::Run, false},
+      {"0\r\n1\r\n", RunMode::Off, true},
+      {"1\r\n1\r\n", RunMode::Run, true},
+      {"2\r\n1\r\n", RunMode::SearchAndPounce, true},
+      {"1\r\n0\r\n", RunMode::Run, false},
+      {"0\r\nx\r\n", RunMode::Off, false},
+      {"0\r\n\r\n", RunMode::Off, false},
+  };
+  for (const auto& c : cases) {
+    state = ContestState{};
+    writeFile(kConfigFileName, std::string("QQ3ABC\r\n2\r\n40\r\n1020\r\n") + c.lastLines);
+    readConfigFile();
+    EXPECT_EQ(state.runMode, c.runMode) << c.lastLines;
+    EXPECT_EQ(state.stillToWorkShown, c.stillToWork) << c.lastLines;
+  }
+}
+
+TEST_F(ConfigFileTest, TheListIsWrittenAsASixthLineWithTheFifthBeforeIt) {
+  const struct {
+    RunMode runMode;
+    bool stillToWork;
+    const char* lastLines;
+  } cases[] = {
+      {RunMode::Off, true, "0\r\n1\r\n"},
+      {RunMode::Run, true, "1\r\n1\r\n"},
+      {RunMode::SearchAndPounce, true, "2\r\n1\r\n"},
+      {RunMode::Off, false, ""},
+  };
+  for (const auto& c : cases) {
+    state = ContestState{};
+    state.ownCall = "QQ3ABC";
+    state.runMode = c.runMode;
+    state.stillToWorkShown = c.stillToWork;
+    writeConfigFile();
+    EXPECT_EQ(readFile(kConfigFileName),
+              std::string("QQ3ABC\r\n1\r\n30\r\n5030\r\n") + c.lastLines);
+    state = ContestState{};
+    readConfigFile();
+    EXPECT_EQ(state.runMode, c.runMode) << c.lastLines;
+    EXPECT_EQ(state.stillToWorkShown, c.stillToWork) << c.lastLines;
+  }
+}
+
 TEST_F(ConfigFileTest, WrittenFileHasFourLinesInItsForm) {
   state.ownCall = "QQ3ABC/P";
   state.portChoice = 5;

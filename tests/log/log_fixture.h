@@ -173,7 +173,7 @@ class LogTest : public ProgramTest {
       return exit;
     }
     ADD_FAILURE() << "the program did not end";
-    return {-1, {}};
+    return {-1, {}, {}};
   }
 
   RecordedLoadMessages loadMessages;

@@ -404,6 +404,8 @@ TEST(KeyDecoder, EighthBitFormsOfTheAltCommandLettersAreAlt) {
       {"Alt+X as U+00F8", {read("\xC3\xB8")}, {alt('X')}},
       {"Alt+K as U+00EB", {read("\xC3\xAB")}, {alt('K')}},
       {"Alt+M as U+00ED", {read("\xC3\xAD")}, {alt('M')}},
+      {"Alt+N as U+00EE", {read("\xC3\xAE")}, {alt('N')}},
+      {"Alt+S as U+00F3", {read("\xC3\xB3")}, {alt('S')}},
       {"a letter with no Alt command stays a letter", {read("\xC3\xA4")}, {character(132)}},
       {"the upper-case forms stay letters", {read("\xC3\x85")}, {character(143)}},
   });

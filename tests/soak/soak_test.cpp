@@ -350,10 +350,13 @@ class SoakTest : public ProgramTest {
     ASSERT_EQ(shape.problem, "") << when;
     if (std::filesystem::exists("ZT_KORI.ini")) {
       std::string problem;
-      // Four lines, and a fifth "1" or "2" while Enter sends.
+      // Four lines, a fifth "1" or "2" while Enter sends, and a sixth "1" (the
+      // fifth then "0", "1" or "2") while the still-to-work list is on.
       std::vector<std::string> lines = crLfLines(fileText("ZT_KORI.ini"), problem);
       EXPECT_TRUE(lines.size() == 4u ||
-                  (lines.size() == 5u && (lines[4] == "1" || lines[4] == "2")))
+                  (lines.size() == 5u && (lines[4] == "1" || lines[4] == "2")) ||
+                  (lines.size() == 6u && (lines[4] == "0" || lines[4] == "1" || lines[4] == "2") &&
+                   lines[5] == "1"))
           << when;
       EXPECT_EQ(problem, "") << when;
     }

@@ -236,7 +236,7 @@ TEST_F(MainScreenTest, MultiplierGridShowsTheFirst28OfTheTourColumnByColumn) {
   EXPECT_EQ(rowText(7, 52, 80), "   E2    E16   E30   E44     ");
   EXPECT_EQ(rowText(8, 52, 80), "   E4    E18   E32   E46     ");
   EXPECT_EQ(rowText(13, 52, 80), "   E14   E28   E42   E56     ");
-  EXPECT_EQ(rowText(14, 52, 80), std::string(29, ' '));
+  EXPECT_EQ(rowText(14, 52, 80), " Score 0        T1 4:59 left ");
   for (int column : {55, 61, 67, 73})
     EXPECT_TRUE(allCells(column, 7, column + 2, 13, kWhiteOnBlue));
   EXPECT_TRUE(allCells(52, 5, 80, 5, kGreyOnBlue));
@@ -277,8 +277,8 @@ TEST_F(MainScreenTest, HelpPanelCoversTheTourPanelsInRed) {
       "         or Clear Stn/Rcvd",
       "  Alt+M   RUN: Enter sends",
       " Ctrl+S  SOUND ON/OFF",
-      "",
-      "",
+      "  Alt+N   Still to work",
+      "  Alt+S   Statistics",
   };
   for (int i = 0; i < 21; ++i) {
     std::string expected = rows[i];

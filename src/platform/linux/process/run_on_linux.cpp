@@ -32,6 +32,8 @@ int runOnLinux(base::ProgramExit (*program)()) {
     return 1;
   }
   platform.shutdown();
+  if (!exit.output.empty()) std::printf("%s\n", exit.output.c_str());
+  std::fflush(stdout);
   if (!exit.report.empty()) std::fprintf(stderr, "%s\n", exit.report.c_str());
   return exit.code;
 }

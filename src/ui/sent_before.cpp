@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/sent_before.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/console.h"
+#include "console/screen.h"
+#include "contest/contest_state.h"
+#include "scoring/score.h"
+#include "scoring/worked_stations.h"
+#include "ui/qso_commit.h"
+#include "ui/still_to_work.h"
+#include "ui/under_grid_row.h"
+
+namespace kori::ui {
+namespace {
+
+using contest::entryCycle;
+using contest::state;
+
+constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14, kWhite = 15;
+constexpr int kEntryRow = 23, kRcvdColumn = 35;
+
+std::optional<scoring::EarlierNumber> earlierNumberInHand() {
+  if (state.callField.empty() || state.rcvdField.empty()) return std::nullopt;
+  const scoring::WorkedStation* station =
+      scoring::findWorked(scoring::liveScore.stations, state.callField.view());
+  if (station == nullptr) return std::nullopt;
+  // Compared as it will be logged: TT5 is 005.
+  return scoring::numberNotAboveEarlier(*station, cutNumbersAsDigits(state.rcvdField.view()).view(),
+                                        state.currentTour);
+}
+
+// What the operator was asked about: the call and the number as typed.
+ShortString<17> qsoInHand() {
+  return std::string_view(state.callField.str() + " " + state.rcvdField.str());
+}
+
+// Drawn here too, inactive or not, as a changed call can change the check.
+void showRcvdField() {
+  console::openPanel(kRcvdColumn, kEntryRow, kRcvdColumn + 4, kEntryRow, kBlue, rcvdFieldColour());
+  console::writeText(state.rcvdField);
+}
+
+}  // namespace
+
+std::string sentBeforeText(std::string_view callsign, std::uint8_t tour) {
+  const scoring::WorkedStation* station =
+      scoring::findWorked(scoring::liveScore.stations, callsign);
+  if (station == nullptr || !scoring::workedBefore(*station, tour)) return {};
+  std::string text = "Sent before:";
+  const int latest = std::min<int>(tour - 1, static_cast<int>(station->received.size()));
+  for (std::uint8_t earlier = 1; earlier <= latest; ++earlier) {
+    if (!station->workedIn(earlier)) continue;
+    text += " T" + std::to_string(earlier) + " " +
+            scoring::receivedText(station->received[earlier - 1]);
+  }
+  return text;
+}
+
+int rcvdFieldColour() { return earlierNumberInHand() ? kYellow : kWhite; }
+
+void showSentBefore() {
+  std::optional<scoring::EarlierNumber> earlier = earlierNumberInHand();
+  if (state.callField.empty()) {
+    showStillToWork();
+  } else if (earlier && entryCycle.earlierNumberAsked.view() == qsoInHand().view()) {
+    writeUnderGrid("T" + std::to_string(earlier->tour) + " sent " +
+                       scoring::receivedText(earlier->number) + ": Enter again logs " +
+                       state.rcvdField.str(),
+                   kYellow);
+  } else {
+    writeUnderGrid(sentBeforeText(state.callField.view(), state.currentTour), kLightGrey);
+  }
+  showRcvdField();
+}
+
+bool earlierNumberConfirmed() {
+  if (!earlierNumberInHand() || entryCycle.earlierNumberAsked.view() == qsoInHand().view())
+    return true;
+  entryCycle.earlierNumberAsked = qsoInHand();
+  showSentBefore();
+  return false;
+}
+
+}  // namespace kori::ui
