@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cw/keyer.h"
 
+#include "contest/contest_state.h"
 #include "cw/software_keyer.h"
 #include "cw/text_keyer.h"
 #include "platform/platform.h"
@@ -28,6 +29,14 @@ void openKeyer(int portChoice) {
   os.openPort(portChoice);
   portKeyer = os.keyerDevice() != nullptr ? static_cast<Keyer*>(&textKeyer) : &softwareKeyer;
   portKeyer->open(portChoice);
+}
+
+void reopenLostKeyer() {
+  if (installedKeyer != nullptr) return;
+  platform::Platform& os = platform::current();
+  if (!os.reopenLostPort()) return;
+  portKeyer = &textKeyer;
+  textKeyer.open(contest::state.portChoice);
 }
 
 void installKeyer(Keyer* keyer) { installedKeyer = keyer; }

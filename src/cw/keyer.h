@@ -117,6 +117,9 @@ Keyer& keyer();
 // keyer that serves it: TextKeyer when the port is a keyer that takes text
 // (platform::Platform::keyerDevice()), else the software keyer; the line idle.
 void openKeyer(int portChoice);
+// A keyer that takes text and was lost: one try to open its target again,
+// and the text keyer takes the port once it is back.
+void reopenLostKeyer();
 // A keyer in place of the port's own, for tests; nullptr takes it out again.
 void installKeyer(Keyer* keyer);
 

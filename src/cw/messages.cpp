@@ -12,6 +12,7 @@
 #include "cw/keyer.h"
 #include "cw/texts_file.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace kori::cw {
 
@@ -168,9 +169,20 @@ std::string_view messageText(int number) {
 
 void sendMessage(std::string_view text, SendingHost& host) {
   if (!state.cwKeysEnabled) return;
-  FlagForScope running(sending.messageRunning);
-  MessageSource source(text, host);
-  keyer().send(source, state.pttDelay, host);
+  // A message key on the main screen gives a lost keyer one try to come back.
+  if (!sending.messageRunning && !sending.keyboardSenderOn && !sending.abortOnAnyKey) {
+    reopenLostKeyer();
+    host.showPortNotice();  // back or still lost: told before the message goes
+  }
+  platform::Platform& os = platform::current();
+  bool byDevice = os.keyerDevice() != nullptr;
+  {
+    FlagForScope running(sending.messageRunning);
+    MessageSource source(text, host);
+    keyer().send(source, state.pttDelay, host);
+  }
+  // The keyer was lost on the way: what was queued behind goes with it.
+  if (byDevice && os.keyerDevice() == nullptr) state.pendingMessage = 0;
   host.showPortNotice();
 }
 

@@ -24,9 +24,17 @@ constexpr std::int64_t kWaitStepMicros = 1000;
 // How far a device that echoes each character is kept ahead of its echo.
 constexpr std::int64_t kCharactersAhead = 2;
 constexpr int kWordSpaceUnits = 4;  // after a character's own three: seven
-// A report later than twice the time the device should take, and this, is
-// taken as lost.
-constexpr std::int64_t kReportGraceMicros = 2000000;
+// A report later than the text's own keying time and this makes the device
+// be asked whether it is still there; no answer in the second time, and it
+// is lost.
+constexpr std::int64_t kReportLateMicros = 1000000;
+constexpr std::int64_t kAnswerMicros = 500000;
+
+// A device that reports per text and cannot buffer a speed gets a word at a
+// time, so a speed key bites from the next word.
+bool wordAtATime(const KeyerTraits& traits) {
+  return traits.report == KeyedReport::PerText && !traits.speedInBuffer;
+}
 
 // What an item is as text: a character the device keys, a word gap as a
 // space; a blank character and the short gap after a call are nothing.
@@ -74,9 +82,17 @@ void TextKeyer::open(int) {
   deviceLead_ = -1;
   lastPulledUnitMs_ = 0;
   breakInSeen_ = false;
+  askedAt_ = -1;
+  pttHeld_ = false;
   platform::KeyerDevice* device = os().keyerDevice();
   report_ = device != nullptr ? device->traits().report : KeyedReport::None;
-  setSidetone(contest::state.soundOn);
+  if (device == nullptr) return;
+  // The device's own settings give way to what the operator sees.
+  const KeyerTraits& traits = device->traits();
+  deviceUnitMs_ = contest::state.dotLength;
+  deviceWpm_ = wpmFor(deviceUnitMs_, traits);
+  deviceLead_ = leadFor(contest::state.pttDelay, traits);
+  device->start(deviceWpm_, deviceLead_, contest::state.soundOn);
 }
 
 void TextKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) {
@@ -95,6 +111,7 @@ void TextKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) 
       if (std::uncaught_exceptions() > exceptions) {
         if (platform::KeyerDevice* device = os().keyerDevice()) device->abort();
         keyer.dropHanded();
+        keyer.releasePtt();
         os().setLine(LineState::Idle);
       }
     }
@@ -110,6 +127,9 @@ void TextKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) 
       device->setLead(lead);
       deviceLead_ = lead;
     }
+    transmission.leadMicros = static_cast<std::int64_t>(leadMs) * 1000;
+    transmission.holdsPtt = traits.holdsPtt && (source.typedLive() || wordAtATime(traits));
+    if (transmission.holdsPtt) raisePtt(*device);
   }
   source.begin();
   // A lost device ends the loop: the notice tells, the software keyer goes on.
@@ -124,8 +144,24 @@ void TextKeyer::send(SendSource& source, std::uint16_t leadMs, KeyerHost& host) 
     wait(host);
     if (platform::KeyerDevice* waited = os().keyerDevice()) collect(*waited, &transmission);
   }
+  releasePtt();
   source.finished();
   os().setLine(LineState::Idle);
+}
+
+void TextKeyer::raisePtt(platform::KeyerDevice& device) {
+  if (pttHeld_) return;
+  device.holdPtt(true);
+  pttHeld_ = true;
+  pttSince_ = os().nowMicros();
+}
+
+// A send ends with PTT off, a nested one too: the outer send raises it again
+// and waits its lead before it hands text over.
+void TextKeyer::releasePtt() {
+  if (!pttHeld_) return;
+  pttHeld_ = false;
+  if (platform::KeyerDevice* device = os().keyerDevice()) device->holdPtt(false);
 }
 
 bool TextKeyer::step(platform::KeyerDevice& device, Transmission& transmission) {
@@ -181,8 +217,9 @@ void TextKeyer::addToPiece(const KeyerTraits& traits, Transmission& transmission
   piece.text += text;
   if (!text.empty() && piece.unitMs == 0) piece.unitMs = item.unitMs;
   bool wordEnds = item.kind == SendItem::Kind::Gap && !text.empty();
+  bool byWord = traits.report == KeyedReport::None || wordAtATime(traits);
   piece.complete = traits.report == KeyedReport::PerCharacter || transmission.source.typedLive() ||
-                   (traits.report == KeyedReport::None && wordEnds);
+                   (byWord && wordEnds);
 }
 
 bool TextKeyer::handOver(platform::KeyerDevice& device, Transmission& transmission) {
@@ -195,6 +232,11 @@ bool TextKeyer::handOver(platform::KeyerDevice& device, Transmission& transmissi
   bool speedChanges = !piece.text.empty() && wpm != deviceWpm_;
   // A speed the device cannot buffer waits for what it holds to be keyed.
   if (reportsNothing ? busy : busy && speedChanges && !traits.speedInBuffer) return false;
+  // PTT held by the program leads the first key-down by the lead.
+  if (transmission.holdsPtt && !piece.text.empty()) {
+    raisePtt(device);
+    if (now < pttSince_ + transmission.leadMicros) return false;
+  }
 
   if (speedChanges) {
     if (busy && traits.speedInBuffer) {
@@ -207,15 +249,18 @@ bool TextKeyer::handOver(platform::KeyerDevice& device, Transmission& transmissi
   }
   if (!piece.text.empty()) device.sendText(piece.text);
   // When the device is done by the program's own clock: the pace of a device
-  // that reports nothing, and for one that reports the time after which a
-  // report that never came (a lost reply) no longer holds the send up.
+  // that reports nothing, and for one that reports the time from which its
+  // report is overdue and the device is asked whether it is still there.
   std::int64_t keyedBy = std::max(now, busyUntil_);
-  if (now >= busyUntil_ && !piece.text.empty()) keyedBy += std::max(0, deviceLead_) * 1000;
+  // The device's own lead runs when PTT goes on with the text; under PTT held
+  // by the program it ran before the text was handed over.
+  if (now >= busyUntil_ && !piece.text.empty() && !pttHeld_)
+    keyedBy += std::max(0, deviceLead_) * 1000;
   std::int64_t unitMicros = 1200000 / std::max(1, deviceWpm_);
   if (traits.report == KeyedReport::PerText && !piece.text.empty()) ++handedCount_;
   std::int64_t pieceKeyedBy = keyedBy;
   for (const SendItem& item : piece.items) pieceKeyedBy += unitsOf(textOf(item)) * unitMicros;
-  std::int64_t latest = pieceKeyedBy + (pieceKeyedBy - now) + kReportGraceMicros;
+  std::int64_t latest = pieceKeyedBy + kReportLateMicros;
   for (const SendItem& item : piece.items) {
     std::string text = textOf(item);
     keyedBy += unitsOf(text) * unitMicros;
@@ -232,7 +277,7 @@ bool TextKeyer::handOver(platform::KeyerDevice& device, Transmission& transmissi
 void TextKeyer::collect(platform::KeyerDevice& device, Transmission* transmission) {
   platform::KeyerReport report = device.poll();
   if (report.lost) {
-    dropHanded();
+    lost();
     return;
   }
   keyedCount_ = std::min(handedCount_, keyedCount_ + report.charactersKeyed + report.textsKeyed);
@@ -241,6 +286,8 @@ void TextKeyer::collect(platform::KeyerDevice& device, Transmission* transmissio
     handed_.pop_front();
     handed.transmission->source.sent(handed.item);
   }
+  bool spoke = report.answered || report.charactersKeyed > 0 || report.textsKeyed > 0;
+  if (!watchReports(device, spoke)) return;
   if (!report.breakIn) return;
   dropHanded();
   deviceWpm_ = deviceUnitMs_ = 0;  // a speed change it held went with the text
@@ -252,12 +299,38 @@ void TextKeyer::collect(platform::KeyerDevice& device, Transmission* transmissio
 }
 
 bool TextKeyer::isDone(Handed& handed) {
+  if (report_ == KeyedReport::None) return handed.due <= os().nowMicros();
+  return handed.due <= keyedCount_;
+}
+
+// A report overdue: the device is asked, and lost when it does not answer in
+// time. One that answers but is still behind gets another while.
+bool TextKeyer::watchReports(platform::KeyerDevice& device, bool spoke) {
   std::int64_t now = os().nowMicros();
-  if (report_ == KeyedReport::None) return handed.due <= now;
-  if (handed.due <= keyedCount_) return true;
-  if (now < handed.latest) return false;
-  keyedCount_ = std::max(keyedCount_, handed.due);  // the report is taken as lost
-  return true;
+  if (spoke && askedAt_ >= 0) {
+    askedAt_ = -1;
+    for (Handed& handed : handed_) handed.latest = std::max(handed.latest, now + kReportLateMicros);
+  }
+  if (report_ == KeyedReport::None || handed_.empty()) {
+    askedAt_ = -1;
+    return true;
+  }
+  if (now < handed_.front().latest) return true;
+  if (askedAt_ < 0) {
+    device.ask();
+    askedAt_ = now;
+    return true;
+  }
+  if (now < askedAt_ + kAnswerMicros) return true;
+  device.giveUp();
+  lost();
+  return false;
+}
+
+void TextKeyer::lost() {
+  dropHanded();
+  askedAt_ = -1;
+  pttHeld_ = false;  // nothing to release on a device that is gone
 }
 
 bool TextKeyer::holdsItemsOf(const Transmission& transmission) const {
@@ -292,6 +365,7 @@ void TextKeyer::stop() {
   current_->stopped = true;
   if (platform::KeyerDevice* device = os().keyerDevice()) device->abort();
   dropHanded();
+  askedAt_ = -1;
   deviceWpm_ = deviceUnitMs_ = 0;  // a speed change it held went with the text
 }
 

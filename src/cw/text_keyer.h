@@ -5,14 +5,20 @@
 // and its progress follows what the device reports keyed:
 // - a device that echoes each character gets a couple of characters ahead
 //   of its echo, so a call corrected while it is keyed goes out corrected;
-// - a device that reports per text gets pieces of one speed (a whole message
-//   when it has one speed), each pulled and handed over after the previous
-//   one was keyed, with the word gap kept at the end of the piece before;
+// - a device that reports per text gets pieces of one speed, each pulled
+//   and handed over after the previous one was keyed, with the word gap kept
+//   at the end of the piece before: a word at a time where the device cannot
+//   buffer a speed change, so a speed key bites from the next word, with PTT
+//   held across the words where the device can hold it;
 // - a device that reports nothing gets a word at a time, paced by the
 //   program's own clock at the speed it was told.
 // A device that takes speed changes into its buffer gets them there, between
 // the characters they belong to. The program's own sidetone stays silent:
 // the device's progress comes too late for a tone.
+//
+// A report later than the text's keying time at the device's speed and a
+// second makes the device be asked for a sign of life; without an answer
+// within half a second it is given up as lost, the keys taken all along.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +58,8 @@ class TextKeyer : public Keyer {
     KeyerHost& host;
     bool stopped = false;
     bool pulledEnd = false;
+    bool holdsPtt = false;  // the device holds PTT for it from the first text to the end
+    std::int64_t leadMicros = 0;
     std::optional<SendItem> held;  // pulled, opens the next piece
     Piece piece;
   };
@@ -62,7 +70,8 @@ class TextKeyer : public Keyer {
     // The count of characters or texts the device reports keyed by then, or
     // for a device that reports nothing the clock's time.
     std::int64_t due;
-    // For a device that reports: when its report is given up for lost.
+    // For a device that reports: when its report is overdue and the device
+    // is asked whether it is still there.
     std::int64_t latest;
   };
 
@@ -76,6 +85,12 @@ class TextKeyer : public Keyer {
   // transmission, or is kept for takeBreakIn() between transmissions.
   void collect(platform::KeyerDevice& device, Transmission* transmission);
   bool isDone(Handed& handed);
+  // Asks a device whose report is overdue, and gives it up when it does not
+  // answer; false once it is given up.
+  bool watchReports(platform::KeyerDevice& device, bool spoke);
+  void lost();
+  void raisePtt(platform::KeyerDevice& device);
+  void releasePtt();
   bool holdsItemsOf(const Transmission& transmission) const;
   void forget(const Transmission& transmission);
   // The device holds nothing any more (an abort, a break-in, a loss).
@@ -93,6 +108,9 @@ class TextKeyer : public Keyer {
   int deviceLead_ = -1;
   std::uint16_t lastPulledUnitMs_ = 0;
   bool breakInSeen_ = false;
+  std::int64_t askedAt_ = -1;  // when an overdue device was asked; -1 = not asked
+  bool pttHeld_ = false;       // the device holds PTT at the program's request
+  std::int64_t pttSince_ = 0;
 };
 
 // The speed a device is told for a dot length: 1200 / unitMs WPM, rounded,

@@ -31,6 +31,9 @@ struct KeyerTraits {
   int leadStepMs = 1;
   // Has a sidetone of its own that setSidetone switches.
   bool ownSidetone = false;
+  // Holds PTT on request (holdPtt) across the texts handed over, where it
+  // would otherwise drop PTT whenever it runs out of text.
+  bool holdsPtt = false;
 };
 
 // What the device said since the last poll.
@@ -39,6 +42,7 @@ struct KeyerReport {
   int textsKeyed = 0;       // PerText: texts of which the last character was keyed
   bool breakIn = false;     // the operator touched the paddle: the text was dropped
   bool lost = false;        // the device went away; nothing more is keyed
+  bool answered = false;    // it said anything at all: an answer to ask() included
 };
 
 // Where the open of a device stands that went on opening after its opener
@@ -72,6 +76,22 @@ class KeyerDevice {
   // Never waits. Text handed over while Opening is not keyed: it would go on
   // the air late.
   virtual KeyerOpening opening() { return {}; }
+
+  // The program's state at open: the device's own settings reset to the
+  // speed, the lead and the sidetone the operator sees.
+  virtual void start(int wpm, int leadMs, bool sidetone) {
+    setSpeed(wpm);
+    if (traits().longestLeadMs > 0) setLead(leadMs);
+    if (traits().ownSidetone) setSidetone(sidetone);
+  }
+  // A sign of life is wanted at once (its report is overdue): the device
+  // answers in a later poll (answered), with what it keyed by then.
+  virtual void ask() {}
+  // The caller gave up waiting for an answer: the device is lost from now on
+  // and every later poll says so (the port that holds it drops it).
+  virtual void giveUp() {}
+  // holdsPtt only: PTT on until released, whatever the text in between.
+  virtual void holdPtt(bool) {}
 };
 
 }  // namespace kori::platform

@@ -15,4 +15,11 @@ Platform& current() {
 
 void install(Platform* platform) { installed = platform; }
 
+std::string PortNotice::text() const {
+  std::string whole = event;
+  if (!reason.empty()) whole += ": " + reason;
+  if (!target.empty()) whole += (reason.empty() ? ": " : ", ") + target;
+  return whole;
+}
+
 }  // namespace kori::platform

@@ -70,6 +70,19 @@ struct PortDescription {
   std::string lookup{};
 };
 
+// What happened to the keying port, for the bottom row: the event ("Key
+// line lost", "Key line not available", "Key line back"), why, and the
+// target it names. Kept apart so the row can show the reason first and
+// shorten the target to fit.
+struct PortNotice {
+  std::string event;
+  std::string reason;  // may be empty
+  std::string target;  // may be empty
+  bool empty() const { return event.empty(); }
+  // The whole notice: "EVENT: REASON, TARGET".
+  std::string text() const;
+};
+
 // The states of the keying port's two lines, PTT and key.
 enum class LineState {
   Idle,     // PTT off, key up
@@ -128,8 +141,13 @@ class Platform {
   // Puts the lines of the opened port into the state; nothing is read back.
   // How a state reaches the device's lines is the implementation's business.
   virtual void setLine(LineState state) = 0;
-  // Non-empty once after the port was lost during the run (unplugged adapter).
-  virtual std::string takePortNotice() = 0;
+  // Non-empty once after the port was lost during the run (unplugged adapter),
+  // failed to open, or came back.
+  virtual PortNotice takePortNotice() = 0;
+  // A keyer that takes text and was lost during the run is opened again on
+  // the same target, once per call; whether it is back. The notice says
+  // either way ("Key line back: ...", or the loss again).
+  virtual bool reopenLostPort() { return false; }
   // The keyer that takes text behind the opened port (a keyer chip, a keying
   // daemon, the rig's keyer), or nullptr for a port of plain lines. It stays
   // valid until the port closes or the device reports itself lost; from then

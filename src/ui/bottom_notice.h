@@ -19,8 +19,11 @@ inline constexpr int kBottomNoticeLastColumn = 51;
 // A write into the window's last cell would scroll it.
 inline constexpr std::size_t kBottomNoticeWidth = 32;
 
+// A keyer's paddle stopped a message.
+inline constexpr char kPaddleStopNotice[] = "Stopped by the paddle";
+
 // Who a notice is of: each kind holds one notice at most.
-enum class NoticeKind { Clock, KeyLine, Multiplexer };
+enum class NoticeKind { Clock, KeyLine, Multiplexer, Paddle };
 
 class BottomNotices {
  public:

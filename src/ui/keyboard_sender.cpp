@@ -17,6 +17,7 @@
 #include "cw/messages.h"
 #include "cw/morse.h"
 #include "platform/keys.h"
+#include "ui/bottom_notice.h"
 #include "ui/entry.h"
 #include "ui/keyer_state_display.h"
 #include "ui/main_screen.h"
@@ -205,7 +206,10 @@ void autoCqPause() {
     ui::updateClock();
     if (console::keyPressed()) pauseKey(console::readTypedKey());
     // A touch of the keyer's paddle stops the calls as a key does.
-    if (cw::keyer().takeBreakIn()) sending.sendAborted = true;
+    if (cw::keyer().takeBreakIn()) {
+      sending.sendAborted = true;
+      bottomNotices.show(NoticeKind::Paddle, kPaddleStopNotice);
+    }
     if (sending.sendAborted) return;
   }
 }
@@ -242,6 +246,8 @@ void keyboardSender() {
 
 void autoCq() {
   if (!contest::state.cwKeysEnabled) return;
+  cw::reopenLostKeyer();  // once for the key, not for every call
+  ui::showPortNotice();
   sending.abortOnAnyKey = true;
   ui::setTestLamp(true);
   writeAutoLabel(15);

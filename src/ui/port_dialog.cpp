@@ -13,20 +13,13 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/bottom_notice.h"
+#include "ui/key_line_notice.h"
 
 namespace kori::ui {
 namespace {
 
 constexpr int kFirstChoice = 1;
 constexpr int kLastChoice = 6;
-
-// The text cut to the width in its middle, so that both what it names (a
-// keyer, a model) and how it ends (a device's port, a baud) stay readable.
-std::string fitted(const std::string& text, std::size_t width) {
-  if (text.size() <= width) return text;
-  std::size_t head = (width - 2) / 2;
-  return text.substr(0, head) + ".." + text.substr(text.size() - (width - 2 - head));
-}
 
 // Rows 12 and 13 of the dialog's blue area tell where the highlighted choice
 // leads, looked up without opening the device (opening a serial port raises
@@ -35,7 +28,7 @@ void showPortTarget(int choice) {
   constexpr std::size_t kRowWidth = 79;
   platform::PortDescription description = platform::current().describePort(choice);
   std::string availability = description.available ? "" : " not available";
-  std::string first = fitted(description.target, kRowWidth - availability.size());
+  std::string first = fittedInMiddle(description.target, kRowWidth - availability.size());
   std::size_t firstWidth = first.size() + availability.size();
   int firstColumn = std::max(1, 40 - static_cast<int>(firstWidth) / 2);
   console::openPanel(1, 12, 80, 13, 1, 7);
@@ -44,7 +37,7 @@ void showPortTarget(int choice) {
   console::setTextColor(14);
   console::writeText(availability);
   if (!description.available && !description.reason.empty()) {
-    std::string reason = fitted(description.reason, kRowWidth);
+    std::string reason = fittedInMiddle(description.reason, kRowWidth);
     console::setTextColor(7);
     console::gotoXY(std::max(1, 40 - static_cast<int>(reason.size()) / 2), 2);
     console::writeText(reason);
@@ -56,7 +49,7 @@ void showPortTarget(int choice) {
 void showLookup(int choice) {
   std::string host = platform::current().describePort(choice).lookup;
   if (host.empty()) return;
-  std::string text = fitted("Looking up " + host + "...", 79);
+  std::string text = fittedInMiddle("Looking up " + host + "...", 79);
   console::openPanel(1, 13, 80, 13, 1, 7);
   console::gotoXY(std::max(1, 40 - static_cast<int>(text.size()) / 2), 1);
   console::writeText(text);
@@ -125,9 +118,9 @@ void chooseKeyPort() {
 }
 
 void showPortNotice() {
-  std::string notice = platform::current().takePortNotice();
+  platform::PortNotice notice = platform::current().takePortNotice();
   if (notice.empty()) return;
-  bottomNotices.show(NoticeKind::KeyLine, notice);
+  bottomNotices.show(NoticeKind::KeyLine, keyLineNoticeText(notice, kBottomNoticeWidth));
 }
 
 }  // namespace kori::ui

@@ -19,6 +19,7 @@
 #include "cw/keyer.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
+#include "ui/bottom_notice.h"
 #include "ui/entry.h"
 #include "ui/keyer_state_display.h"
 #include "ui/main_screen.h"
@@ -183,6 +184,11 @@ class UiSendingHost : public cw::SendingHost {
   void setTestLamp(bool on) override { ui::setTestLamp(on); }
   void redrawActiveField() override { ui::redrawActiveField(); }
   void showPortNotice() override { ui::showPortNotice(); }
+  // A noisy paddle line that stops every message must be seen.
+  void breakIn() override {
+    cw::SendingHost::breakIn();
+    bottomNotices.show(NoticeKind::Paddle, kPaddleStopNotice);
+  }
   // What is typed from now on is the number: the call has gone out.
   void callKeyed() override {
     if (afterCall != AfterCall::NumberField || contest::entryCycle.activeField != 1) return;
@@ -202,6 +208,7 @@ cw::SendingHost& sendingHost() { return uiSendingHost(); }
 
 void sendMessage(std::string_view text, AfterCall afterCall) {
   UiSendingHost& host = uiSendingHost();
+  bottomNotices.clear(NoticeKind::Paddle);  // told again if the paddle stops this one too
   const AfterCall outer = std::exchange(host.afterCall, afterCall);
   struct Restore {
     UiSendingHost& host;

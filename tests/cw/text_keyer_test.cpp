@@ -11,11 +11,13 @@
 
 #include "app/dispatch.h"
 #include "console/console.h"
+#include "console/screen.h"
 #include "cw/software_keyer.h"
 #include "keyer_fixture.h"
 #include "platform/fake/fake_keyer_device.h"
 #include "platform/keys.h"
 #include "ui/keyboard_sender.h"
+#include "ui/sending_keys.h"
 
 namespace kori::cw {
 namespace {
@@ -28,10 +30,10 @@ using platform::KeyerTraits;
 // The three ways a device tells its progress, with the ranges of the
 // devices that work that way.
 KeyerTraits echoingTraits() {  // a keyer chip that echoes each character
-  return {KeyedReport::PerCharacter, true, 5, 99, 250, 10, true};
+  return {KeyedReport::PerCharacter, true, 5, 99, 250, 10, true, true};
 }
 KeyerTraits textReplyTraits() {  // a daemon that replies once a text is keyed
-  return {KeyedReport::PerText, false, 4, 60, 50, 1, false};
+  return {KeyedReport::PerText, false, 4, 60, 50, 1, true, true};
 }
 KeyerTraits silentTraits() {  // a rig that reports nothing
   return {KeyedReport::None, false, 5, 60, 0, 1, false};
@@ -104,7 +106,6 @@ TEST_F(TextKeyerOnDeviceTest, EveryKindOfDeviceKeysTheMessageAndTheSendEndsWhenI
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     openWith(kind.traits);
-    std::int64_t start = fake.nowMicros();
     send("CQ TEST $");
     EXPECT_EQ(device->keyedText(), "CQ TEST QQ0XYZ");
     EXPECT_EQ(device->faults(), std::vector<std::string>{});
@@ -115,7 +116,10 @@ TEST_F(TextKeyerOnDeviceTest, EveryKindOfDeviceKeysTheMessageAndTheSendEndsWhenI
     EXPECT_GE(idleAt(), keyedEnd);
     EXPECT_LE(idleAt(), keyedEnd + 2 * kMs) << "the device's report ends the send";
     EXPECT_EQ(fake.lineChanges().front().state, LineState::Ptt);
-    EXPECT_EQ(callTime("speed"), start);
+    // The speed and the lead were told at open; a send repeats neither.
+    for (const std::string& call : device->callsWithout("text"))
+      EXPECT_EQ(call.rfind("ptt ", 0), 0u) << call;
+    EXPECT_FALSE(device->pttHeld());
     EXPECT_EQ(console::attributeAt(54, 3) & 0x0F, 7) << "the lamp is off when the text is done";
   }
 }
@@ -125,7 +129,7 @@ TEST_F(TextKeyerOnDeviceTest, HalfBaudGoesInOneBufferWithAQueuedSpeedWhereTheDev
   openWith(echoingTraits());
   send("CQ TEST $ CQ");
   EXPECT_EQ(device->callsWithout("text"),
-            (std::vector<std::string>{"lead 50", "speed 60", "queue 40", "queue 60"}));
+            (std::vector<std::string>{"speed 60", "queue 40", "queue 60"}));
   std::string speeds;
   for (const auto& keyed : device->keyed()) speeds += keyed.wpm == 60 ? 'h' : 'F';
   EXPECT_EQ(device->keyedText(), "CQ TEST QQ0XYZ CQ");
@@ -133,20 +137,25 @@ TEST_F(TextKeyerOnDeviceTest, HalfBaudGoesInOneBufferWithAQueuedSpeedWhereTheDev
   EXPECT_EQ(device->faults(), std::vector<std::string>{});
 }
 
-TEST_F(TextKeyerOnDeviceTest, HalfBaudGoesInPiecesOfOneSpeedEachAfterThePreviousWasKeyed) {
+TEST_F(TextKeyerOnDeviceTest, AReplyingDeviceGetsAWordAtATimeUnderOnePttEachAfterThePrevious) {
   contest::state.halfBaud = true;
   openWith(textReplyTraits());
+  std::int64_t start = fake.nowMicros();
   send("CQ TEST $ CQ");
   EXPECT_EQ(allCalls(),
-            (std::vector<std::string>{"lead 50", "speed 60", "text CQ TEST ", "speed 40",
-                                      "text QQ0XYZ ", "speed 60", "text CQ"}));
-  // Each piece after the last character of the one before, its word gap included.
+            (std::vector<std::string>{"ptt on", "speed 60", "text CQ ", "text TEST ", "speed 40",
+                                      "text QQ0XYZ ", "speed 60", "text CQ", "ptt off"}));
+  // PTT held by the program leads the first word by the lead.
+  EXPECT_EQ(callTime("text", 0), start + 50 * kMs);
+  // Each word after the last character of the one before, its word gap included.
   const auto& keyed = device->keyed();
   ASSERT_EQ(keyed.size(), 17u);
-  EXPECT_GE(callTime("text", 1), keyed[7].endMicros);
-  EXPECT_LE(callTime("text", 1), keyed[7].endMicros + 1 * kMs);
-  EXPECT_GE(callTime("text", 2), keyed[14].endMicros);
+  for (auto [text, lastOfBefore] : {std::pair{1, 2}, {2, 7}, {3, 14}}) {
+    EXPECT_GE(callTime("text", text), keyed[lastOfBefore].endMicros) << text;
+    EXPECT_LE(callTime("text", text), keyed[lastOfBefore].endMicros + 1 * kMs) << text;
+  }
   EXPECT_EQ(keyed[8].wpm, 40);
+  EXPECT_EQ(callTime("ptt off"), idleAt());
   EXPECT_EQ(device->faults(), std::vector<std::string>{});
 }
 
@@ -159,7 +168,7 @@ TEST_F(TextKeyerOnDeviceTest, ASilentDeviceGetsAWordAtATimePacedByTheProgramsClo
   EXPECT_EQ(callTime("text", 1), start + unitsMicros("CQ ", 40));
   EXPECT_EQ(callTime("text", 2), start + unitsMicros("CQ TEST ", 40));
   EXPECT_EQ(idleAt(), start + unitsMicros("CQ TEST QQ0XYZ", 40));
-  EXPECT_EQ(device->callsWithout("text"), std::vector<std::string>{"speed 40"}) << "no lead";
+  EXPECT_EQ(device->callsWithout("text"), std::vector<std::string>{}) << "its speed told at open";
 }
 
 TEST_F(TextKeyerOnDeviceTest, EscStopsTheDeviceAtOnceAndNothingMoreGoesOut) {
@@ -171,7 +180,8 @@ TEST_F(TextKeyerOnDeviceTest, EscStopsTheDeviceAtOnceAndNothingMoreGoesOut) {
     fake.pressKey(keys::kEsc, escAt);
     send("CQ CQ TEST $ $ TEST");
     EXPECT_TRUE(sending.sendAborted);
-    EXPECT_EQ(device->calls().back().what, "abort");
+    EXPECT_EQ(device->callsWithout("ptt").back(), "abort");
+    EXPECT_FALSE(device->pttHeld());
     EXPECT_EQ(callTime("abort"), escAt);
     EXPECT_EQ(idleAt(), escAt);
     EXPECT_FALSE(device->holdsText());
@@ -244,7 +254,8 @@ TEST_F(TextKeyerOnDeviceTest, SpeedsAndLeadAreHeldToTheDevicesRange) {
   contest::state.halfBaud = true;
   contest::state.pttDelay = 7;
   send("CQ");
-  EXPECT_EQ(device->callsWithout("text"), (std::vector<std::string>{"lead 10", "speed 60"}));
+  EXPECT_EQ(device->callsWithout("text"),
+            (std::vector<std::string>{"lead 10", "ptt on", "speed 60", "ptt off"}));
   EXPECT_EQ(device->faults(), std::vector<std::string>{});
 }
 
@@ -256,25 +267,59 @@ TEST_F(TextKeyerOnDeviceTest, SpeedKeysReachTheDeviceAtOnceAndTheRestFollows) {
   send("TEST $");
   EXPECT_EQ(callTime("speed", 1), downAt);
   EXPECT_EQ(device->callsWithout("text"),
-            (std::vector<std::string>{"lead 50", "speed 60", "speed 50", "speed 35"}));
+            (std::vector<std::string>{"ptt on", "speed 60", "speed 50", "speed 35", "ptt off"}));
   EXPECT_EQ(device->keyedText(), "TEST QQ0XYZ");
 }
 
-TEST_F(TextKeyerOnDeviceTest, AReportThatNeverComesHoldsTheSendUpOnlyForAWhile) {
+// A report later than the text's keying time and a second: the device is
+// asked, and given up half a second later when it says nothing (a stopped
+// daemon); one that answers keeps keying (its reports were lost).
+TEST_F(TextKeyerOnDeviceTest, AnOverdueReportAsksTheDeviceAndNoAnswerLosesIt) {
+  contest::state.cwKeysEnabled = true;
   for (const Kind& kind : {kKinds[0], kKinds[1]}) {
-    SCOPED_TRACE(kind.name);
-    openWith(kind.traits);
-    device->muteReports();  // lost replies, lost echoes
-    std::int64_t start = fake.nowMicros();
-    send("TEST TEST");
-    EXPECT_EQ(device->keyedText(), "TEST TEST");
-    EXPECT_GE(idleAt(), device->keyed().back().endMicros);
-    if (kind.traits.report == KeyedReport::PerText) {
-      // One text: given up twice its time and two seconds after it was handed over.
-      std::int64_t keying = 50 * kMs + unitsMicros("TEST TEST", 40);
-      EXPECT_EQ(idleAt() - start, 2 * keying + 2000 * kMs);
+    for (bool answers : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (answers ? ", answers" : ", silent"));
+      openWith(kind.traits);
+      fake.setPort(1, {"cwdaemon at 127.0.0.1 port 6789", true, ""});
+      device->muteReports();
+      if (answers) device->answerAsks();
+      std::int64_t start = fake.nowMicros();
+      fake.pressExtended(keys::kF1 + 2, start + 100 * kMs);  // queued: dropped with a lost device
+      send("TEST");
+      if (answers) {
+        EXPECT_EQ(device->keyedText(), "TEST");
+        EXPECT_NE(fake.keyerDevice(), nullptr);
+        EXPECT_EQ(contest::state.pendingMessage, 3);
+        EXPECT_GE(idleAt(), device->keyed().back().endMicros);
+        EXPECT_EQ(device->faults(), std::vector<std::string>{});
+        continue;
+      }
+      // The first report due: the first word (the only one) or character.
+      std::int64_t due = start + 50 * kMs +
+                         unitsMicros(kind.traits.report == KeyedReport::PerText ? "TEST" : "T", 40);
+      EXPECT_EQ(callTime("ask"), due + 1000 * kMs);
+      EXPECT_EQ(callTime("give up"), due + 1500 * kMs);
+      EXPECT_EQ(idleAt(), due + 1500 * kMs);
+      EXPECT_EQ(fake.keyerDevice(), nullptr);
+      EXPECT_EQ(contest::state.pendingMessage, 0);
+      EXPECT_EQ(console::rowText(25, 19, 50), "Key line lost: cwdaemo..ort 6789");
+      fake.setKeyerDevice(1, &*device);
     }
   }
+}
+
+TEST_F(TextKeyerOnDeviceTest, KeysAreTakenWhileTheDeviceIsAskedAndEscStillStops) {
+  openWith(textReplyTraits());
+  device->muteReports();
+  std::int64_t start = fake.nowMicros();
+  std::int64_t due = start + 50 * kMs + unitsMicros("TEST", 40);
+  fake.pressKey('k', due + 1200 * kMs);  // between the ask and the give-up
+  fake.pressKey(keys::kEsc, due + 1300 * kMs);
+  contest::state.callField = "";
+  send("TEST TEST");
+  EXPECT_EQ(contest::state.callField.view(), "K");
+  EXPECT_EQ(idleAt(), due + 1300 * kMs);
+  EXPECT_NE(fake.keyerDevice(), nullptr) << "stopped before it was given up";
 }
 
 TEST_F(TextKeyerOnDeviceTest, APaddleTouchStopsTheAutomaticCqDuringTheCallAndDuringThePause) {
@@ -312,7 +357,8 @@ TEST_F(TextKeyerOnDeviceTest, ALostDeviceEndsTheSendAndTheSoftwareKeyerGoesOnWit
   device->loseAt(lostAt);
   send("CQ CQ CQ");
   EXPECT_EQ(idleAt(), lostAt);
-  EXPECT_EQ(console::rowText(25, 19, 50), "Key line lost: cwdaemon at 127.0");
+  // The reason first, the target shortened to the row.
+  EXPECT_EQ(console::rowText(25, 19, 50), "Key line lost: cwdaemo..ort 6789");
   EXPECT_EQ(fake.keyerDevice(), nullptr);
   EXPECT_NE(dynamic_cast<SoftwareKeyer*>(&keyer()), nullptr);
 
@@ -345,7 +391,7 @@ TEST_F(TextKeyerOnDeviceTest, CtrlSSwitchesTheDevicesOwnSidetoneWhereverItIsPres
   EXPECT_TRUE(fake.tones().empty());
 
   // A device without a tone of its own is never told.
-  openWith(textReplyTraits());
+  openWith(silentTraits());
   fake.pressKey(keys::kCtrlS);
   app::dispatchKey();
   EXPECT_EQ(device->sidetoneSwitches(), 0);
@@ -383,6 +429,67 @@ TEST_F(TextKeyerOnDeviceTest, AMessageFromTheKeyboardSenderFollowsTheTypedCharac
   ui::keyboardSender();
   EXPECT_EQ(device->keyedText(), "ETEST");
   EXPECT_EQ(device->faults(), std::vector<std::string>{});
+}
+
+// PTT held on the device from the sender's open to its end, let go for a
+// message sent from it (which leaves the line idle) and held again, with the
+// lead before the next typed character.
+TEST_F(TextKeyerOnDeviceTest, TheKeyboardSenderHoldsTheDevicesPttWhileItIsOpen) {
+  for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+    SCOPED_TRACE(kind.name);
+    openWith(kind.traits);
+    messageTexts.texts[0] = "TU";
+    contest::state.cwKeysEnabled = true;
+    std::int64_t start = fake.nowMicros();
+    fake.pressKey('c', start + 1000 * kMs);
+    fake.pressKey('q', start + 1600 * kMs);
+    fake.pressExtended(keys::kF1, start + 2000 * kMs);
+    fake.pressKey('e', start + 5000 * kMs);
+    fake.pressKey(keys::kEsc, start + 6000 * kMs);
+    ui::keyboardSender();
+    EXPECT_EQ(device->keyedText(), "CQTUE");
+    std::vector<std::string> ptt;
+    for (const auto& call : device->calls())
+      if (call.what.rfind("ptt ", 0) == 0) ptt.push_back(call.what);
+    // Held through the message too, let go at its end, held again for the E.
+    EXPECT_EQ(ptt, (std::vector<std::string>{"ptt on", "ptt off", "ptt on", "ptt off"}));
+    EXPECT_EQ(callTime("ptt on"), start) << "PTT on as the sender opens";
+    EXPECT_EQ(callTime("text E"), callTime("ptt on", 1) + 50 * kMs)
+        << "the lead again before the typed character";
+    EXPECT_FALSE(device->pttHeld());
+    EXPECT_EQ(device->faults(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(TextKeyerOnDeviceTest, ALostKeyerIsOpenedAgainByTheNextMessageKeyOnce) {
+  contest::state.cwKeysEnabled = true;
+  openWith(textReplyTraits());
+  fake.setPort(1, {"cwdaemon at 127.0.0.1 port 6789", true, ""});
+  device->loseAt(fake.nowMicros());
+  send("E");
+  ASSERT_EQ(fake.keyerDevice(), nullptr);
+  EXPECT_EQ(console::rowText(25, 19, 50), "Key line lost: cwdaemo..ort 6789");
+
+  // Still gone: one try per message key, the loss told again.
+  console::openPanel(19, 25, 51, 25, 1, 7);
+  ui::sendMessage("E");
+  EXPECT_EQ(fake.reopenTries(), 1);
+  EXPECT_EQ(console::rowText(25, 19, 50), "Key line lost: cwdaemo..ort 6789");
+  EXPECT_NE(dynamic_cast<SoftwareKeyer*>(&keyer()), nullptr);
+
+  // Back: the text keyer has it again, set as the program is.
+  FakeKeyerDevice back(fake, textReplyTraits());
+  fake.setReopenedKeyer(&back);
+  contest::state.dotLength = 24;
+  ui::sendMessage("E");
+  EXPECT_EQ(fake.reopenTries(), 2);
+  EXPECT_EQ(console::rowText(25, 19, 50), "Key line back: cwdaemo..ort 6789");
+  EXPECT_NE(dynamic_cast<TextKeyer*>(&keyer()), nullptr);
+  EXPECT_EQ(back.keyedText(), "E");
+  EXPECT_EQ(back.calls().front().what, "speed 50");
+  ui::sendMessage("E");
+  EXPECT_EQ(fake.reopenTries(), 2) << "nothing lost, nothing tried";
+  fake.setKeyerDevice(1, nullptr);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class CwdaemonEndToEnd : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::string log = daemon.log();
     EXPECT_LT(cwdaemonKeyDowns(log) - downsBefore, kLongMessageKeyDowns) << log;
-    EXPECT_GT(log.rfind("PTT off"), log.rfind("PTT (auto) on")) << log;
+    EXPECT_GT(log.rfind("PTT (manual, immediate) off"), log.rfind("PTT (manual, delay) on")) << log;
   }
   bool textsArrive(const std::string& texts) {
     return logWhen([&](const std::string& log) {
@@ -137,7 +137,7 @@ TEST_F(CwdaemonEndToEnd, HalfBaudSendsThePlainWordAndTheCallAsPiecesOfOneSpeed) 
   session.sendKey(TerminalSession::NamedKey::kF1);
   ASSERT_TRUE(textsArrive("QQ3ABC")) << daemon.log();
   std::vector<CwdaemonRequest> requests = cwdaemonRequests(daemon.log());
-  EXPECT_EQ(cwdaemonTexts(requests), "TEST QQ3ABC");
+  EXPECT_EQ(cwdaemonTexts(requests), "TEST QQ3ABC") << daemon.log();
   std::size_t test = indexOfText(requests, "TEST");
   std::size_t call = indexOfText(requests, "QQ3ABC");
   ASSERT_LT(test, call) << daemon.log();
@@ -172,8 +172,121 @@ TEST_F(CwdaemonEndToEnd, EndingWhileAMessageIsKeyedStopsCwdaemon) {
 TEST_F(CwdaemonEndToEnd, ADaemonGoneDuringTheRunIsDroppedWithANotice) {
   daemon.stop();
   session.sendKey(TerminalSession::NamedKey::kF1);
-  // The notice is cut to the room beside the help hint.
-  EXPECT_TRUE(session.waitForText("Key line lost: cwdaemon:")) << session.screenText();
+  // The notice is cut to the room beside the help hint, the target shortened.
+  EXPECT_TRUE(session.waitForText("Key line lost: cwdaemo..")) << session.screenText();
+  EXPECT_TRUE(quitProgram(session));
+}
+
+struct LossCase {
+  const char* name;
+  int signalNumber;
+  bool queued;
+};
+
+class CwdaemonLossEndToEnd : public CwdaemonEndToEnd,
+                             public ::testing::WithParamInterface<LossCase> {};
+
+// Killed or stopped while it keys the first word of F1, with F2 queued behind
+// or not: the loss is told within 4 s, and the queued message goes with it,
+// and Alt+X opens the quit dialog at once.
+TEST_P(CwdaemonLossEndToEnd, ADaemonKilledOrStoppedMidMessageIsToldLostWithinTheBound) {
+  const LossCase& c = GetParam();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(daemon.waitForLog("request: \"TEST")) << daemon.log();
+  ::kill(daemon.pid(), c.signalNumber);
+  auto gone = std::chrono::steady_clock::now();
+  if (c.queued) session.sendKey(TerminalSession::NamedKey::kF2);
+  bool told = session.waitForText("Key line lost", 6000);
+  auto took = std::chrono::steady_clock::now() - gone;
+  if (c.signalNumber == SIGSTOP) ::kill(daemon.pid(), SIGCONT);
+  ASSERT_TRUE(told) << session.screenText();
+  EXPECT_LT(took, std::chrono::seconds(4));
+  session.sendAlt('x');
+  EXPECT_TRUE(session.waitForText("(Y/N)", 1000)) << session.screenText();
+  session.send("y");
+  EXPECT_TRUE(session.waitExit().exitedWith(0));
+}
+
+const LossCase kLossCases[] = {{"Killed", SIGKILL, false},
+                               {"KilledWithAMessageQueued", SIGKILL, true},
+                               {"Stopped", SIGSTOP, false},
+                               {"StoppedWithAMessageQueued", SIGSTOP, true}};
+
+INSTANTIATE_TEST_SUITE_P(Daemon, CwdaemonLossEndToEnd, ::testing::ValuesIn(kLossCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(CwdaemonEndToEnd, ADaemonStartedAgainIsBackAtTheNextMessageKey) {
+  daemon.stop();
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  ASSERT_TRUE(session.waitForText("Key line lost")) << session.screenText();
+  // Still gone: the next key tries once and the loss stays on the row.
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  session.settle(300);
+  EXPECT_TRUE(session.waitForText("Key line lost")) << session.screenText();
+  // Started again on its port: the next message key finds it and keys there.
+  int port = std::stoi(target.substr(target.rfind(':') + 1));
+  ::unlink(logPath.c_str());
+  ASSERT_TRUE(startCwdaemon(daemon, port, logPath));
+  session.sendKey(TerminalSession::NamedKey::kF1);
+  // Row 25 shortens the target: "cwdaemon at 127.0.0.1 port N" in its middle.
+  EXPECT_TRUE(session.waitForText("Key line back: cwdaemo..")) << session.screenText();
+  EXPECT_TRUE(textsArrive("TEST QQ3ABC")) << daemon.log();
+  EXPECT_TRUE(quitProgram(session));
+}
+
+// A word at a time, each after the daemon reported the one before keyed, all
+// under PTT held by hand: Up during the first CQ speeds up the words after it.
+TEST_F(CwdaemonEndToEnd, SpeedKeysApplyFromTheNextWordUnderOnePtt) {
+  session.sendKey(TerminalSession::NamedKey::kF2);
+  ASSERT_TRUE(textsArrive("CQ ")) << daemon.log();
+  session.sendKey(TerminalSession::NamedKey::kUp);
+  session.sendKey(TerminalSession::NamedKey::kUp);
+  // F2 as Texts.lst's 18 characters keep it: six CQs.
+  ASSERT_TRUE(textsArrive("CQ CQ CQ CQ CQ CQ")) << daemon.log();
+  ASSERT_TRUE(daemon.waitForLog("<ESC>a0")) << daemon.log();
+  std::vector<CwdaemonRequest> requests = cwdaemonRequests(daemon.log());
+  std::vector<std::size_t> words;
+  for (std::size_t i = 0; i < requests.size(); ++i)
+    if (requests[i].kind == Kind::Text) words.push_back(i);
+  ASSERT_EQ(words.size(), 6u) << "one request per word" << daemon.log();
+  EXPECT_EQ(speedBefore(requests, words[0]), "40");
+  EXPECT_GT(std::stoi(speedBefore(requests, words[1])), 40) << daemon.log();
+  std::string log = daemon.log();
+  EXPECT_EQ(countOf(log, "PTT (manual, delay) on"), 1u) << log;
+  EXPECT_EQ(countOf(log, "PTT (auto) on"), 0u) << "PTT never follows the text" << log;
+  EXPECT_TRUE(quitProgram(session));
+}
+
+TEST_F(CwdaemonEndToEnd, TheDaemonIsSetAsTheProgramAtOpenAndCtrlSSwitchesItsVolume) {
+  session.settle();
+  std::string log = daemon.log();
+  for (const char* request : {"<ESC>240", "<ESC>d50", "<ESC>70", "<ESC>g70"})
+    EXPECT_NE(log.find(std::string("escaped request: \"") + request + "\""), std::string::npos)
+        << request << "\n"
+        << log;
+  session.sendCtrl('s');
+  EXPECT_TRUE(daemon.waitForLog("\"<ESC>g0\"")) << daemon.log();
+  session.sendCtrl('s');
+  EXPECT_TRUE(logWhen([](const std::string& text) { return countOf(text, "\"<ESC>g70\"") == 2; }))
+      << daemon.log();
+  EXPECT_TRUE(quitProgram(session));
+}
+
+TEST_F(CwdaemonEndToEnd, TheKeyboardSenderHoldsPttWhileItIsOpen) {
+  session.sendAlt('k');
+  ASSERT_TRUE(session.waitForText("KEYBOARD SENDER")) << session.screenText();
+  for (char typed : std::string("CQ T")) {
+    session.send(std::string(1, typed));
+    session.settle(150);
+  }
+  ASSERT_TRUE(textsArrive("CQ T")) << daemon.log();
+  session.sendKey(TerminalSession::NamedKey::kEsc);
+  ASSERT_TRUE(daemon.waitForLog("<ESC>a0")) << daemon.log();
+  std::string log = daemon.log();
+  EXPECT_EQ(countOf(log, "PTT (manual, delay) on"), 1u) << log;
+  EXPECT_EQ(countOf(log, "PTT (auto) on"), 0u) << log;
+  EXPECT_LT(log.find("<ESC>a1"), log.find("request: \"C^\"")) << log;
+  EXPECT_GT(log.find("<ESC>a0"), log.find("request: \"T^\"")) << log;
   EXPECT_TRUE(quitProgram(session));
 }
 
@@ -184,7 +297,8 @@ TEST(CwdaemonMissingEndToEnd, APortWithoutCwdaemonKeysNothingAndSaysWhy) {
   ASSERT_TRUE(startToMainScreen(session)) << session.screenText();
   // The notice comes with the first message, which keys nothing.
   session.sendKey(TerminalSession::NamedKey::kF1);
-  EXPECT_TRUE(session.waitForText("Key line not available: cwdaemon")) << session.screenText();
+  // The reason first: the target gives way to it on row 25.
+  EXPECT_TRUE(session.waitForText("Key line not available: refused")) << session.screenText();
   EXPECT_TRUE(quitProgram(session));
 }
 

@@ -168,7 +168,7 @@ TEST_F(RigctldEndToEnd, EndingWhileAMessageIsKeyedStopsTheRig) {
 TEST_F(RigctldEndToEnd, ARigctldGoneDuringTheRunIsDroppedWithANotice) {
   daemon.stop();
   session.sendKey(TerminalSession::NamedKey::kF1);
-  EXPECT_TRUE(session.waitForText("Key line lost: rigctld:")) << session.screenText();
+  EXPECT_TRUE(session.waitForText("Key line lost: rigctld")) << session.screenText();
   EXPECT_TRUE(quitProgram(session));
 }
 
@@ -194,8 +194,8 @@ class SlowRigctldEndToEnd : public ::testing::Test {
     writeDaemonKeyingFolder(session, "rigctld:127.0.0.1:" + std::to_string(proxy.port()));
     ASSERT_TRUE(startToMainScreen(session)) << session.screenText();
     // hamlib's open takes six round trips: longer than the dialog waits.
-    EXPECT_TRUE(session.waitForText("Key line opening: rigctld:")) << session.screenText();
-    ASSERT_TRUE(session.waitForText("Key line open: rigctld:", 20000)) << session.screenText();
+    EXPECT_TRUE(session.waitForText("Key line opening: rigctl")) << session.screenText();
+    ASSERT_TRUE(session.waitForText("Key line open: rigctl", 20000)) << session.screenText();
   }
 
   bool wordsArrive(std::size_t count, int timeoutMs) {
@@ -255,7 +255,7 @@ TEST_F(SlowRigctldEndToEnd, ARigThatStopsAnsweringDuringAMessageIsLostWithinTheB
   auto stopped = std::chrono::steady_clock::now();
   // An answer later than 1.5 s loses the rig; the next word's call is at
   // most one word, well under a second, after the stop.
-  EXPECT_TRUE(session.waitForText("Key line lost: rigctld:", 4000)) << session.screenText();
+  EXPECT_TRUE(session.waitForText("Key line lost: rigctld", 4000)) << session.screenText();
   auto took = std::chrono::steady_clock::now() - stopped;
   EXPECT_LT(took, std::chrono::seconds(4));
   EXPECT_TRUE(quitProgram(session));

@@ -104,7 +104,7 @@ TEST(HostLookupEndToEnd, ANameServerThatNeverAnswersHoldsThePortDialogASecondAnd
   // One second is the limit; the margin is for a loaded machine, far below
   // the resolver's own ten.
   EXPECT_LT(waited, std::chrono::seconds(4));
-  EXPECT_TRUE(session.waitForText("Key line not available: rigctld")) << session.screenText();
+  EXPECT_TRUE(session.waitForText("Key line not available: ")) << session.screenText();
   EXPECT_TRUE(quitProgram(session));
   ::unlink(resolvConf.c_str());
 }

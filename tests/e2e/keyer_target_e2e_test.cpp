@@ -41,7 +41,7 @@ TEST(KeyerTargetEndToEnd, TheDialogNamesEachKeyerAndOneThatCannotOpenKeysNothing
   session.send("\r");
   ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();
   // Told at once on the main screen, not only after the first message.
-  ASSERT_TRUE(session.waitForText("Key line not available: cwdaem")) << session.screenText();
+  ASSERT_TRUE(session.waitForText("Key line not available: refused")) << session.screenText();
   session.settle();
   // A message runs on the program's own timing without a keyer, and Esc stops it.
   session.sendKey(TerminalSession::NamedKey::kF1);

@@ -78,6 +78,19 @@ class WinkeyerEndToEnd : public ::testing::Test {
     EXPECT_EQ(events.back().kind, Kind::HostClose);
   }
 
+  // The chip cut off as `cut` does while it keys a long message: the loss is
+  // told within 4 s, and the program goes on to its quit.
+  void expectLostWithinTheBound(const std::function<void()>& cut) {
+    startToMainScreen();
+    session.sendKey(TerminalSession::NamedKey::kF2);
+    ASSERT_TRUE(until([&] { return fake.keyed().size() >= 2; })) << fake.keyedText();
+    cut();
+    auto from = std::chrono::steady_clock::now();
+    EXPECT_TRUE(session.waitForText("Key line lost", 6000)) << session.screenText();
+    EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(4));
+    quit();
+  }
+
   FakeWinkeyer fake;
   TerminalSession session;
 };
@@ -150,6 +163,8 @@ TEST_F(WinkeyerEndToEnd, ThePaddleStopsAMessageAsEscDoes) {
   EXPECT_EQ(fake.keyedText(), afterBreakIn);
   EXPECT_LT(afterBreakIn.size(), std::string(kLongMessage).size());
   EXPECT_FALSE(fake.pttOn());
+  // A noisy line that stops every message is seen.
+  EXPECT_TRUE(session.waitForText("Stopped by the paddle")) << session.screenText();
   // The program is back at the main screen: the next message keys.
   session.sendKey(TerminalSession::NamedKey::kF1);
   ASSERT_TRUE(sentAndReleased(afterBreakIn + "TEST QQ3ABC")) << fake.keyedText();
@@ -185,11 +200,23 @@ TEST_F(WinkeyerEndToEnd, TheKeyboardSenderSendsEachCharacterAsTyped) {
   ASSERT_TRUE(session.waitForText("KEYBOARD SENDER")) << session.screenText();
   session.send("A");
   ASSERT_TRUE(until([&] { return fake.keyedText() == "A"; })) << fake.keyedText();
+  session.settle(300);  // PTT held between the typed characters
+  EXPECT_TRUE(fake.pttOn());
   session.send("B");
   ASSERT_TRUE(until([&] { return fake.keyedText() == "AB"; })) << fake.keyedText();
   session.sendKey(TerminalSession::NamedKey::kEsc);
   ASSERT_TRUE(session.waitForText("CW FUNCs SENDER")) << session.screenText();
+  EXPECT_TRUE(until([&] { return !fake.pttOn(); }, 1000));
+  EXPECT_EQ(fake.count(Kind::PttOn), 1) << "PTT on once for the whole sender";
   quit();
+}
+
+TEST_F(WinkeyerEndToEnd, AChipUnpluggedDuringAMessageIsToldLostWithinTheBound) {
+  expectLostWithinTheBound([&] { fake.hangUp(); });
+}
+
+TEST_F(WinkeyerEndToEnd, AChipThatFallsSilentWhileItHoldsTextIsToldLostWithinTheBound) {
+  expectLostWithinTheBound([&] { fake.goSilent(); });
 }
 
 TEST_F(WinkeyerEndToEnd, AnUnpluggedChipIsDroppedAndTheProgramGoesOn) {

@@ -139,16 +139,68 @@ TEST_F(CwdaemonDeviceTest, ADaemonThatEndsIsLost) {
   EXPECT_TRUE(device->poll().lost);
 }
 
-TEST_F(CwdaemonDeviceTest, ADaemonThatStopsAnsweringIsLostOnceTheTextIsLongOverdue) {
+// Asked for a sign of life: a daemon that is there answers within the half
+// second its caller waits, with the text it keyed; a dead one is refused at
+// once; a stopped one says nothing, and its caller gives it up.
+TEST_F(CwdaemonDeviceTest, AskedForASignOfLifeEachDaemonAnswersAsItCan) {
+  struct Case {
+    const char* name;
+    int signalNumber;  // 0: left running
+    bool answered;
+    bool lost;
+  };
+  const Case cases[] = {{"running", 0, true, false},
+                        {"killed", SIGKILL, false, true},
+                        {"stopped", SIGSTOP, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!daemon.running()) ASSERT_TRUE(testing::startCwdaemon(daemon, port, logPath));
+    auto device = open();
+    ASSERT_NE(device, nullptr);
+    device->setSpeed(60);
+    device->sendText("E");
+    if (c.signalNumber != 0) ::kill(daemon.pid(), c.signalNumber);
+    if (c.signalNumber == SIGKILL) daemon.stop();  // reaped
+    device->ask();
+    KeyerReport total;
+    auto end = steady_clock::now() + milliseconds(500);
+    while (steady_clock::now() < end && !total.lost) {
+      KeyerReport report = device->poll();
+      total.textsKeyed += report.textsKeyed;
+      total.answered = total.answered || report.answered;
+      total.lost = report.lost;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    EXPECT_EQ(total.answered, c.answered);
+    EXPECT_EQ(total.lost, c.lost);
+    EXPECT_EQ(total.textsKeyed, c.answered ? 1 : 0) << "the ask itself is no text";
+    if (c.signalNumber == SIGSTOP) {
+      ::kill(daemon.pid(), SIGCONT);
+      daemon.stop();
+    }
+  }
+}
+
+TEST_F(CwdaemonDeviceTest, StartSetsTheDaemonsStateAndTheSidetoneFollowsCtrlS) {
   auto device = open();
   ASSERT_NE(device, nullptr);
-  device->setSpeed(60);
-  ::kill(daemon.pid(), SIGSTOP);
-  device->sendText("E");
-  KeyerReport report = pollFor(*device, 1, 15000);
-  ::kill(daemon.pid(), SIGCONT);
-  EXPECT_TRUE(report.lost);
-  EXPECT_EQ(report.textsKeyed, 0);
+  EXPECT_TRUE(device->traits().ownSidetone);
+  EXPECT_TRUE(device->traits().holdsPtt);
+  device->start(33, 20, false);
+  device->setSidetone(true);
+  device->holdPtt(true);
+  device->holdPtt(false);
+  ASSERT_TRUE(daemon.waitForLog("<ESC>a0")) << daemon.log();
+  std::string log = daemon.log();
+  EXPECT_EQ(log.find("<ESC>0\""), std::string::npos) << "its reset stops its keying";
+  // In order: speed, lead, weighting, silent; then audible again; PTT by hand.
+  std::size_t at = 0;
+  for (const char* request :
+       {"<ESC>233", "<ESC>d20", "<ESC>70", "<ESC>g0", "<ESC>g70", "<ESC>a1", "<ESC>a0"}) {
+    at = log.find(std::string("escaped request: \"") + request + "\"", at);
+    ASSERT_NE(at, std::string::npos) << request << "\n" << log;
+    ++at;
+  }
 }
 
 TEST(CwdaemonOpenTest, BadTargetsOpenNothingAndSayWhy) {

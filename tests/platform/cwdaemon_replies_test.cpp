@@ -10,9 +10,9 @@ namespace {
 
 TEST(CwdaemonRepliesTest, AReplyCountsEveryTextUpToTheOneItRepeats) {
   CwdaemonReplies replies;
-  replies.sent("CQ", 1000, 0);
-  replies.sent("TEST", 1000, 0);
-  replies.sent("QQ3ABC", 1000, 0);
+  replies.sent("CQ");
+  replies.sent("TEST");
+  replies.sent("QQ3ABC");
   EXPECT_EQ(replies.received("TEST\r\n", 10), 2);
   EXPECT_TRUE(replies.waiting());
   EXPECT_EQ(replies.received("QQ3ABC\r\n", 20), 1);
@@ -21,15 +21,15 @@ TEST(CwdaemonRepliesTest, AReplyCountsEveryTextUpToTheOneItRepeats) {
 
 TEST(CwdaemonRepliesTest, OfTwoEqualTextsQueuedTheReplyCountsBoth) {
   CwdaemonReplies replies;
-  replies.sent("E", 1000, 0);
-  replies.sent("E", 1000, 0);
+  replies.sent("E");
+  replies.sent("E");
   EXPECT_EQ(replies.received("E\r\n", 10), 2);
 }
 
 TEST(CwdaemonRepliesTest, AReplyToNoTextSentCountsNothing) {
   CwdaemonReplies replies;
   EXPECT_EQ(replies.received("TEST\r\n", 0), 0);
-  replies.sent("CQ", 1000, 0);
+  replies.sent("CQ");
   EXPECT_EQ(replies.received("TEST\r\n", 0), 0);
   EXPECT_TRUE(replies.waiting());
 }
@@ -43,10 +43,10 @@ TEST(CwdaemonRepliesTest, RepliesToAbortedTextsCountNothingForTheNextOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CwdaemonReplies replies;
-    replies.sent("CQ", 1000, 0);
+    replies.sent("CQ");
     replies.aborted(100);
     EXPECT_FALSE(replies.waiting());
-    replies.sent("CQ", 1000, 110);
+    replies.sent("CQ");
     EXPECT_EQ(replies.received(c.lateReply, 120), 0);
     EXPECT_EQ(replies.received("CQ\r\n", 900), 1);
   }
@@ -54,21 +54,24 @@ TEST(CwdaemonRepliesTest, RepliesToAbortedTextsCountNothingForTheNextOne) {
 
 TEST(CwdaemonRepliesTest, AnAbortedTextThatIsNeverAnsweredIsForgottenSoon) {
   CwdaemonReplies replies;
-  replies.sent("CQ", 1000, 0);
+  replies.sent("CQ");
   replies.aborted(100);
-  replies.sent("CQ", 1000, 5000);
+  replies.sent("CQ");
   EXPECT_EQ(replies.received("CQ\r\n", 6000), 1);
 }
 
-TEST(CwdaemonRepliesTest, NoReplyLongAfterTheBoundIsOverdue) {
+TEST(CwdaemonRepliesTest, TheAnswerToTheSignOfLifeCountsTheTextsBeforeItAndNotItself) {
+  // cwdaemon keeps one reply: asked while a text waits, it answers the ask alone.
   CwdaemonReplies replies;
-  EXPECT_FALSE(replies.overdue(1000000));
-  replies.sent("CQ", 1000, 0);
-  replies.sent("TEST", 1000, 500);  // queued behind CQ: its bound runs after CQ's
-  EXPECT_FALSE(replies.overdue(1999));
-  EXPECT_TRUE(replies.overdue(2001));
-  replies.received("TEST\r\n", 2001);
-  EXPECT_FALSE(replies.overdue(10000));
+  replies.sent("CQ");
+  replies.sent("TEST");
+  replies.asked();
+  EXPECT_EQ(replies.received(std::string(kAskText) + "\r\n", 10), 2);
+  EXPECT_FALSE(replies.waiting());
+  // A typed word space is a text of its own, answered as the ask is.
+  replies.sent(" ");
+  replies.asked();
+  EXPECT_EQ(replies.received(" \r\n", 20), 1);
 }
 
 TEST(CwdaemonTextTest, OnlyMorseCharactersAndSpacesGoOver) {

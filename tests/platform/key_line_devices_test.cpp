@@ -272,8 +272,8 @@ TEST_F(KeyLineDeviceTest, DeviceThatIsNoSerialPortIsClosedAgainWithANotice) {
   FakeDevice parallel{"parallel"};
   ProbeRun run = runProbe(parallel, {"open:1", "line:key", "notice"});
   expectCleanExit(run);
-  EXPECT_EQ(run.output, (Lines{"open 00", "notice Key line not available: " + fakePath +
-                                              " (not a serial port)"}));
+  EXPECT_EQ(run.output,
+            (Lines{"open 00", "notice Key line not available: not a serial port, " + fakePath}));
   ASSERT_EQ(run.calls.size(), 3u);
   EXPECT_EQ(run.calls[0], "open O_RDWR|O_NOCTTY|O_NONBLOCK|O_CLOEXEC");
   EXPECT_NE(run.calls[1].find("-> ENOTTY"), std::string::npos) << run.calls[1];

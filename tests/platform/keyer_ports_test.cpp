@@ -89,13 +89,12 @@ TEST_F(KeyerPortsTest, AKeyerThatDoesNotOpenKeysNothingAndSaysWhy) {
   EXPECT_EQ(ports.open(2), 0);
   EXPECT_EQ(ports.keyerDevice(), nullptr);
   EXPECT_FALSE(ports.isKeying());
-  std::string notice = ports.takeNotice();
-  EXPECT_EQ(
-      notice.rfind("Key line not available: cwdaemon:127.0.0.1:" + std::to_string(port) + " (", 0),
-      0u)
-      << notice;
-  EXPECT_EQ(notice.back(), ')');
-  EXPECT_EQ(ports.takeNotice(), "") << "told once";
+  PortNotice notice = ports.takeNotice();
+  EXPECT_EQ(notice.event, "Key line not available");
+  EXPECT_EQ(notice.target, "cwdaemon at 127.0.0.1 port " + std::to_string(port));
+  EXPECT_NE(notice.reason, "");
+  EXPECT_TRUE(ports.takeNotice().empty()) << "told once";
+  EXPECT_FALSE(ports.reopenLost()) << "only a keyer lost during the run is opened again";
 }
 
 // A device that says when it is destroyed, which stops it.
@@ -121,8 +120,8 @@ TEST_F(KeyerPortsTest, ADeviceThatReportsItselfLostIsDroppedWithOneNotice) {
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(ports.keyerDevice(), nullptr);
   EXPECT_FALSE(ports.isKeying());
-  EXPECT_EQ(ports.takeNotice(), "Key line lost: rigctld:127.0.0.1:4532");
-  EXPECT_EQ(ports.takeNotice(), "");
+  EXPECT_EQ(ports.takeNotice().text(), "Key line lost: rigctld at 127.0.0.1 port 4532");
+  EXPECT_TRUE(ports.takeNotice().empty());
   // What still holds the dropped device's pointer is answered, not crashed.
   keyer->sendText("E");
   EXPECT_TRUE(keyer->poll().lost);
@@ -143,23 +142,23 @@ TEST_F(KeyerPortsTest, AnOpenThatGoesOnIsToldWhileItLastsAndHowItEnded) {
     bool keeps;
   };
   const Case cases[] = {
-      {{KeyerOpening::State::Open, {}}, "Key line open: rigctld:127.0.0.1:4532", true},
+      {{KeyerOpening::State::Open, {}}, "Key line open: rigctld at 127.0.0.1 port 4532", true},
       {{KeyerOpening::State::Failed, "refused"},
-       "Key line not available: rigctld:127.0.0.1:4532 (refused)",
+       "Key line not available: refused, rigctld at 127.0.0.1 port 4532",
        false},
   };
   for (const Case& c : cases) {
     auto owned = std::make_unique<OpeningDevice>(fake);
     OpeningDevice* device = owned.get();
     ports.adoptKeyer(std::move(owned), parsePortsList("COM1 rigctld:127.0.0.1").targets[0]);
-    EXPECT_EQ(ports.takeNotice(), "Key line opening: rigctld:127.0.0.1:4532");
-    EXPECT_EQ(ports.takeNotice(), "") << "nothing new while it opens";
+    EXPECT_EQ(ports.takeNotice().text(), "Key line opening: rigctld at 127.0.0.1 port 4532");
+    EXPECT_TRUE(ports.takeNotice().empty()) << "nothing new while it opens";
     device->state = c.end;
     KeyerDevice* keyer = ports.keyerDevice();
     // Seen by a poll during a send as by the notice between sends; told once.
     EXPECT_EQ(keyer->poll().lost, !c.keeps) << c.notice;
-    EXPECT_EQ(ports.takeNotice(), c.notice);
-    EXPECT_EQ(ports.takeNotice(), "");
+    EXPECT_EQ(ports.takeNotice().text(), c.notice);
+    EXPECT_TRUE(ports.takeNotice().empty());
     EXPECT_EQ(ports.keyerDevice() != nullptr, c.keeps) << c.notice;
     ports.close();
   }
@@ -172,7 +171,38 @@ TEST_F(KeyerPortsTest, ClosingThePortStopsTheDevice) {
   ports.close();
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(ports.keyerDevice(), nullptr);
-  EXPECT_EQ(ports.takeNotice(), "");
+  EXPECT_TRUE(ports.takeNotice().empty());
+}
+
+TEST_F(KeyerPortsTest, ADeviceGivenUpIsDroppedAndOpenedAgainWhenItsDaemonIsBack) {
+  int port = testing::freeLoopbackPort(SOCK_DGRAM);
+  std::string logPath = ::testing::TempDir() + "keyer-ports-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(port) + ".log";
+  testing::DaemonProcess daemon;
+  ASSERT_TRUE(testing::startCwdaemon(daemon, port, logPath));
+  map("COM1 cwdaemon:127.0.0.1:" + std::to_string(port) + "\n");
+  ports.open(1);
+  ASSERT_NE(ports.keyerDevice(), nullptr) << ports.takeNotice().text();
+  std::string target = "cwdaemon at 127.0.0.1 port " + std::to_string(port);
+
+  // Given up by its caller (no answer in time): dropped, and told.
+  ports.keyerDevice()->giveUp();
+  EXPECT_EQ(ports.keyerDevice(), nullptr);
+  EXPECT_EQ(ports.takeNotice().text(), "Key line lost: " + target);
+  // The daemon gone: one try, and the loss is told again.
+  daemon.stop();
+  EXPECT_FALSE(ports.reopenLost());
+  EXPECT_EQ(ports.keyerDevice(), nullptr);
+  EXPECT_EQ(ports.takeNotice().text(), "Key line lost: " + target);
+  // Started again on the port: back.
+  ASSERT_TRUE(testing::startCwdaemon(daemon, port, logPath));
+  EXPECT_TRUE(ports.reopenLost());
+  EXPECT_NE(ports.keyerDevice(), nullptr);
+  EXPECT_EQ(ports.takeNotice().text(), "Key line back: " + target);
+  EXPECT_FALSE(ports.reopenLost()) << "nothing is lost now";
+  ports.close();
+  daemon.stop();
+  ::unlink(logPath.c_str());
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(TraceLineTest, NoneAndRefusedTargetsWriteNothing) {
     EXPECT_EQ(ports.open(choice), 0);
     EXPECT_FALSE(ports.isKeying());
     ports.setLine(LineState::KeyDown);
-    EXPECT_EQ(ports.takeNotice(), "");
+    EXPECT_TRUE(ports.takeNotice().empty());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/linux/keyers/keyer_devices.h"
 #include "platform/linux/process/signal_idle.h"
@@ -213,6 +214,42 @@ TEST_F(WinkeyerDeviceTest, AKeyerThatGoesAwayIsLost) {
   device().sendText("MORE");
   device().abort();
   EXPECT_TRUE(device().poll().lost);
+}
+
+// Asked for a sign of life, a chip answers with its status at once, idle or
+// keying; a chip that has gone silent says nothing and its caller gives up.
+TEST_F(WinkeyerDeviceTest, AskedForASignOfLifeTheChipAnswersWithItsStatus) {
+  auto answersWithin = [&](int ms) {
+    device().ask();
+    auto end = FakeWinkeyer::Clock::now() + std::chrono::milliseconds(ms);
+    while (FakeWinkeyer::Clock::now() < end)
+      if (device().poll().answered) return true;
+    return false;
+  };
+  EXPECT_TRUE(answersWithin(500)) << "idle";
+  device().sendText("TEST TEST");
+  ASSERT_TRUE(pollUntil([&] { return keyedReported >= 1; }));
+  EXPECT_TRUE(answersWithin(500)) << "keying";
+  fake.goSilent();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (device().poll().answered) {
+  }
+  EXPECT_FALSE(answersWithin(500)) << "silent";
+}
+
+// The keyboard sender's PTT: on with the command, held between characters,
+// off with it.
+TEST_F(WinkeyerDeviceTest, PttHeldByTheHostStaysOnBetweenCharacters) {
+  EXPECT_TRUE(device().traits().holdsPtt);
+  device().holdPtt(true);
+  ASSERT_TRUE(FakeWinkeyer::waitFor([&] { return fake.pttOn(); }));
+  device().sendText("E");
+  ASSERT_TRUE(keyedAll("E"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // past the chip's tail
+  EXPECT_TRUE(fake.pttOn());
+  device().holdPtt(false);
+  EXPECT_TRUE(FakeWinkeyer::waitFor([&] { return !fake.pttOn(); }));
+  EXPECT_EQ(fake.count(Kind::PttOn), 1);
 }
 
 TEST_F(WinkeyerDeviceTest, ClosingClearsTheBufferThenClosesTheHost) {

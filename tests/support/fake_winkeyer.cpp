@@ -43,6 +43,7 @@ std::size_t commandLength(const std::vector<std::uint8_t>& command) {
     case 0x01:
     case 0x02:
     case 0x0E:
+    case 0x18:
     case 0x1C:
       return 2;
     case 0x04:
@@ -342,6 +343,18 @@ void FakeWinkeyer::command(Clock::time_point now) {
       buffer({Entry::Kind::Merged, '"', *a + *b, 0, 3});
       return;
     }
+    case 0x18:
+      // Taken at once: the host sends it with the buffer empty.
+      if (command_[1] > 1) violation("PTT value " + hex(command_[1]));
+      pttHeld_ = command_[1] == 1;
+      if (pttHeld_ && !ptt_) {
+        ptt_ = true;
+        record(EventKind::PttOn, now);
+      } else if (!pttHeld_ && ptt_ && !keying_ && !leading_ && !tailRunning_ && buffer_.empty()) {
+        ptt_ = false;
+        record(EventKind::PttOff, now);
+      }
+      return;
     case 0x1C:
       if (command_[1] < 5 || command_[1] > 99)
         violation("buffered speed " + std::to_string(command_[1]));
@@ -418,6 +431,7 @@ void FakeWinkeyer::advance(Clock::time_point now) {
       }
       if (now < pttOff_) return;
       tailRunning_ = false;
+      if (pttHeld_) continue;
       ptt_ = false;
       record(EventKind::PttOff, now);
       continue;
@@ -428,6 +442,10 @@ void FakeWinkeyer::advance(Clock::time_point now) {
     if (!waiting) {
       startNext(now);  // speed changes at the head act at once
       return;
+    }
+    if (ptt_) {  // held by the host: no lead again
+      startNext(now);
+      continue;
     }
     ptt_ = true;
     record(EventKind::PttOn, now);
@@ -475,7 +493,7 @@ void FakeWinkeyer::stopKeying(Clock::time_point now) {
     keyDown_ = false;
     record(EventKind::KeyUp, now);
   }
-  keying_ = leading_ = tailRunning_ = false;
+  keying_ = leading_ = tailRunning_ = pttHeld_ = false;
   if (ptt_) {
     ptt_ = false;
     record(EventKind::PttOff, now);
@@ -493,7 +511,7 @@ void FakeWinkeyer::sendStatus() {
 }
 
 void FakeWinkeyer::reply(std::uint8_t byte) {
-  if (master_ < 0) return;
+  if (master_ < 0 || silent_) return;
   [[maybe_unused]] ssize_t written = ::write(master_, &byte, 1);
 }
 

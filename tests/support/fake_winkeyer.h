@@ -5,9 +5,11 @@
 // not allow at that point is noted in violations()), answers host open with a
 // version byte, keeps the buffer and keys it on the real clock at the speeds
 // commanded, buffered speed changes where they stand, into a trace; it echoes
-// each character once keyed and obeys clear buffer and host close.
+// each character once keyed and obeys clear buffer, host close and the PTT
+// command (taken at once, as the host sends it with an empty buffer).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -55,6 +57,8 @@ class FakeWinkeyer {
   void breakIn();
   // Closes the keyer's side of the line, as when it is unplugged.
   void hangUp();
+  // Says nothing more (no echo, no status), the line left open: a chip that hangs.
+  void goSilent() { silent_ = true; }
 
   std::vector<Event> events() const;
   std::vector<Keyed> keyed() const;
@@ -110,6 +114,7 @@ class FakeWinkeyer {
   int wake_ = -1;       // eventfd
   bool stop_ = false;
   bool hangUpWanted_ = false;
+  std::atomic<bool> silent_{false};
   bool breakInWanted_ = false;
 
   mutable std::mutex mutex_;
@@ -124,6 +129,7 @@ class FakeWinkeyer {
 
   bool open_ = false;
   bool ptt_ = false;
+  bool pttHeld_ = false;  // by the host's PTT command
   bool keyDown_ = false;
   int speed_ = 0;
   int overrideWpm_ = 0;

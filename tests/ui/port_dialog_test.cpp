@@ -9,6 +9,8 @@
 #include "cw/keyer_fixture.h"
 #include "cw/messages.h"
 #include "platform/keys.h"
+#include "ui/bottom_notice.h"
+#include "ui/key_line_notice.h"
 
 namespace kori::ui {
 namespace {
@@ -168,6 +170,35 @@ TEST_F(PortNoticeTest, TheNoticeLeavesTheWindowInUseAsItWas) {
   EXPECT_EQ(console::whereX(), 3);
   EXPECT_EQ(console::console.textColor, 15);
   EXPECT_EQ(console::rowText(25, 19, 38), "COM1 lost: I/O error");
+}
+
+// Row 25 has 32 cells: what happened and why come first, the target gives
+// way to them, shortened in its middle.
+TEST(KeyLineNoticeTextTest, TheReasonComesFirstAndTheTargetIsShortenedToFit) {
+  struct Case {
+    platform::PortNotice notice;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"Key line lost", "", "/dev/ttyUSB0"}, "Key line lost: /dev/ttyUSB0"},
+      {{"Key line lost", "", "cwdaemon at 127.0.0.1 port 6789"},
+       "Key line lost: cwdaemo..ort 6789"},
+      {{"Key line back", "", "cwdaemon at 127.0.0.1 port 6789"},
+       "Key line back: cwdaemo..ort 6789"},
+      {{"Key line not available", "busy", "Winkeyer on /dev/ttyUSB0"},
+       "Key line not available: busy"},
+      {{"Key line not available", "refused (is cwdaemon running?)", "cwdaemon at ::1 port 6789"},
+       "Key line not available: refused "},
+      {{"COM1 lost: I/O error", "", ""}, "COM1 lost: I/O error"},
+  };
+  for (const Case& c : cases) {
+    std::string shown = keyLineNoticeText(c.notice, kBottomNoticeWidth);
+    EXPECT_EQ(shown, c.shown) << c.notice.text();
+    EXPECT_LE(shown.size(), kBottomNoticeWidth);
+  }
+  // The whole notice where the room allows it.
+  platform::PortNotice wide{"Key line back", "", "cwdaemon at 127.0.0.1 port 6789"};
+  EXPECT_EQ(keyLineNoticeText(wide, 80), "Key line back: cwdaemon at 127.0.0.1 port 6789");
 }
 
 }  // namespace

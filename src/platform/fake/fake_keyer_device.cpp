@@ -111,7 +111,7 @@ void FakeKeyerDevice::sendText(std::string_view text) {
   if (lost_) return;
   std::int64_t now = clock_.nowMicros();
   // From idle PTT goes on now and the lead runs before the first character.
-  bool fromIdle = !current_ && held_.empty();
+  bool fromIdle = !current_ && held_.empty() && !pttHeld_;
   bool any = false;
   for (char character : text) {
     if (fakeKeyerUnits(character) == 0) {
@@ -154,11 +154,32 @@ KeyerReport FakeKeyerDevice::poll() {
     dropAll();
     report.breakIn = true;
   }
-  if (traits_.report == KeyedReport::PerCharacter && !muted_)
+  bool answers = std::exchange(askPending_, false) && (!muted_ || answersAsks_);
+  if (traits_.report == KeyedReport::PerCharacter && (!muted_ || answers))
     report.charactersKeyed = charactersSincePoll_;
-  if (traits_.report == KeyedReport::PerText && !muted_) report.textsKeyed = textsSincePoll_;
-  charactersSincePoll_ = textsSincePoll_ = 0;
+  if (traits_.report == KeyedReport::PerText && (!muted_ || answers))
+    report.textsKeyed = textsSincePoll_;
+  if (!muted_ || answers) charactersSincePoll_ = textsSincePoll_ = 0;
+  report.answered = answers || report.charactersKeyed > 0 || report.textsKeyed > 0;
   return report;
+}
+
+void FakeKeyerDevice::ask() {
+  record("ask");
+  askPending_ = true;
+}
+
+void FakeKeyerDevice::giveUp() {
+  record("give up");
+  lost_ = reportedLost_ = true;
+  dropAll();
+}
+
+void FakeKeyerDevice::holdPtt(bool on) {
+  record(on ? "ptt on" : "ptt off");
+  if (!traits_.holdsPtt) fault("PTT held on a device that cannot hold it");
+  if (on == pttHeld_) fault(on ? "PTT held twice" : "PTT let go while not held");
+  pttHeld_ = on;
 }
 
 void FakeKeyerDevice::advance() {
@@ -179,7 +200,9 @@ void FakeKeyerDevice::advance() {
       held_.pop_front();
       continue;
     }
-    std::int64_t start = next.afterIdle ? next.handedMicros + leadMs_ * 1000 : freeAt_;
+    // Under PTT held by the caller a text handed to an idle device starts at once.
+    std::int64_t start =
+        next.afterIdle ? next.handedMicros + leadMs_ * 1000 : std::max(freeAt_, next.handedMicros);
     if (start > now) return;  // not begun: a speed set meanwhile still applies
     held_.pop_front();
     current_ =

@@ -24,7 +24,9 @@ class FakeKeyerDevice : public KeyerDevice {
  public:
   struct Call {
     std::int64_t atMicros;
-    std::string what;  // "speed 25", "queue 40", "lead 50", "text TEST ", "abort", "sidetone on"
+    // "speed 25", "queue 40", "lead 50", "text TEST ", "abort", "sidetone on",
+    // "ask", "give up", "ptt on", "ptt off"
+    std::string what;
   };
   // One character as keyed: from its first key-down (a space: from its start)
   // to the end of its gap.
@@ -42,8 +44,11 @@ class FakeKeyerDevice : public KeyerDevice {
   // more and every later poll reports it lost).
   void breakInAt(std::int64_t micros) { breakInAt_ = micros; }
   void loseAt(std::int64_t micros) { loseAt_ = micros; }
-  // The device keys on but its reports never arrive (lost replies).
+  // The device keys on but its reports never arrive (lost replies), nor do
+  // its answers when it is asked (a daemon stopped, a line gone quiet).
   void muteReports() { muted_ = true; }
+  // Its reports are lost but it answers when asked, with what it keyed.
+  void answerAsks() { answersAsks_ = true; }
 
   // Records, brought up to the clock's time.
   const std::vector<Call>& calls() const { return calls_; }
@@ -54,7 +59,8 @@ class FakeKeyerDevice : public KeyerDevice {
   std::string keyedText();
   // What the device holds that is not keyed yet, the one being keyed included.
   bool holdsText();
-  bool pttOn() { return holdsText(); }
+  bool pttOn() { return pttHeld_ || holdsText(); }
+  bool pttHeld() const { return pttHeld_; }
   // Calls the traits do not allow (a queued speed without speedInBuffer, a
   // speed or lead out of range, a character it cannot key, a call after its
   // loss): each with its time.
@@ -72,6 +78,9 @@ class FakeKeyerDevice : public KeyerDevice {
   void abort() override;
   void setSidetone(bool on) override;
   KeyerReport poll() override;
+  void ask() override;
+  void giveUp() override;
+  void holdPtt(bool on) override;
 
  private:
   struct Held {
@@ -111,6 +120,9 @@ class FakeKeyerDevice : public KeyerDevice {
   std::int64_t loseAt_ = -1;
   bool lost_ = false;
   bool muted_ = false;
+  bool answersAsks_ = false;
+  bool askPending_ = false;
+  bool pttHeld_ = false;
   bool reportedLost_ = false;
   bool sidetoneOn_ = false;
   int sidetoneSwitches_ = 0;

@@ -115,11 +115,29 @@ void FakePlatform::toneOff() { tones_.push_back({now_, 0}); }
 
 PortDescription FakePlatform::describePort(int choice) { return ports_[choice]; }
 
-void FakePlatform::openPort(int choice) { openedPort_ = choice; }
+void FakePlatform::openPort(int choice) {
+  openedPort_ = choice;
+  lostPort_ = 0;
+}
+
+bool FakePlatform::reopenLostPort() {
+  dropLostKeyer();
+  if (lostPort_ == 0 || lostPort_ != openedPort_) return false;
+  ++reopenTries_;
+  const std::string& target = ports_[openedPort_].target;
+  if (reopened_ == nullptr) {
+    portNotice_ = {"Key line lost", {}, target};
+    return false;
+  }
+  keyerDevices_[openedPort_] = std::exchange(reopened_, nullptr);
+  lostPort_ = 0;
+  portNotice_ = {"Key line back", {}, target};
+  return true;
+}
 
 void FakePlatform::setLine(LineState state) { lineChanges_.push_back({now_, state}); }
 
-std::string FakePlatform::takePortNotice() {
+PortNotice FakePlatform::takePortNotice() {
   dropLostKeyer();
   return std::exchange(portNotice_, {});
 }
@@ -142,7 +160,8 @@ void FakePlatform::dropLostKeyer() {
   auto found = keyerDevices_.find(openedPort_);
   if (found == keyerDevices_.end() || !found->second->reportedLost()) return;
   keyerDevices_.erase(found);
-  portNotice_ = "Key line lost: " + ports_[openedPort_].target;
+  lostPort_ = openedPort_;
+  portNotice_ = {"Key line lost", {}, ports_[openedPort_].target};
 }
 
 FolderLock FakePlatform::lockWorkingFolder(const std::string& lockName) {

@@ -56,11 +56,15 @@ class FakePlatform : public Platform {
   // Keying ports.
   void setPort(int choice, PortDescription description);
   int openedPort() const { return openedPort_; }
-  void losePort(std::string notice) { portNotice_ = std::move(notice); }
+  void losePort(std::string notice) { portNotice_ = {std::move(notice), {}, {}}; }
   // The port keys through this keyer that takes text once it is opened;
   // nullptr takes it out. The test owns the device. A device that reported
   // its loss is dropped with the notice "Key line lost: TARGET".
   void setKeyerDevice(int choice, FakeKeyerDevice* device);
+  // The device a reopen of the lost keyer finds (nullptr: none), and how
+  // many reopens were tried.
+  void setReopenedKeyer(FakeKeyerDevice* device) { reopened_ = device; }
+  int reopenTries() const { return reopenTries_; }
 
   // Records.
   const std::vector<ToneEvent>& tones() const { return tones_; }
@@ -83,7 +87,8 @@ class FakePlatform : public Platform {
   PortDescription describePort(int choice) override;
   void openPort(int choice) override;
   void setLine(LineState state) override;
-  std::string takePortNotice() override;
+  PortNotice takePortNotice() override;
+  bool reopenLostPort() override;
   KeyerDevice* keyerDevice() override;
   FolderLock lockWorkingFolder(const std::string& lockName) override;
   Multiplexer multiplexer() override { return multiplexer_; }
@@ -110,7 +115,10 @@ class FakePlatform : public Platform {
   std::map<int, PortDescription> ports_;
   int openedPort_ = 0;
   std::map<int, FakeKeyerDevice*> keyerDevices_;
-  std::string portNotice_;
+  PortNotice portNotice_;
+  int lostPort_ = 0;  // the port whose keyer was lost, until it is back
+  FakeKeyerDevice* reopened_ = nullptr;
+  int reopenTries_ = 0;
   int folderLockAnswer_ = 0;
   std::string folderLockTaken_;
   Multiplexer multiplexer_;

@@ -111,7 +111,7 @@ void LinuxPlatform::toneOff() { sidetone_.off(nowMicros()); }
 PortDescription LinuxPlatform::describePort(int choice) { return ports_.describe(choice); }
 void LinuxPlatform::openPort(int choice) { ports_.open(choice); }
 void LinuxPlatform::setLine(LineState state) { ports_.setLine(state); }
-std::string LinuxPlatform::takePortNotice() { return ports_.takeNotice(); }
+PortNotice LinuxPlatform::takePortNotice() { return ports_.takeNotice(); }
 
 void LinuxPlatform::pump() {
   terminal_.readAvailable(nowMicros(), keys_);

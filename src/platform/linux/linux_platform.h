@@ -44,7 +44,8 @@ class LinuxPlatform : public Platform {
   PortDescription describePort(int choice) override;
   void openPort(int choice) override;
   void setLine(LineState state) override;
-  std::string takePortNotice() override;
+  PortNotice takePortNotice() override;
+  bool reopenLostPort() override { return ports_.reopenLost(); }
   KeyerDevice* keyerDevice() override { return ports_.keyerDevice(); }
   FolderLock lockWorkingFolder(const std::string& lockName) override;
   // From TMUX and STY; tmux is asked its escape-time.

@@ -52,7 +52,7 @@ int runCommand(kori::platform::KeyLinePorts& ports, const std::string& command) 
   } else if (name == "close") {
     ports.close();
   } else if (name == "notice") {
-    std::printf("notice %s\n", ports.takeNotice().c_str());
+    std::printf("notice %s\n", ports.takeNotice().text().c_str());
   } else if (name == "signal-idle") {
     std::signal(SIGUSR1, idleOnSignal);
     std::raise(SIGUSR1);

@@ -2,6 +2,7 @@
 #include "platform/linux/key_lines/key_line_ports.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/linux/key_lines/console_devices.h"
@@ -129,16 +130,16 @@ std::uint8_t KeyLinePorts::open(int choice) {
   if (!opened.device) {
     // The dialog already showed a refusal found before opening.
     if (!opened.refusedBeforeOpen)
-      notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
+      notice_ = {"Key line not available", opened.problem, keysThroughText(target)};
     return 0;
   }
   line_ = std::move(opened.device);
-  lineTarget_ = targetText(target);
+  lineTarget_ = keysThroughText(target);
   values_ = lineValuesFor(type, opened.initialValue);
   return opened.initialValue;
 }
 
-void KeyLinePorts::openKeyer(const PortTarget& target) {
+bool KeyLinePorts::openKeyer(const PortTarget& target) {
   OpenedKeyer opened;
   switch (target.kind) {
     case TargetKind::Winkeyer:
@@ -157,8 +158,8 @@ void KeyLinePorts::openKeyer(const PortTarget& target) {
       break;
   }
   if (!opened.device) {
-    notice_ = "Key line not available: " + targetText(target) + " (" + opened.problem + ")";
-    return;
+    notice_ = {"Key line not available", opened.problem, keysThroughText(target)};
+    return false;
   }
   adoptKeyer(std::move(opened.device), target);
   keyerDaemon_ = opened.daemon;
@@ -166,13 +167,16 @@ void KeyLinePorts::openKeyer(const PortTarget& target) {
   if (keyerDaemon_.family != AF_UNSPEC)
     armSignalDaemonStop(reinterpret_cast<const sockaddr*>(&keyerDaemon_.address),
                         keyerDaemon_.length, SOCK_STREAM, "\\stop_morse\n");
+  return true;
 }
 
 void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTarget& target) {
   keyer_ = std::move(device);
-  lineTarget_ = targetText(target);
+  lineTarget_ = keysThroughText(target);
+  keyerTarget_ = target;
+  lostKeyer_.reset();
   keyerOpening_ = keyer_->opening().state == KeyerOpening::State::Opening;
-  if (keyerOpening_) notice_ = "Key line opening: " + lineTarget_;
+  if (keyerOpening_) notice_ = {"Key line opening", {}, lineTarget_};
 }
 
 void KeyLinePorts::followOpening() {
@@ -181,12 +185,33 @@ void KeyLinePorts::followOpening() {
   if (opening.state == KeyerOpening::State::Opening) return;
   keyerOpening_ = false;
   if (opening.state == KeyerOpening::State::Open) {
-    notice_ = "Key line open: " + lineTarget_;
+    notice_ = {"Key line open", {}, lineTarget_};
     return;
   }
-  notice_ = "Key line not available: " + lineTarget_ + " (" + opening.problem + ")";
+  notice_ = {"Key line not available", opening.problem, lineTarget_};
   keyer_.reset();
   disarmSignalIdle();  // nothing there for the guardian to stop
+}
+
+bool KeyLinePorts::reopenLost() {
+  if (!lostKeyer_ || keyer_ || line_) return false;
+  PortTarget target = *lostKeyer_;
+  if (openKeyer(target)) {
+    // A keyer whose open goes on tells how it ends on its own.
+    if (!keyerOpening_) notice_ = {"Key line back", {}, keysThroughText(target)};
+    return true;
+  }
+  lostKeyer_ = target;
+  notice_ = {"Key line lost", {}, keysThroughText(target)};
+  return false;
+}
+
+void KeyLinePorts::dropLostKeyer() {
+  keyer_.reset();
+  disarmSignalIdle();  // nothing there for the guardian to stop
+  keyerDaemon_ = {};
+  lostKeyer_ = keyerTarget_;
+  notice_ = {"Key line lost", {}, lineTarget_};
 }
 
 void KeyLinePorts::setLine(LineState state) {
@@ -199,12 +224,13 @@ void KeyLinePorts::write(std::uint8_t value) {
   if (!line_) return;
   if (line_->write(value) != 0) {
     line_.reset();
-    notice_ = "Key line lost: " + lineTarget_;
+    notice_ = {"Key line lost", {}, lineTarget_};
   }
 }
 
 void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
+  lostKeyer_.reset();
   keyerOpening_ = false;
   keyerDaemon_ = {};
   keyingPriority(false);
@@ -215,11 +241,9 @@ void KeyLinePorts::close() {
   disarmSignalIdle();  // a keyer armed by address: no device of its own disarms it
 }
 
-std::string KeyLinePorts::takeNotice() {
+PortNotice KeyLinePorts::takeNotice() {
   followOpening();
-  std::string notice;
-  notice.swap(notice_);
-  return notice;
+  return std::exchange(notice_, {});
 }
 
 void KeyLinePorts::idleFromSignalHandler() { idleLineFromSignalHandler(); }
@@ -258,13 +282,24 @@ void KeyLinePorts::WatchedKeyer::setSidetone(bool on) {
 }
 KeyerReport KeyLinePorts::WatchedKeyer::poll() {
   ports_.followOpening();
-  if (!ports_.keyer_) return {0, 0, false, true};
+  KeyerReport lost;
+  lost.lost = true;
+  if (!ports_.keyer_) return lost;
   KeyerReport report = ports_.keyer_->poll();
-  if (report.lost) {
-    ports_.keyer_.reset();
-    ports_.notice_ = "Key line lost: " + ports_.lineTarget_;
-  }
+  if (report.lost) ports_.dropLostKeyer();
   return report;
+}
+void KeyLinePorts::WatchedKeyer::start(int wpm, int leadMs, bool sidetone) {
+  if (ports_.keyer_) ports_.keyer_->start(wpm, leadMs, sidetone);
+}
+void KeyLinePorts::WatchedKeyer::ask() {
+  if (ports_.keyer_) ports_.keyer_->ask();
+}
+void KeyLinePorts::WatchedKeyer::giveUp() {
+  if (ports_.keyer_) ports_.dropLostKeyer();
+}
+void KeyLinePorts::WatchedKeyer::holdPtt(bool on) {
+  if (ports_.keyer_) ports_.keyer_->holdPtt(on);
 }
 
 std::vector<std::uint64_t> KeyLinePorts::consoles() const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,13 @@ class KeyLinePorts {
   // stopped with its PTT released.
   void close();
   // Non-empty once after the device was lost during the run ("Key line lost:
-  // /dev/ttyUSB0"), or when a device that looked available failed to open;
-  // for a keyer whose open goes on after the dialog, once while it opens
-  // and once when it has ended.
-  std::string takeNotice();
+  // /dev/ttyUSB0"), when a device that looked available failed to open, or
+  // when a lost keyer came back; for a keyer whose open goes on after the
+  // dialog, once while it opens and once when it has ended.
+  PortNotice takeNotice();
+  // A keyer that takes text lost during the run: one try to open its target
+  // again; whether it is back. Either way the notice says so.
+  bool reopenLost();
   // Whether a line or a keyer that takes text is open and keying.
   bool isKeying() const { return line_ != nullptr || keyer_ != nullptr; }
   // Puts the open device idle with async-signal-safe calls only; for the
@@ -93,13 +97,18 @@ class KeyLinePorts {
     void abort() override;
     void setSidetone(bool on) override;
     KeyerReport poll() override;
+    void start(int wpm, int leadMs, bool sidetone) override;
+    void ask() override;
+    void giveUp() override;
+    void holdPtt(bool on) override;
 
    private:
     KeyLinePorts& ports_;
   };
 
   std::vector<std::uint64_t> consoles() const;
-  void openKeyer(const PortTarget& target);
+  bool openKeyer(const PortTarget& target);
+  void dropLostKeyer();
   // The notice of how an open that went on has ended; a failed one drops the
   // keyer.
   void followOpening();
@@ -111,7 +120,10 @@ class KeyLinePorts {
   WatchedKeyer watchedKeyer_{*this};
   LineValues values_;
   std::string lineTarget_;
-  std::string notice_;
+  PortNotice notice_;
+  PortTarget keyerTarget_;  // of the keyer that takes text, while it is open
+  // The target of a keyer that takes text lost during the run, for reopenLost.
+  std::optional<PortTarget> lostKeyer_;
   bool keyerOpening_ = false;
   DaemonAddress keyerDaemon_;
 };

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // cwdaemon over a connected UDP socket: one request per datagram, text keyed
-// as it arrives, escaped requests for speed, PTT delay and abort. A text
-// ending in '^' is answered once keyed; that answer is the only progress
-// cwdaemon gives, so texts go over whole and are counted per text.
+// as it arrives, escaped requests for speed, PTT delay, PTT by hand, volume,
+// weighting and abort. A text ending in '^' is answered once keyed;
+// that answer is the only progress cwdaemon gives, so texts are counted per
+// text. A dead daemon shows as a refusal on the connected socket; one that
+// is stopped only by silence, which the caller times.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +26,21 @@ namespace {
 constexpr char kAbort[] =
     "\x1b"
     "4";
+// Its sidetone is its volume: off at 0, on at its default. Its reset request
+// (<ESC>0) would bring its own volume back, but cwdaemon 0.10.2 keys its
+// device no more after a reset, so it is never sent.
+constexpr char kAudible[] =
+    "\x1b"
+    "g70";
+constexpr char kNoWeighting[] =
+    "\x1b"
+    "70";
+constexpr char kSilent[] =
+    "\x1b"
+    "g0";
+constexpr char kPttOn[] =
+    "\x1b"
+    "a1";
 constexpr char kPttOff[] =
     "\x1b"
     "a0";
@@ -39,7 +56,8 @@ KeyerTraits cwdaemonTraits() {
   traits.fastestWpm = 60;
   traits.longestLeadMs = 50;
   traits.leadStepMs = 1;
-  traits.ownSidetone = false;
+  traits.ownSidetone = true;
+  traits.holdsPtt = true;
   return traits;
 }
 
@@ -59,6 +77,12 @@ std::string speedRequest(int wpm) {
          std::to_string(wpm);
 }
 
+std::string leadRequest(int ms) {
+  return "\x1b"
+         "d" +
+         std::to_string(ms);
+}
+
 class CwdaemonDevice final : public KeyerDevice {
  public:
   explicit CwdaemonDevice(int fd) : fd_(fd), traits_(cwdaemonTraits()) {
@@ -68,24 +92,16 @@ class CwdaemonDevice final : public KeyerDevice {
   CwdaemonDevice& operator=(const CwdaemonDevice&) = delete;
   ~CwdaemonDevice() override {
     if (!lost_) request(kAbort);
+    if (!lost_ && pttHeld_) request(kPttOff);
     disarmSignalIdle();
     ::close(fd_);
   }
 
   const KeyerTraits& traits() const override { return traits_; }
 
-  void setSpeed(int wpm) override {
-    wpm_ = wpm;
-    request(speedRequest(wpm));
-  }
+  void setSpeed(int wpm) override { request(speedRequest(wpm)); }
   void queueSpeed(int wpm) override { setSpeed(wpm); }
-  void setLead(int ms) override {
-    leadMs_ = ms;
-    request(
-        "\x1b"
-        "d" +
-        std::to_string(ms));
-  }
+  void setLead(int ms) override { request(leadRequest(ms)); }
 
   void sendText(std::string_view text) override {
     std::string keyed = cwdaemonText(text);
@@ -94,7 +110,7 @@ class CwdaemonDevice final : public KeyerDevice {
       ++keyedAtOnce_;
       return;
     }
-    if (request(keyed + "^")) replies_.sent(keyed, keyingBoundMs(keyed), nowMs());
+    if (request(keyed + "^")) replies_.sent(keyed);
   }
 
   void abort() override {
@@ -102,7 +118,26 @@ class CwdaemonDevice final : public KeyerDevice {
     replies_.aborted(nowMs());
   }
 
-  void setSidetone(bool) override {}
+  // What the daemon was started with gives way to what the operator sees.
+  void start(int wpm, int leadMs, bool sidetone) override {
+    request(speedRequest(wpm));
+    request(leadRequest(leadMs));
+    request(kNoWeighting);
+    setSidetone(sidetone);
+  }
+
+  void setSidetone(bool on) override { request(on ? kAudible : kSilent); }
+
+  // A word space asking for a reply: answered once the daemon is done with
+  // what it holds, refused at once by a port nobody listens on.
+  void ask() override {
+    if (request(std::string(kAskText) + "^")) replies_.asked();
+  }
+
+  void holdPtt(bool on) override {
+    pttHeld_ = on;
+    request(on ? kPttOn : kPttOff);
+  }
 
   KeyerReport poll() override {
     KeyerReport report;
@@ -115,9 +150,9 @@ class CwdaemonDevice final : public KeyerDevice {
         if (!transient(errno)) lost_ = true;
         break;
       }
+      report.answered = true;
       report.textsKeyed += replies_.received({datagram, static_cast<std::size_t>(length)}, nowMs());
     }
-    if (!lost_ && replies_.overdue(nowMs())) lost_ = true;
     report.lost = lost_;
     return report;
   }
@@ -131,21 +166,11 @@ class CwdaemonDevice final : public KeyerDevice {
     return !lost_;
   }
 
-  // Twice the longest the text can take at the speed and lead it goes out
-  // with, and a few seconds for a loaded machine or a slow network.
-  std::int64_t keyingBoundMs(const std::string& text) const {
-    constexpr std::int64_t kUnitsPerCharacter = 22;  // the longest character and its gap
-    std::int64_t dotMs = 1200 / wpm_ + 1;
-    auto units = static_cast<std::int64_t>(text.size()) * kUnitsPerCharacter;
-    return 2 * (leadMs_ + units * dotMs) + 3000;
-  }
-
   int fd_;
   KeyerTraits traits_;
-  int wpm_ = kInitialWpm;
-  int leadMs_ = 0;
   CwdaemonReplies replies_;
   int keyedAtOnce_ = 0;
+  bool pttHeld_ = false;
   bool lost_ = false;
 };
 

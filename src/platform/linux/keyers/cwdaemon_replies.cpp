@@ -18,13 +18,14 @@ std::string_view replyText(std::string_view datagram) {
   return datagram;
 }
 
-void CwdaemonReplies::sent(std::string_view text, std::int64_t boundMs, std::int64_t nowMs) {
-  deadlineMs_ = (pending_.empty() ? nowMs : std::max(deadlineMs_, nowMs)) + boundMs;
-  pending_.emplace_back(text);
+void CwdaemonReplies::sent(std::string_view text) {
+  pending_.push_back({std::string(text), false});
 }
 
+void CwdaemonReplies::asked() { pending_.push_back({kAskText, true}); }
+
 void CwdaemonReplies::aborted(std::int64_t nowMs) {
-  for (std::string& text : pending_) stale_.push_back(std::move(text));
+  for (Pending& pending : pending_) stale_.push_back(std::move(pending.text));
   pending_.clear();
   staleUntilMs_ = nowMs + kStaleMs;
 }
@@ -44,15 +45,14 @@ int CwdaemonReplies::received(std::string_view reply, std::int64_t nowMs) {
   stale_.clear();
   // The newest match: texts sent after the reply left the daemon are rare
   // (it takes a round trip), texts queued behind one another are not.
-  auto match = std::find(pending_.rbegin(), pending_.rend(), reply);
+  auto match = std::find_if(pending_.rbegin(), pending_.rend(),
+                            [reply](const Pending& pending) { return pending.text == reply; });
   if (match == pending_.rend()) return 0;
-  auto keyed = static_cast<int>(pending_.rend() - match);
-  pending_.erase(pending_.begin(), pending_.begin() + keyed);
+  auto answered = pending_.begin() + (pending_.rend() - match);
+  auto keyed = static_cast<int>(std::count_if(
+      pending_.begin(), answered, [](const Pending& pending) { return !pending.asked; }));
+  pending_.erase(pending_.begin(), answered);
   return keyed;
-}
-
-bool CwdaemonReplies::overdue(std::int64_t nowMs) const {
-  return !pending_.empty() && nowMs > deadlineMs_;
 }
 
 }  // namespace kori::platform

@@ -15,24 +15,32 @@ namespace kori::platform {
 
 class CwdaemonReplies {
  public:
-  // A text went out; it should be keyed within boundMs after the texts before it.
-  void sent(std::string_view text, std::int64_t boundMs, std::int64_t nowMs);
+  // A text went out.
+  void sent(std::string_view text);
+  // The request for a sign of life went out: a word space asking for a reply
+  // (cwdaemon answers nothing when it holds no text to reply after).
+  void asked();
   // The daemon was told to abort: what it held is dropped unanswered.
   void aborted(std::int64_t nowMs);
-  // A datagram from the daemon; returns the texts it shows keyed.
+  // A datagram from the daemon; returns the texts it shows keyed, the
+  // request for a sign of life not counted.
   int received(std::string_view reply, std::int64_t nowMs);
-  // A text should long have been keyed and no reply came: the daemon is gone.
-  bool overdue(std::int64_t nowMs) const;
   bool waiting() const { return !pending_.empty(); }
 
  private:
-  std::deque<std::string> pending_;
-  std::int64_t deadlineMs_ = 0;
+  struct Pending {
+    std::string text;
+    bool asked = false;  // the sign of life, no text of the caller's
+  };
+  std::deque<Pending> pending_;
   // Replies for texts keyed before an abort may still be on their way, ahead
   // of any reply to a later text.
   std::deque<std::string> stale_;
   std::int64_t staleUntilMs_ = 0;
 };
+
+// What the request for a sign of life keys and the daemon repeats.
+inline constexpr char kAskText[] = " ";
 
 // A reply without its line end.
 std::string_view replyText(std::string_view datagram);

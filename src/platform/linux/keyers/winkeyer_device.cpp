@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/linux/key_lines/console_devices.h"
 #include "platform/linux/key_lines/device_check.h"
@@ -45,6 +46,7 @@ class WinkeyerDevice : public KeyerDevice {
     traits_.longestLeadMs = wk::kLongestPttMs;
     traits_.leadStepMs = wk::kPttStepMs;
     traits_.ownSidetone = true;
+    traits_.holdsPtt = true;
     armSignalKeyerStop(fd_, wk::kStopBytes, sizeof wk::kStopBytes);
   }
 
@@ -103,6 +105,14 @@ class WinkeyerDevice : public KeyerDevice {
 
   void setSidetone(bool on) override { write(wk::sidetone(on)); }
 
+  // The chip answers a status request at once, keying or not.
+  void ask() override {
+    write(wk::requestStatus());
+    asked_ = true;
+  }
+
+  void holdPtt(bool on) override { write(wk::holdPtt(on)); }
+
   KeyerReport poll() override {
     KeyerReport report;
     if (fd_ >= 0) {
@@ -152,6 +162,7 @@ class WinkeyerDevice : public KeyerDevice {
         lose();
         return;
       }
+      report.answered = true;
       for (ssize_t i = 0; i < count; ++i) take(wk::decodeByte(buffer[i]), report);
     }
   }
@@ -190,9 +201,10 @@ class WinkeyerDevice : public KeyerDevice {
       bytesInChip_ = 0;
       return;
     }
+    bool answersAsk = std::exchange(asked_, false);
     if (bits & wk::kStatusBusy) {
       busySeen_ = true;
-    } else if (busySeen_) {
+    } else if (busySeen_ || answersAsk) {
       // Idle after keying what it was given: whatever went unechoed is done.
       while (!inChip_.empty()) keyed(report);
       busySeen_ = false;
@@ -257,6 +269,7 @@ class WinkeyerDevice : public KeyerDevice {
   int queuedWpm_ = 0;  // the buffered speed of the next character; 0 = the base speed
   bool xoff_ = false;
   bool busySeen_ = false;
+  bool asked_ = false;  // a status request is out: its answer is the chip's state now
 };
 
 // 1200 baud, 8 data bits, no parity, 2 stop bits, raw, no flow control.

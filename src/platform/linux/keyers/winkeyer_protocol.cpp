@@ -37,6 +37,11 @@ std::string pttTiming(int leadMs, int tailMs) {
 std::string clearBuffer() { return bytes({kClearBuffer}); }
 std::string setMode(std::uint8_t mode) { return bytes({kSetMode, mode}); }
 
+std::string requestStatus() { return bytes({kRequestStatus}); }
+std::string holdPtt(bool on) {
+  return bytes({kBufferedPtt, static_cast<std::uint8_t>(on ? 1 : 0)});
+}
+
 std::string sidetone(bool on) {
   return bytes({kSidetoneControl,
                 static_cast<std::uint8_t>(kSidetone571Hz | (on ? 0 : kSidetonePaddleOnly))});

@@ -43,6 +43,7 @@ inline constexpr std::uint8_t kClearBuffer = 0x0A;
 inline constexpr std::uint8_t kSetMode = 0x0E;
 inline constexpr std::uint8_t kNull = 0x13;
 inline constexpr std::uint8_t kRequestStatus = 0x15;
+inline constexpr std::uint8_t kBufferedPtt = 0x18;
 inline constexpr std::uint8_t kMergeLetters = 0x1B;
 inline constexpr std::uint8_t kBufferedSpeed = 0x1C;
 inline constexpr std::uint8_t kCancelBufferedSpeed = 0x1E;
@@ -77,6 +78,10 @@ std::string pttTiming(int leadMs, int tailMs);
 std::string clearBuffer();
 std::string setMode(std::uint8_t mode);
 std::string sidetone(bool on);
+// The status byte at once, whatever the chip is doing.
+std::string requestStatus();
+// PTT held on (or let go) from its place in the buffer.
+std::string holdPtt(bool on);
 // A few null commands: whatever half command the chip still waits the rest
 // of from an earlier session takes them as its parameters.
 std::string resync();
