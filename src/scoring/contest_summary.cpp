@@ -93,8 +93,8 @@ std::vector<std::string> summaryLines(const ContestSummary& summary, BarStyle st
   std::vector<std::string> lines;
   lines.push_back("Tour  QSOs   Pts  Mult  Dupes");
   for (int tour = 1; tour <= contest::kContestTours; ++tour) {
-    lines.push_back(
-        tableRow("T" + std::to_string(tour), summary.tours[tour - 1], summary.dupes[tour - 1]));
+    lines.push_back(tableRow(std::string("T").append(std::to_string(tour)), summary.tours[tour - 1],
+                             summary.dupes[tour - 1]));
   }
   lines.push_back(tableRow("Sum", summary.sum, summary.dupeSum));
   besideTable(lines[1], rateText("Best 10 min", summary.bestTenMinutes));

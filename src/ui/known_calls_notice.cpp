@@ -14,7 +14,8 @@ std::string knownCallsNote(const scoring::KnownCallsRead& read, std::size_t call
   const std::string file = scoring::kKnownCallsFileName;
   if (read.error == ENOENT && !read.opened) return {};
   if (read.error != 0)
-    return " " + platform::fileProblemText(file, read.error, platform::FileUse::Read);
+    return std::string(" ").append(
+        platform::fileProblemText(file, read.error, platform::FileUse::Read));
   if (read.skipped == 0) return {};
   return " " + file + ": " + std::to_string(calls) + " calls, " + std::to_string(read.skipped) +
          (read.skipped == 1 ? " line" : " lines") + " skipped";

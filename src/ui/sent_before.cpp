@@ -66,7 +66,7 @@ void showSentBefore() {
   if (state.callField.empty()) {
     showStillToWork();
   } else if (earlier && entryCycle.earlierNumberAsked.view() == qsoInHand().view()) {
-    writeUnderGrid("T" + std::to_string(earlier->tour) + " sent " +
+    writeUnderGrid(std::string("T").append(std::to_string(earlier->tour)) + " sent " +
                        scoring::receivedText(earlier->number) + ": Enter again logs " +
                        state.rcvdField.str(),
                    kYellow);

@@ -30,7 +30,8 @@ void showTourClock() {
   const int tour = contest::tourOfMinute(now.minute);
   console::openPanel(kFirstColumn, kRow, kWindowEnd, kRow, kBlue,
                      left < kLastMinute ? kYellow : kLightGrey);
-  console::writeText("T" + std::to_string(tour) + " " + std::to_string(left / 60) + ":" +
+  console::writeText(std::string("T").append(std::to_string(tour)) + " " +
+                     std::to_string(left / 60) + ":" +
                      base::twoDigits(static_cast<unsigned>(left % 60)) + " left");
 }
 

@@ -32,7 +32,7 @@ Now utcNowParts() {
 }
 
 std::string hhmm(int hour, int minute) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
   return text;
 }

@@ -224,7 +224,9 @@ TEST_F(GuardianEndToEnd, AWinkeyerMessageIsClearedAndTheChipClosed) {
   killProgram();
   ASSERT_TRUE(until([&] { return chip.count(Kind::Cleared) > 0; })) << chip.keyedText();
   for (const FakeWinkeyer::Event& event : chip.events())
-    if (event.kind == Kind::Cleared) EXPECT_LE(event.at - killedAt, kPutBackWithin);
+    if (event.kind == Kind::Cleared) {
+      EXPECT_LE(event.at - killedAt, kPutBackWithin);
+    }
   ASSERT_TRUE(until([&] { return !chip.isOpen(); }));
   EXPECT_FALSE(chip.keyDown());
   EXPECT_FALSE(chip.pttOn());

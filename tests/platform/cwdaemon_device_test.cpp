@@ -154,7 +154,9 @@ TEST_F(CwdaemonDeviceTest, AskedForASignOfLifeEachDaemonAnswersAsItCan) {
                         {"stopped", SIGSTOP, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!daemon.running()) ASSERT_TRUE(testing::startCwdaemon(daemon, port, logPath));
+    if (!daemon.running()) {
+      ASSERT_TRUE(testing::startCwdaemon(daemon, port, logPath));
+    }
     auto device = open();
     ASSERT_NE(device, nullptr);
     device->setSpeed(60);

@@ -196,7 +196,9 @@ TEST_F(RigctldTest, ARigctldThatEndsOrStopsAnsweringIsLost) {
   // nothing, and its answer is given up on.
   for (int signalNumber : {SIGTERM, SIGSTOP}) {
     SCOPED_TRACE(signalNumber);
-    if (!daemon.running()) ASSERT_TRUE(testing::startRigctld(daemon, port, logPath));
+    if (!daemon.running()) {
+      ASSERT_TRUE(testing::startRigctld(daemon, port, logPath));
+    }
     OpenedKeyer opened = openRigctld("127.0.0.1", port);
     ASSERT_EQ(opened.problem, "");
     if (signalNumber == SIGTERM) {

@@ -171,8 +171,9 @@ TEST_F(LinuxContestFilesTest, ARefusalNamesTheFileAndSaysWhatIsWrong) {
   for (const Case& c : cases) {
     EXPECT_EQ(fileProblemText(path(c.name), c.error, c.use), path(c.name) + c.problem);
     std::vector<std::string> lines;
-    if (c.use == FileUse::Read)
+    if (c.use == FileUse::Read) {
       EXPECT_EQ(readLines(path(c.name), lines, nullptr, 1u << 20), c.error);
+    }
   }
   // A FIFO planted under the log while the program runs: a commit's append
   // returns at once, reader or none, and writes nothing to it.

@@ -62,16 +62,16 @@ TEST(ContestSummaryTest, BarsStandOnePerMinuteInStepsOfHalfAndFullBlocks) {
   EXPECT_EQ(blocks[8], "QSOs per minute");
   std::vector<std::string> bars = barsOf(blocks);
   ASSERT_EQ(bars.size(), 2u) << "4 QSOs are two rows of two steps";
-  EXPECT_EQ(bars[0], "\xDC" + std::string(58, ' ') + "\xDB");
-  EXPECT_EQ(bars[1], "\xDB" + std::string(10, ' ') + "\xDC" + std::string(47, ' ') + "\xDB");
+  EXPECT_EQ(bars[0], std::string("\xDC").append(58, ' ') + "\xDB");
+  EXPECT_EQ(bars[1], std::string("\xDB").append(10, ' ') + "\xDC" + std::string(47, ' ') + "\xDB");
   EXPECT_EQ(blocks[9].substr(0, 4), "  4 ") << "a row is labelled with its top step";
   EXPECT_EQ(blocks.back(), "    |T1       |T2       |T3       |T4       |T5       |T6");
 
   bars = barsOf(summaryLines(summary, BarStyle::ascii, 20));
   ASSERT_EQ(bars.size(), 4u);
   EXPECT_EQ(bars[0], std::string(59, ' ') + "#");
-  EXPECT_EQ(bars[1], "#" + std::string(58, ' ') + "#");
-  EXPECT_EQ(bars[3], "#" + std::string(10, ' ') + "#" + std::string(47, ' ') + "#");
+  EXPECT_EQ(bars[1], std::string("#").append(58, ' ') + "#");
+  EXPECT_EQ(bars[3], std::string("#").append(10, ' ') + "#" + std::string(47, ' ') + "#");
 }
 
 TEST(ContestSummaryTest, ATallBarScalesTheStepsToFitTheRows) {
