@@ -100,6 +100,15 @@ Arguments parseArguments(int argc, char** argv) {
 
 void tell(const std::string& text) { std::fprintf(stderr, "%s: %s\n", kName, text.c_str()); }
 
+// The exit code of writing text, a file or the summary, as the program's output.
+int writeToStdout(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    tell("cannot write to standard output");
+    return kFailed;
+  }
+  return 0;
+}
+
 // The creation time the ADIF header carries.
 kori::platform::CivilTime utcNow() {
   std::time_t now = std::time(nullptr);
@@ -121,12 +130,7 @@ int printSummary(const std::string& logPath, bool ascii) {
   for (const std::string& notice : summary.notices) tell(notice);
   for (const std::string& error : summary.errors) tell(error);
   if (!summary.errors.empty()) return kFailed;
-  if (std::fwrite(summary.text.data(), 1, summary.text.size(), stdout) != summary.text.size() ||
-      std::fflush(stdout) != 0) {
-    tell("cannot write to standard output");
-    return kFailed;
-  }
-  return 0;
+  return writeToStdout(summary.text);
 }
 
 }  // namespace
@@ -166,21 +170,12 @@ int main(int argc, char** argv) {
     // Standard output carries the file: the reports go with the notices.
     for (const std::string& report : run.reports) tell(report);
     if (!run.errors.empty()) return kFailed;
-    const std::string& text = run.files.front().text;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-      tell("cannot write to standard output");
-      return kFailed;
-    }
-    return 0;
+    return writeToStdout(run.files.front().text);
   }
-  std::string written;
+  const std::string written = kori::log::writtenFiles(run);
   bool cabrilloWritten = false;
-  for (const kori::log::ExportFile& file : run.files) {
-    if (!file.written) continue;
-    written += (written.empty() ? "" : " and ") + file.path;
-    cabrilloWritten |= file.kind == kori::log::ExportKind::cabrillo;
-  }
+  for (const kori::log::ExportFile& file : run.files)
+    cabrilloWritten |= file.written && file.kind == kori::log::ExportKind::cabrillo;
   if (!written.empty()) {
     std::string summary = std::to_string(run.qsoCount) + (run.qsoCount == 1 ? " QSO" : " QSOs");
     if (cabrilloWritten) summary += ", claimed score " + std::to_string(run.claimedScore);

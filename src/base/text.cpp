@@ -12,4 +12,13 @@ std::string rightAligned(unsigned long value, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+std::string joined(const std::vector<std::string_view>& items) {
+  std::string text;
+  for (std::string_view item : items) {
+    if (!text.empty()) text += ", ";
+    text += item;
+  }
+  return text;
+}
+
 }  // namespace kori::base

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kori::base {
 
@@ -15,5 +17,8 @@ std::string twoDigits(unsigned value);
 
 // Right-aligned in width; a wider number is written in full.
 std::string rightAligned(unsigned long value, std::size_t width);
+
+// The items one after another, ", " between them.
+std::string joined(const std::vector<std::string_view>& items);
 
 }  // namespace kori::base

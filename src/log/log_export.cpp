@@ -114,15 +114,6 @@ std::string countOf(std::size_t count, std::string_view singular, std::string_vi
   return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
-std::string joined(const std::vector<std::string_view>& names) {
-  std::string text;
-  for (std::string_view name : names) {
-    if (!text.empty()) text += ", ";
-    text += name;
-  }
-  return text;
-}
-
 // The text without the ADIF header's creation-time field.
 std::string withoutCreationTime(std::string_view text) {
   std::string result(text);
@@ -376,7 +367,7 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice,
     file.reports = station.problems;
     std::vector<std::string_view> missing = missingOperatorTags(station);
     if (!missing.empty()) {
-      file.hint = stationPath + " could add " + joined(missing) + " to the Cabrillo header";
+      file.hint = stationPath + " could add " + base::joined(missing) + " to the Cabrillo header";
     }
     run.files.push_back(std::move(file));
   }
@@ -410,6 +401,14 @@ ExportRun writeExports(const std::string& logPath, ExportChoice choice,
   }
   run.reports = gatheredReports(run, true);
   return run;
+}
+
+std::string writtenFiles(const ExportRun& run) {
+  std::string written;
+  for (const ExportFile& file : run.files) {
+    if (file.written) written += (written.empty() ? "" : " and ") + file.path;
+  }
+  return written;
 }
 
 std::string quitReport(const ExportRun& run) {

@@ -131,6 +131,9 @@ ExportRun buildExports(const std::string& logPath, ExportChoice choice = {},
 ExportRun writeExports(const std::string& logPath, ExportChoice choice = {},
                        const platform::CivilTime& created = {});
 
+// The files written, "A and B"; empty when none was.
+std::string writtenFiles(const ExportRun& run);
+
 // What the quit path prints on standard error once the screen is reset: a
 // "zt-kori: " line for each error, notice and report, in that order. Empty
 // when there is nothing to tell, or when the log holds no QSO line and there

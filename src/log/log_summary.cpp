@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_summary.h"
 
-#include <cstring>
-
 #include "log/log_export.h"
 #include "log/log_format.h"
 #include "platform/cp437.h"
@@ -27,8 +25,7 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
-
+// Code page 437 text as UTF-8.
 std::string utf8OfCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -36,11 +33,13 @@ std::string utf8OfCp437(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
 LogSummary summaryOfLog(const std::string& logPath, scoring::BarStyle style) {
   LogSummary summary;
   std::vector<std::string> lines;
   if (int error = platform::readLines(logPath, lines, nullptr, kMostLogBytes)) {
-    summary.errors.push_back("cannot read " + logPath + ": " + std::strerror(error));
+    summary.errors.push_back(platform::fileProblemText(logPath, error, platform::FileUse::Read));
     return summary;
   }
   const ExportLog log = readExportLog(lines);

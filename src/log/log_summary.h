@@ -20,7 +20,4 @@ struct LogSummary {
 // missing log or one without a readable QSO line gives an error and no text.
 LogSummary summaryOfLog(const std::string& logPath, scoring::BarStyle style);
 
-// Code page 437 text as UTF-8.
-std::string utf8OfCp437(std::string_view text);
-
 }  // namespace kori::log

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/station_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/files.h"
 
 namespace kori::log {
@@ -115,14 +117,18 @@ std::string doubtAbout(std::string_view name, std::string_view value) {
   }
   for (const ValueList& list : kValueLists) {
     if (list.tag != name) continue;
-    std::string listed;
-    for (std::string_view listedValue : list.values) {
-      if (listedValue == value) return {};
-      listed += (listed.empty() ? "" : ", ") + std::string(listedValue);
-    }
-    return "is not in the Cabrillo 3.0 list " + listed;
+    if (std::find(list.values.begin(), list.values.end(), value) != list.values.end()) return {};
+    return "is not in the Cabrillo 3.0 list " + base::joined(list.values);
   }
   return {};
+}
+
+bool isPrintableAscii(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7e) return false;
+  }
+  return true;
 }
 
 // A tag's name: letters, digits and '-' only.
@@ -159,14 +165,6 @@ bool isProgramsOwnTag(std::string_view name) {
 }
 
 bool mayRepeat(std::string_view name) { return name == "ADDRESS" || name == "SOAPBOX"; }
-
-bool isPrintableAscii(std::string_view text) {
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7e) return false;
-  }
-  return true;
-}
 
 StationFile readStationFile(const std::string& path) {
   StationFile station;

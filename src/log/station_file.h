@@ -47,9 +47,6 @@ bool isProgramsOwnTag(std::string_view name);
 // The tags that may stand on more than one line, each kept in its order.
 bool mayRepeat(std::string_view name);
 
-// Whether every byte of text is printable ASCII (space to '~').
-bool isPrintableAscii(std::string_view text);
-
 // Reads path (a missing file is no problem: found stays false).
 StationFile readStationFile(const std::string& path);
 

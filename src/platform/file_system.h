@@ -70,10 +70,15 @@ class FileSystem {
   // Adds owner write permission to the mode of a plain file; a link is never
   // followed (ELOOP), anything else but a plain file is left alone (EINVAL).
   virtual int makeOwnerWritable(const std::string& path) = 0;
-  // What path names, through links; ENOENT when nothing.
-  virtual int stat(const std::string& path, PathKind& kind) = 0;
   // What path names, through links (stat); ENOENT when nothing.
   virtual int inspectTarget(const std::string& path, PathInfo& info) = 0;
+  // The kind alone of what inspectTarget finds.
+  int stat(const std::string& path, PathKind& kind) {
+    PathInfo info;
+    if (int error = inspectTarget(path, info)) return error;
+    kind = info.kind;
+    return 0;
+  }
   // What path names itself: a link is Link (lstat).
   virtual int inspectName(const std::string& path, PathInfo& info) = 0;
   // What an open handle is (fstat).

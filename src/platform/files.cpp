@@ -13,13 +13,6 @@ namespace {
 
 using OpenMode = FileSystem::OpenMode;
 
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The folder part of path with its slash, "" for a bare name.
 std::string folderPrefixOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -369,11 +362,12 @@ int OutputFile::open(const std::string& path, bool truncate) {
   handle_ = -1;
   // A link under the name is followed only where a rewrite would follow it.
   PathInfo info;
-  if (fileSystem().inspectName(name, info) == 0 && info.kind == PathKind::Link) {
+  const int nameError = fileSystem().inspectName(name, info);
+  if (nameError == 0 && info.kind == PathKind::Link) {
     if (int error = examineRewrite(name).error) return error_ = error;
   }
-  PathKind kind;
-  if (!truncate && fileSystem().stat(name, kind) != 0) createdPath_ = name;
+  // A link that passed leads to a plain file: only a missing name is created.
+  if (!truncate && nameError != 0) createdPath_ = name;
   error_ = fileSystem().open(name, truncate ? OpenMode::CreateTruncate : OpenMode::Append, handle_);
   if (error_ != 0) {
     handle_ = -1;
@@ -552,6 +546,13 @@ int linkOrCopy(const std::string& fromName, const std::string& toName) {
   // Left only when the rename failed or `to` already named the same file.
   fileSystem().unlink(temporary);
   return error;
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 int syncFolderOf(const std::string& path) { return fileSystem().syncFolder(folderOf(path)); }

@@ -168,6 +168,8 @@ int renameFile(const std::string& from, const std::string& to);
 // renamed over an existing `to`, so that after a power cut `to` names its old
 // or its new file, never none. A folder is refused with EISDIR.
 int linkOrCopy(const std::string& from, const std::string& to);
+// The folder holding path: "." for a bare name, "/" for one under the root.
+std::string folderOf(const std::string& path);
 // fsync of the folder holding path, so renames and links survive a power cut.
 int syncFolderOf(const std::string& path);
 

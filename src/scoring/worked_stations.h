@@ -15,7 +15,6 @@
 #include "base/short_string.h"
 #include "contest/rules.h"
 #include "scoring/dupe_table.h"
-#include "scoring/tour_totals.h"
 
 namespace kori::scoring {
 

@@ -7,6 +7,18 @@
 #include "ui/keep_window.h"
 
 namespace kori::ui {
+namespace {
+
+// The text, cut to the width, in yellow on blue over the cells (an empty text
+// clears them); the window, colours and cursor in use stay.
+void drawBottomNotice(std::string_view text) {
+  KeepWindow keep;
+  console::openPanel(kBottomNoticeFirstColumn, kBottomNoticeRow, kBottomNoticeLastColumn,
+                     kBottomNoticeRow, 1, 14);
+  console::writeText(text.substr(0, kBottomNoticeWidth));
+}
+
+}  // namespace
 
 BottomNotices bottomNotices;
 
@@ -37,13 +49,6 @@ void BottomNotices::redraw() const { drawBottomNotice(shown()); }
 
 std::string_view BottomNotices::shown() const {
   return standing_.empty() ? std::string_view{} : std::string_view(standing_.back().second);
-}
-
-void drawBottomNotice(std::string_view text) {
-  KeepWindow keep;
-  console::openPanel(kBottomNoticeFirstColumn, kBottomNoticeRow, kBottomNoticeLastColumn,
-                     kBottomNoticeRow, 1, 14);
-  console::writeText(text.substr(0, kBottomNoticeWidth));
 }
 
 }  // namespace kori::ui

@@ -44,8 +44,4 @@ class BottomNotices {
 
 extern BottomNotices bottomNotices;
 
-// Writes the text, cut to the width, in yellow on blue over the cells (an
-// empty text clears them); the window, colours and cursor in use stay.
-void drawBottomNotice(std::string_view text);
-
 }  // namespace kori::ui

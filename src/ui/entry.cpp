@@ -133,11 +133,14 @@ void redrawActiveField() {
     console::openPanel(kCallColumn, kEntryRow, kCallColumn + 12, kEntryRow, kBlue, kWhite);
     console::writeText(state.callField);
   } else {
-    console::openPanel(kRcvdColumn, kEntryRow, kRcvdColumn + 4, kEntryRow, kBlue,
-                       rcvdFieldColour());
-    console::writeText(state.rcvdField);
+    drawRcvdField(rcvdFieldColour());
   }
   console::gotoXY(entryCycle.cursorPos, 1);
+}
+
+void drawRcvdField(int colour) {
+  console::openPanel(kRcvdColumn, kEntryRow, kRcvdColumn + 4, kEntryRow, kBlue, colour);
+  console::writeText(state.rcvdField);
 }
 
 void updateClock() {
@@ -167,7 +170,7 @@ void updateClock() {
     state.shownSecond = static_cast<std::uint16_t>(now.second);
     state.secondText = base::twoDigits(static_cast<unsigned>(now.second));
     writeClockText(46, kClockRow, kLightGrey, state.secondText);
-    showTourClock();
+    showTourClock(now);
   }
   redrawActiveField();
 }

@@ -28,6 +28,8 @@ void enterField(std::uint8_t number);
 void toggleField();
 // Redraws the active field and places the cursor in it.
 void redrawActiveField();
+// The number field in its place, in colour; the cursor moves with it.
+void drawRcvdField(int colour);
 // Redraws changed clock digits, follows the tour, then redrawActiveField.
 void updateClock();
 // After a tour change: the tour panels unless the help covers them.

@@ -17,9 +17,9 @@ std::string fittedInMiddle(const std::string& text, std::size_t width) {
 }
 
 std::string keyLineNoticeText(const platform::PortNotice& notice, std::size_t width) {
-  std::string whole = notice.text();
-  if (whole.size() <= width || notice.target.empty()) return whole.substr(0, width);
+  if (notice.target.empty()) return notice.text().substr(0, width);
   std::string head = notice.event + (notice.reason.empty() ? ": " : ": " + notice.reason + ", ");
+  if (head.size() + notice.target.size() <= width) return head + notice.target;
   if (head.size() + kShortestTarget <= width)
     return head + fittedInMiddle(notice.target, width - head.size());
   // The reason is worth more than the target.

@@ -2,7 +2,6 @@
 #include "ui/known_calls_notice.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "console/console.h"
 #include "console/screen.h"

@@ -64,7 +64,8 @@ constexpr std::array<Column, 8> kRowColumns = {
 constexpr std::array<std::size_t, 6> kEditedWidths = {3, 2, 5, 12, 4, 4};
 constexpr std::size_t kKeptStart = 36;  // entity and points
 constexpr std::size_t kKeptWidth = 6;
-constexpr std::size_t kRecordCallStart = 16, kRecordCallWidth = 12;
+constexpr std::size_t kRecordCallStart = kRowColumns[3].start;
+constexpr std::size_t kRecordCallWidth = kRowColumns[3].width;
 constexpr std::size_t kRowCallColumn = 15;  // where a search leaves the cursor
 
 // The search prompt on the bottom row, over the help hint and the notices.

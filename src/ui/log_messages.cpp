@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "contest/contest_state.h"
 #include "log/log_replay.h"
 #include "log/log_rewrite.h"
@@ -73,9 +74,8 @@ class LoadMessagePanel final : public log::LoadMessages {
       console::gotoXY(2, static_cast<int>(row) + 2);
       console::writeText(lines[row]);
     }
-    std::uint8_t key = console::readKey();
-    if (key == 0) console::readKey();  // the scan code of an extended key
-    console::resetScreen();            // the start ends; the same words follow on standard error
+    console::readTypedKey();
+    console::resetScreen();  // the start ends; the same words follow on standard error
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 
 namespace kori::ui {
 namespace {
@@ -37,10 +38,6 @@ bool tmuxJoins(const platform::Multiplexer& multiplexer) {
 
 }  // namespace
 
-bool joinsKeys(const platform::Multiplexer& multiplexer) {
-  return tmuxJoins(multiplexer) || multiplexer.screen;
-}
-
 std::vector<std::string> multiplexerNoticeLines(const platform::Multiplexer& multiplexer) {
   std::vector<std::string> lines;
   if (tmuxJoins(multiplexer)) addTmuxLines(multiplexer.tmuxEscapeTimeMillis, lines);
@@ -55,13 +52,12 @@ std::vector<std::string> multiplexerNoticeLines(const platform::Multiplexer& mul
 }
 
 void multiplexerNotice() {
-  platform::Multiplexer multiplexer = platform::current().multiplexer();
-  joining = joinsKeys(multiplexer);
+  std::vector<std::string> lines = multiplexerNoticeLines(platform::current().multiplexer());
+  joining = !lines.empty();
   if (!joining) return;
   console::resetScreen();
   console::openPanel(3, kFirstRow - 2, 78, kFirstRow - 2, kBlue, kYellow);
   console::writeText(" Esc and the next key arrive joined in this terminal");
-  std::vector<std::string> lines = multiplexerNoticeLines(multiplexer);
   int last = kFirstRow + static_cast<int>(lines.size());
   console::openPanel(3, kFirstRow - 1, 78, last, kBlue, kWhite);
   for (const std::string& line : lines) {
@@ -70,7 +66,7 @@ void multiplexerNotice() {
   }
   console::openPanel(3, last + 2, 78, last + 2, kBlue, kLightGrey);
   console::writeText(" Any key to continue");
-  if (console::readKey() == 0) console::readKey();  // an extended key's scan code
+  console::readTypedKey();
 }
 
 bool multiplexerJoinsKeys() { return joining; }

@@ -16,11 +16,9 @@ namespace kori::ui {
 // delay is 25 ms).
 inline constexpr int kLongestHarmlessEscapeTimeMillis = 25;
 
-// Whether the multiplexer joins Esc with keys typed apart: tmux with an
-// escape-time above 25 ms (an unknown one is taken as harmless), or screen.
-bool joinsKeys(const platform::Multiplexer& multiplexer);
-
-// The notice's lines for a multiplexer that joins keys; empty otherwise.
+// The notice's lines for a multiplexer that joins Esc with keys typed apart
+// (tmux with an escape-time above 25 ms, an unknown one taken as harmless, or
+// screen); empty otherwise.
 std::vector<std::string> multiplexerNoticeLines(const platform::Multiplexer& multiplexer);
 
 // Start-up, before the title: asks the platform, shows the notice and waits

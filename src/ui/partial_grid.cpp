@@ -9,6 +9,7 @@
 #include "scoring/known_calls.h"
 #include "scoring/score.h"
 #include "ui/sent_before.h"
+#include "ui/under_grid_row.h"
 
 namespace kori::ui {
 namespace {
@@ -37,7 +38,7 @@ void drawGridCell(int n, std::string_view text, int colour) {
 }
 
 void checkPartial() {
-  console::openPanel(3, 6, 49, 12, kBlue, kLightGrey);
+  clearGrid();
   // First the row under the grid, and the still-to-work list in the grid
   // while the field is empty: the grid's last cell drawn keeps the cursor.
   showSentBefore();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/quit_dialog.h"
 
-#include <cstring>
 #include <string>
 
 #include "base/program_exit.h"
@@ -25,11 +24,7 @@ std::string quitLines(const log::ExportRun& run) {
   std::string lines = log::logFileName() + ": " + std::to_string(totals.sum.qsos) +
                       (totals.sum.qsos == 1 ? " QSO" : " QSOs") + ", claimed score " +
                       std::to_string(scoring::finalScore(totals));
-  std::string written;
-  for (const log::ExportFile& file : run.files) {
-    if (file.written) written += (written.empty() ? "" : " and ") + file.path;
-  }
-  if (!written.empty()) lines += "\nwrote " + written;
+  if (std::string written = log::writtenFiles(run); !written.empty()) lines += "\nwrote " + written;
   return lines;
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "console/console.h"
 #include "console/field_keys.h"
@@ -207,14 +206,10 @@ UiSendingHost& uiSendingHost() {
 cw::SendingHost& sendingHost() { return uiSendingHost(); }
 
 void sendMessage(std::string_view text, AfterCall afterCall) {
-  UiSendingHost& host = uiSendingHost();
   bottomNotices.clear(NoticeKind::Paddle);  // told again if the paddle stops this one too
-  const AfterCall outer = std::exchange(host.afterCall, afterCall);
-  struct Restore {
-    UiSendingHost& host;
-    AfterCall outer;
-    ~Restore() { host.afterCall = outer; }
-  } restore{host, outer};
+  // A host of its own: a send nested in this one keeps its own afterCall.
+  UiSendingHost host;
+  host.afterCall = afterCall;
   cw::sendMessage(text, host);
 }
 

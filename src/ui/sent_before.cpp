@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/console.h"
-#include "console/screen.h"
 #include "contest/contest_state.h"
 #include "scoring/score.h"
 #include "scoring/worked_stations.h"
+#include "ui/entry.h"
 #include "ui/qso_commit.h"
 #include "ui/still_to_work.h"
 #include "ui/under_grid_row.h"
@@ -19,35 +18,25 @@ namespace {
 using contest::entryCycle;
 using contest::state;
 
-constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14, kWhite = 15;
-constexpr int kEntryRow = 23, kRcvdColumn = 35;
+constexpr int kLightGrey = 7, kYellow = 14, kWhite = 15;
 
-std::optional<scoring::EarlierNumber> earlierNumberInHand() {
-  if (state.callField.empty() || state.rcvdField.empty()) return std::nullopt;
-  const scoring::WorkedStation* station =
-      scoring::findWorked(scoring::liveScore.stations, state.callField.view());
-  if (station == nullptr) return std::nullopt;
+const scoring::WorkedStation* stationInHand() {
+  if (state.callField.empty()) return nullptr;
+  return scoring::findWorked(scoring::liveScore.stations, state.callField.view());
+}
+
+std::optional<scoring::EarlierNumber> earlierNumberOf(const scoring::WorkedStation* station) {
+  if (station == nullptr || state.rcvdField.empty()) return std::nullopt;
   // Compared as it will be logged: TT5 is 005.
   return scoring::numberNotAboveEarlier(*station, cutNumbersAsDigits(state.rcvdField.view()).view(),
                                         state.currentTour);
 }
 
-// What the operator was asked about: the call and the number as typed.
-ShortString<17> qsoInHand() {
-  return std::string_view(state.callField.str() + " " + state.rcvdField.str());
+std::optional<scoring::EarlierNumber> earlierNumberInHand() {
+  return earlierNumberOf(stationInHand());
 }
 
-// Drawn here too, inactive or not, as a changed call can change the check.
-void showRcvdField() {
-  console::openPanel(kRcvdColumn, kEntryRow, kRcvdColumn + 4, kEntryRow, kBlue, rcvdFieldColour());
-  console::writeText(state.rcvdField);
-}
-
-}  // namespace
-
-std::string sentBeforeText(std::string_view callsign, std::uint8_t tour) {
-  const scoring::WorkedStation* station =
-      scoring::findWorked(scoring::liveScore.stations, callsign);
+std::string sentBeforeTextOf(const scoring::WorkedStation* station, std::uint8_t tour) {
   if (station == nullptr || !scoring::workedBefore(*station, tour)) return {};
   std::string text = "Sent before:";
   const int latest = std::min<int>(tour - 1, static_cast<int>(station->received.size()));
@@ -59,10 +48,22 @@ std::string sentBeforeText(std::string_view callsign, std::uint8_t tour) {
   return text;
 }
 
+// What the operator was asked about: the call and the number as typed.
+ShortString<17> qsoInHand() {
+  return std::string_view(state.callField.str() + " " + state.rcvdField.str());
+}
+
+}  // namespace
+
+std::string sentBeforeText(std::string_view callsign, std::uint8_t tour) {
+  return sentBeforeTextOf(scoring::findWorked(scoring::liveScore.stations, callsign), tour);
+}
+
 int rcvdFieldColour() { return earlierNumberInHand() ? kYellow : kWhite; }
 
 void showSentBefore() {
-  std::optional<scoring::EarlierNumber> earlier = earlierNumberInHand();
+  const scoring::WorkedStation* station = stationInHand();
+  std::optional<scoring::EarlierNumber> earlier = earlierNumberOf(station);
   if (state.callField.empty()) {
     showStillToWork();
   } else if (earlier && entryCycle.earlierNumberAsked.view() == qsoInHand().view()) {
@@ -71,9 +72,10 @@ void showSentBefore() {
                        state.rcvdField.str(),
                    kYellow);
   } else {
-    writeUnderGrid(sentBeforeText(state.callField.view(), state.currentTour), kLightGrey);
+    writeUnderGrid(sentBeforeTextOf(station, state.currentTour), kLightGrey);
   }
-  showRcvdField();
+  // Drawn here too, inactive or not, as a changed call can change the check.
+  drawRcvdField(earlier ? kYellow : kWhite);
 }
 
 bool earlierNumberConfirmed() {

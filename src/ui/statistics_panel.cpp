@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "console/typed_key.h"
 #include "scoring/contest_summary.h"
 #include "scoring/score.h"
 
@@ -45,7 +46,7 @@ void showStatistics() {
     console::writeText(line);
   }
 
-  if (console::readKey() == 0) console::readKey();  // an extended key is one key
+  console::readTypedKey();
   console::console = saved;
 }
 

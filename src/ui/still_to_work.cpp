@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/screen.h"
 #include "contest/contest_state.h"
 #include "scoring/score.h"
 #include "scoring/worked_stations.h"

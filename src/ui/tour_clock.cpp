@@ -22,9 +22,10 @@ int tourSecondsLeft(int minute, int second) {
   return kTourSeconds - 1 - (minute % 10 * 60 + second);
 }
 
-void showTourClock() {
+void showTourClock() { showTourClock(console::utcNow()); }
+
+void showTourClock(const platform::CivilTime& now) {
   if (contest::state.helpShown) return;
-  const platform::CivilTime now = console::utcNow();
   const int left = tourSecondsLeft(now.minute, now.second);
   // By the minute of the clock, as the tours are cut, not by the last commit.
   const int tour = contest::tourOfMinute(now.minute);

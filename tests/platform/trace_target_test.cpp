@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/files.h"
 #include "platform/linux/key_lines/key_line_ports.h"
 #include "platform/linux/key_lines/ports_list.h"
 #include "support/program_fixture.h"
@@ -47,13 +48,13 @@ TEST(OwnFileNameTest, TheProgramsFilesInAnyCaseAndNothingElse) {
       "/tmp/folder/Texts.lst",
       ".log",
   };
-  for (const char* name : own) EXPECT_TRUE(isOwnFileName(name)) << name;
+  for (const char* name : own) EXPECT_TRUE(isContestFileName(name)) << name;
   const char* notOwn[] = {
       "keying.trace", "k.trace",   "log",    "QQ3ABC.logs",   "QQ3ABC.log.trace",
       "Texts.lst.1",  "DXCC.lst2", "my.ini", "ZT_KORI.lockx", "backup.bakery",
       "QQ3ABC.bak-x", "catalog",   "adi",    "tmp",           "QQ3ABC.log/trace",
   };
-  for (const char* name : notOwn) EXPECT_FALSE(isOwnFileName(name)) << name;
+  for (const char* name : notOwn) EXPECT_FALSE(isContestFileName(name)) << name;
 }
 
 class TraceTargetTest : public testing::ProgramTest {

@@ -365,15 +365,6 @@ int FakeFileSystem::makeOwnerWritable(const std::string& path) {
   return 0;
 }
 
-int FakeFileSystem::stat(const std::string& path, PathKind& kind) {
-  if (int error = begin(Operation::Stat)) return error;
-  Place place = find(path, false);
-  if (place.error != 0) return place.error;
-  if (place.node == nullptr) return ENOENT;
-  kind = place.node->kind;
-  return 0;
-}
-
 int FakeFileSystem::syncFolder(const std::string& folder) {
   if (int error = begin(Operation::SyncFolder)) return error;
   Place place = find(folder, false);

@@ -49,7 +49,6 @@ class FakeFileSystem : public FileSystem {
     Link,
     Unlink,
     MakeOwnerWritable,
-    Stat,
     SyncFolder,
     InspectName,
     Inspect,
@@ -124,7 +123,6 @@ class FakeFileSystem : public FileSystem {
   int link(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int makeOwnerWritable(const std::string& path) override;
-  int stat(const std::string& path, PathKind& kind) override;
   int syncFolder(const std::string& folder) override;
   int inspectTarget(const std::string& path, PathInfo& info) override;
   int inspectName(const std::string& path, PathInfo& info) override;

@@ -119,13 +119,6 @@ int LinuxFileSystem::makeOwnerWritable(const std::string& path) {
   return error;
 }
 
-int LinuxFileSystem::stat(const std::string& path, PathKind& kind) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno;
-  kind = kindOf(info.st_mode);
-  return 0;
-}
-
 int LinuxFileSystem::inspectTarget(const std::string& path, PathInfo& info) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return errno;

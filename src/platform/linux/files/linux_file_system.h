@@ -17,7 +17,6 @@ class LinuxFileSystem : public FileSystem {
   int link(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int makeOwnerWritable(const std::string& path) override;
-  int stat(const std::string& path, PathKind& kind) override;
   int inspectTarget(const std::string& path, PathInfo& info) override;
   int inspectName(const std::string& path, PathInfo& info) override;
   int inspect(int handle, PathInfo& info) override;

@@ -162,11 +162,10 @@ bool KeyLinePorts::openKeyer(const PortTarget& target) {
     return false;
   }
   adoptKeyer(std::move(opened.device), target);
-  keyerDaemon_ = opened.daemon;
   // rigctld: the guardian's own connection stops a rig whose program is gone.
-  if (keyerDaemon_.family != AF_UNSPEC)
-    armSignalDaemonStop(reinterpret_cast<const sockaddr*>(&keyerDaemon_.address),
-                        keyerDaemon_.length, SOCK_STREAM, "\\stop_morse\n");
+  if (opened.daemon.family != AF_UNSPEC)
+    armSignalDaemonStop(reinterpret_cast<const sockaddr*>(&opened.daemon.address),
+                        opened.daemon.length, SOCK_STREAM, "\\stop_morse\n");
   return true;
 }
 
@@ -174,7 +173,6 @@ void KeyLinePorts::adoptKeyer(std::unique_ptr<KeyerDevice> device, const PortTar
   keyer_ = std::move(device);
   lineTarget_ = keysThroughText(target);
   keyerTarget_ = target;
-  lostKeyer_.reset();
   keyerOpening_ = keyer_->opening().state == KeyerOpening::State::Opening;
   if (keyerOpening_) notice_ = {"Key line opening", {}, lineTarget_};
 }
@@ -190,27 +188,25 @@ void KeyLinePorts::followOpening() {
   }
   notice_ = {"Key line not available", opening.problem, lineTarget_};
   keyer_.reset();
+  keyerTarget_.reset();
   disarmSignalIdle();  // nothing there for the guardian to stop
 }
 
 bool KeyLinePorts::reopenLost() {
-  if (!lostKeyer_ || keyer_ || line_) return false;
-  PortTarget target = *lostKeyer_;
+  if (!keyerTarget_ || keyer_ || line_) return false;
+  PortTarget target = *keyerTarget_;
   if (openKeyer(target)) {
     // A keyer whose open goes on tells how it ends on its own.
-    if (!keyerOpening_) notice_ = {"Key line back", {}, keysThroughText(target)};
+    if (!keyerOpening_) notice_ = {"Key line back", {}, lineTarget_};
     return true;
   }
-  lostKeyer_ = target;
-  notice_ = {"Key line lost", {}, keysThroughText(target)};
+  notice_ = {"Key line lost", {}, lineTarget_};
   return false;
 }
 
 void KeyLinePorts::dropLostKeyer() {
   keyer_.reset();
   disarmSignalIdle();  // nothing there for the guardian to stop
-  keyerDaemon_ = {};
-  lostKeyer_ = keyerTarget_;
   notice_ = {"Key line lost", {}, lineTarget_};
 }
 
@@ -230,9 +226,8 @@ void KeyLinePorts::write(std::uint8_t value) {
 
 void KeyLinePorts::close() {
   keyer_.reset();  // its destructor stops it and releases PTT
-  lostKeyer_.reset();
+  keyerTarget_.reset();
   keyerOpening_ = false;
-  keyerDaemon_ = {};
   keyingPriority(false);
   if (line_) {
     line_->close();

@@ -16,7 +16,6 @@
 #include "platform/linux/key_lines/key_line_device.h"
 #include "platform/linux/key_lines/line_values.h"
 #include "platform/linux/key_lines/ports_list.h"
-#include "platform/linux/keyers/daemon_address.h"
 #include "platform/platform.h"
 
 namespace kori::platform {
@@ -52,9 +51,6 @@ class KeyLinePorts {
   // The keyer that takes text of the opened port, or nullptr. Once it reports
   // itself lost it is dropped with the notice of a lost line.
   KeyerDevice* keyerDevice() { return keyer_ ? &watchedKeyer_ : nullptr; }
-  // The rigctld the opened keyer talks to (family AF_UNSPEC for any other
-  // port), for what must reach the daemon without the device.
-  const DaemonAddress& keyerDaemon() const { return keyerDaemon_; }
   // The register values of the opened port's states.
   const LineValues& lineValues() const { return values_; }
   // Writes the register value of the state.
@@ -121,11 +117,10 @@ class KeyLinePorts {
   LineValues values_;
   std::string lineTarget_;
   PortNotice notice_;
-  PortTarget keyerTarget_;  // of the keyer that takes text, while it is open
-  // The target of a keyer that takes text lost during the run, for reopenLost.
-  std::optional<PortTarget> lostKeyer_;
+  // The target of the keyer that takes text: open, or lost during the run
+  // (keyer_ empty then) for reopenLost.
+  std::optional<PortTarget> keyerTarget_;
   bool keyerOpening_ = false;
-  DaemonAddress keyerDaemon_;
 };
 
 }  // namespace kori::platform

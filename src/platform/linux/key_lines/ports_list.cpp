@@ -8,8 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/files.h"
-
 namespace kori::platform {
 
 namespace {
@@ -312,8 +310,6 @@ std::string keysThroughText(const PortTarget& target) {
       return targetText(target);
   }
 }
-
-bool isOwnFileName(std::string_view path) { return isContestFileName(path); }
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&

@@ -90,12 +90,4 @@ std::string keysThroughText(const PortTarget& target);
 // A trace file name stays in the working folder: not empty, no '/', not . or ..
 bool isPlainFileName(std::string_view name);
 
-// Whether the last component of a path names one of the program's own files
-// in its working folder, in any case, which a trace must never write over:
-// a log (NAME.log), a backup (.bak, the dated NAME.bak-YYYYMMDD-HHMM), a
-// temporary file (.tmp), an export (.cbr, .adi, and their .bak), DXCC.lst,
-// Texts.lst, ZT_KORI.ini, Ports.lst, MASTER.SCP, Station.lst and the lock
-// ZT_KORI.lock.
-bool isOwnFileName(std::string_view path);
-
 }  // namespace kori::platform

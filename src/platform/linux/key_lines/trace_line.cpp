@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/linux/key_lines/line_values.h"
 #include "platform/linux/key_lines/trace_format.h"
 #include "platform/linux/process/signal_idle.h"
@@ -86,7 +87,7 @@ std::string ownFileSharing(const struct stat& file) {
   DIR* folder = ::opendir(".");
   if (folder == nullptr) return found;
   while (const struct dirent* entry = ::readdir(folder)) {
-    if (!isOwnFileName(entry->d_name)) continue;
+    if (!isContestFileName(entry->d_name)) continue;
     struct stat info {};
     if (::stat(entry->d_name, &info) == 0 && info.st_dev == file.st_dev &&
         info.st_ino == file.st_ino) {
@@ -113,7 +114,7 @@ OpenedLine refuse(std::string problem, bool beforeOpen) {
 
 std::string traceProblem(const std::string& name) {
   if (!isPlainFileName(name)) return "trace needs a plain file name";
-  if (isOwnFileName(name)) return "trace file is one of the program's own files";
+  if (isContestFileName(name)) return "trace file is one of the program's own files";
   struct stat info {};
   if (::lstat(name.c_str(), &info) == 0) {
     if (S_ISLNK(info.st_mode)) return "trace file is a symbolic link";

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
 #include "platform/linux/linux_platform.h"
 
 namespace kori::platform {
@@ -25,12 +26,6 @@ int lockAtOnce(int fd) {
 // Some network file systems lock no folder: the lock file stands in there.
 bool folderCannotBeLocked(int error) {
   return error == EBADF || error == ENOLCK || error == EOPNOTSUPP;
-}
-
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 // One keying thread; the flags are its own.
 thread_local bool held = false;
 thread_local bool refused = false;
+thread_local bool startedRealTime = false;  // by chrt: left as it was given
 bool memoryLocked = false;
 
 // The process's mapped size, from /proc/self/statm's first field.
@@ -47,12 +48,15 @@ void lockMemoryOnce() {
 }  // namespace
 
 void keyingPriority(bool keying) {
-  if (keying == held || (keying && refused)) return;
+  if (keying == held || (keying && (refused || startedRealTime))) return;
   sched_param priority{};
   if (keying) {
     // A thread started real-time (chrt) keeps what it was given.
     int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
-    if (policy == SCHED_FIFO || policy == SCHED_RR) return;
+    if (policy == SCHED_FIFO || policy == SCHED_RR) {
+      startedRealTime = true;
+      return;
+    }
     priority.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
     // Programs the keyer starts (none today) run at the normal policy.
     if (::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority) != 0) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/process/signal_idle.h"
 
-#include <fcntl.h>
 #include <linux/ppdev.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -96,6 +95,17 @@ void idleLine(int fd, bool fromGuardian) {
   }
 }
 
+// The stop's bytes, written in one go or, with a second part, in two.
+void setKeyerStop(GuardianState& state, std::string_view first, std::string_view second) {
+  first = first.substr(0, kKeyerStopBytes);
+  second = second.substr(0, kKeyerStopBytes - first.size());
+  first.copy(state.keyerStop, first.size());
+  second.copy(state.keyerStop + first.size(), second.size());
+  state.keyerStopLength.store(first.size() + second.size());
+  state.keyerStopFirstWrite.store(second.empty() ? 0 : first.size());
+  state.keyerStopDone.store(false);
+}
+
 }  // namespace
 
 void armSignalIdle(SignalIdleKind kind, int fd, std::int64_t traceStartMicros,
@@ -122,13 +132,7 @@ void armSignalKeyerStop(int fd, const char* bytes, std::size_t length) {
 void armSignalKeyerStop(int fd, std::string_view first, std::string_view second) {
   disarmSignalIdle();
   GuardianState& state = guardianState();
-  first = first.substr(0, kKeyerStopBytes);
-  second = second.substr(0, kKeyerStopBytes - first.size());
-  first.copy(state.keyerStop, first.size());
-  second.copy(state.keyerStop + first.size(), second.size());
-  state.keyerStopLength.store(first.size() + second.size());
-  state.keyerStopFirstWrite.store(second.empty() ? 0 : first.size());
-  state.keyerStopDone.store(false);
+  setKeyerStop(state, first, second);
   arm(state, SignalIdleKind::Keyer, fd);
 }
 
@@ -140,11 +144,7 @@ void armSignalDaemonStop(const sockaddr* address, socklen_t length, int socketTy
   std::memcpy(&state.daemonAddress, address, length);
   state.daemonAddressLength.store(length);
   state.daemonSocketType.store(socketType);
-  bytes = bytes.substr(0, kKeyerStopBytes);
-  bytes.copy(state.keyerStop, bytes.size());
-  state.keyerStopLength.store(bytes.size());
-  state.keyerStopFirstWrite.store(0);
-  state.keyerStopDone.store(false);
+  setKeyerStop(state, bytes, {});
   arm(state, SignalIdleKind::Daemon, -1);
 }
 

@@ -187,6 +187,7 @@ char eighthBitAltLetter(char32_t character) {
 
 void KeyDecoder::feedRead(std::string_view bytes, std::int64_t nowMicros, std::deque<Key>& keys) {
   if (bytes.empty()) return;
+  if (queryOpenUntil_ >= 0 && nowMicros >= queryOpenUntil_) queryOpenUntil_ = -1;
   Held previous = std::exchange(held_, Held::kNothing);
   deadline_ = -1;
   // A held ESC goes on only as a sequence split between two reads.
@@ -198,14 +199,14 @@ void KeyDecoder::feedRead(std::string_view bytes, std::int64_t nowMicros, std::d
   buffer_.append(bytes);
   std::size_t at = 0;
   if (previous == Held::kSequence) {
-    if (sequence(at, true, nowMicros, keys) == Step::kNeedMore) {
+    if (sequence(at, true, keys) == Step::kNeedMore) {
       hold(0, Held::kSequence, nowMicros);
       return;
     }
   } else if (previous == Held::kEscape) {
     // The rest of a split sequence comes whole in this read; if it does not,
     // the keys were typed (Esc, then O and M of OM3ABC one by one).
-    if (sequence(at, false, nowMicros, keys) == Step::kNeedMore) {
+    if (sequence(at, false, keys) == Step::kNeedMore) {
       typed(0, buffer_.size(), keys);
       buffer_.clear();
       return;
@@ -227,7 +228,7 @@ void KeyDecoder::decode(std::size_t at, std::int64_t nowMicros, std::deque<Key>&
         hold(start, Held::kEscape, nowMicros);
         return;
       }
-      if (escape(at, nowMicros, keys) == Step::kNeedMore) {
+      if (escape(at, keys) == Step::kNeedMore) {
         hold(start, Held::kSequence, nowMicros);
         return;
       }
@@ -244,15 +245,14 @@ void KeyDecoder::decode(std::size_t at, std::int64_t nowMicros, std::deque<Key>&
   buffer_.clear();
 }
 
-KeyDecoder::Step KeyDecoder::escape(std::size_t& at, std::int64_t nowMicros,
-                                    std::deque<Key>& keys) {
+KeyDecoder::Step KeyDecoder::escape(std::size_t& at, std::deque<Key>& keys) {
   if (at + 1 == buffer_.size()) {  // with the enhancement on: Esc at once
     keys.push_back(kEscKey);
     ++at;
     return Step::kDone;
   }
   auto next = static_cast<unsigned char>(buffer_[at + 1]);
-  if (next == '[' || next == 'O') return sequence(at, true, nowMicros, keys);
+  if (next == '[' || next == 'O') return sequence(at, true, keys);
   // Whatever the terminal said of its mode: a terminal that claims the
   // enhancement and still sends ESC-prefix Alt must keep Alt+X.
   if (isLetter(next)) {
@@ -266,8 +266,7 @@ KeyDecoder::Step KeyDecoder::escape(std::size_t& at, std::int64_t nowMicros,
   return Step::kDone;
 }
 
-KeyDecoder::Step KeyDecoder::sequence(std::size_t& at, bool joined, std::int64_t nowMicros,
-                                      std::deque<Key>& keys) {
+KeyDecoder::Step KeyDecoder::sequence(std::size_t& at, bool joined, std::deque<Key>& keys) {
   std::size_t size = buffer_.size();
   std::size_t end = at + 2;
   bool csi = buffer_[at + 1] == '[';
@@ -297,7 +296,7 @@ KeyDecoder::Step KeyDecoder::sequence(std::size_t& at, bool joined, std::int64_t
     return Step::kDone;
   }
   bool meant = !std::exchange(overlong_, false) &&
-               interpret(std::string_view(buffer_).substr(at, end + 1 - at), nowMicros, keys);
+               interpret(std::string_view(buffer_).substr(at, end + 1 - at), keys);
   if (!meant && !joined) typed(at, end + 1, keys);
   at = end + 1;
   return Step::kDone;
@@ -383,8 +382,7 @@ void KeyDecoder::settleHeld(std::deque<Key>& keys) {
   deadline_ = -1;
 }
 
-bool KeyDecoder::interpret(std::string_view sequence, std::int64_t nowMicros,
-                           std::deque<Key>& keys) {
+bool KeyDecoder::interpret(std::string_view sequence, std::deque<Key>& keys) {
   if (auto known = sequences_.find(sequence); known != sequences_.end()) {
     keys.push_back(known->second);
     return true;
@@ -397,11 +395,11 @@ bool KeyDecoder::interpret(std::string_view sequence, std::int64_t nowMicros,
     return true;
   }
   if (sequence[2] == '[') return false;  // a console key of no use here
-  return interpretCsi(sequence.substr(2, sequence.size() - 3), final, nowMicros, keys);
+  return interpretCsi(sequence.substr(2, sequence.size() - 3), final, keys);
 }
 
-bool KeyDecoder::interpretAnswer(char final, std::int64_t nowMicros) {
-  bool queryOpen = queryOpenUntil_ >= 0 && nowMicros < queryOpenUntil_;
+bool KeyDecoder::interpretAnswer(char final) {
+  bool queryOpen = queryOpenUntil_ >= 0;
   if (final == 'u') {
     if (queryOpen) answered_ = answerPending_ = true;
     queryOpenUntil_ = -1;  // one answer per query
@@ -415,8 +413,7 @@ bool KeyDecoder::interpretAnswer(char final, std::int64_t nowMicros) {
   return false;
 }
 
-bool KeyDecoder::interpretCsi(std::string_view body, char final, std::int64_t nowMicros,
-                              std::deque<Key>& keys) {
+bool KeyDecoder::interpretCsi(std::string_view body, char final, std::deque<Key>& keys) {
   char prefix = 0;
   if (!body.empty() && body[0] >= '<' && body[0] <= '?') {
     prefix = body[0];
@@ -440,7 +437,7 @@ bool KeyDecoder::interpretCsi(std::string_view body, char final, std::int64_t no
       return false;  // intermediate bytes: not a key
     }
   }
-  if (prefix == '?') return interpretAnswer(final, nowMicros);
+  if (prefix == '?') return interpretAnswer(final);
   if (prefix != 0) return false;
   if (final == 'R' && !body.empty() && std::exchange(cursorReportAsked_, false)) return true;
   int modifiers = modifierBits(parameters[1]);

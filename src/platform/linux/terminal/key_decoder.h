@@ -90,20 +90,19 @@ class KeyDecoder {
   // Decodes buffer_ from `at`; stops early, holding the rest, when it needs
   // more bytes.
   void decode(std::size_t at, std::int64_t nowMicros, std::deque<Key>& keys);
-  Step escape(std::size_t& at, std::int64_t nowMicros, std::deque<Key>& keys);
+  Step escape(std::size_t& at, std::deque<Key>& keys);
   // `joined`: the introducer came in the ESC's own read; a sequence split
   // between reads that makes no key is what was typed.
-  Step sequence(std::size_t& at, bool joined, std::int64_t nowMicros, std::deque<Key>& keys);
+  Step sequence(std::size_t& at, bool joined, std::deque<Key>& keys);
   void typed(std::size_t from, std::size_t to, std::deque<Key>& keys) const;
   Step character(std::size_t& at, std::deque<Key>& keys);
   void hold(std::size_t from, Held what, std::int64_t nowMicros);
   void settleHeld(std::deque<Key>& keys);
   // Whether the sequence meant anything (a key, or an answer of the terminal).
-  bool interpret(std::string_view sequence, std::int64_t nowMicros, std::deque<Key>& keys);
-  bool interpretCsi(std::string_view body, char final, std::int64_t nowMicros,
-                    std::deque<Key>& keys);
+  bool interpret(std::string_view sequence, std::deque<Key>& keys);
+  bool interpretCsi(std::string_view body, char final, std::deque<Key>& keys);
   // A terminal's answer (CSI ? ...): whether it was one.
-  bool interpretAnswer(char final, std::int64_t nowMicros);
+  bool interpretAnswer(char final);
   // A key by its code point and the modifier field as sent (keyboard
   // enhancement, modifyOtherKeys), mapped back to what the PC keyboard gives.
   bool keyForCode(int code, int sentModifiers, std::deque<Key>& keys) const;

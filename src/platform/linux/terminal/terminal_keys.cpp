@@ -111,7 +111,6 @@ constexpr FallbackSequence kFallbacks[] = {
 std::span<const KeyCapability> keyCapabilities() { return kCapabilities; }
 std::span<const FallbackSequence> fallbackSequences() { return kFallbacks; }
 std::span<const KeyCapability> keypadCapabilities() { return kKeypadCapabilities; }
-std::span<const FallbackSequence> keypadFallbacks() { return kKeypadFallbacks; }
 
 KeySequences keySequences(const std::function<const char*(const char*)>& capability) {
   KeySequences table;

@@ -30,7 +30,6 @@ std::span<const FallbackSequence> fallbackSequences();
 // The keypad's characters (+ - * / . , = 0..9, Enter), taken as the main
 // keyboard's: their capabilities and the DEC application-mode forms.
 std::span<const KeyCapability> keypadCapabilities();
-std::span<const FallbackSequence> keypadFallbacks();
 
 // The table from a look-up of capabilities (nullptr: absent). Only strings
 // that begin with ESC are sequences. The keypad's characters come first (the
